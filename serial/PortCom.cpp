@@ -1,0 +1,109 @@
+#include "serial/PortCom.h"
+
+#include "serial/LineSettings.h"
+
+PortCom::PortCom(const PortDirectory& directory, QObject* parent)
+    : QObject(parent)
+    , m_directory(directory) {
+    connect(&m_port, &QSerialPort::readyRead, this, &PortCom::onReadyRead);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &PortCom::onBytesWritten);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &PortCom::onError);
+}
+
+PortCom::~PortCom() = default;
+
+void PortCom::setHandshaking(qint32 mode) {
+    switch (mode) {
+    case NoHandshake:
+        m_port.setFlowControl(QSerialPort::NoFlowControl);
+        break;
+    case XOnXOff:
+        m_port.setFlowControl(QSerialPort::SoftwareControl);
+        break;
+    case RtsCts:
+        m_port.setFlowControl(QSerialPort::HardwareControl);
+        break;
+    default:
+        break;
+    }
+}
+
+void PortCom::setRThreshold(qint16 count) { m_rThreshold = count; }
+
+void PortCom::setRTSEnable(bool enable) { m_rtsEnable = enable; }
+
+bool PortCom::setSettings(const QString& settings) {
+    const auto parsed = parseLineSettings(settings);
+    if (!parsed)
+        return false;
+    m_port.setBaudRate(parsed->baudRate);
+    m_port.setParity(parsed->parity);
+    m_port.setDataBits(parsed->dataBits);
+    m_port.setStopBits(parsed->stopBits);
+    return true;
+}
+
+void PortCom::setSThreshold(qint16 count) { m_sThreshold = count; }
+
+QString PortCom::portName() const { return QStringLiteral("COM%1").arg(m_commPort); }
+
+std::optional<PortFailure> PortCom::setPortOpen(bool open) {
+    if (!open) {
+        m_port.close();
+        return std::nullopt;
+    }
+    if (m_port.isOpen())
+        return std::nullopt;
+    const QString path = m_directory.devicePath(m_commPort);
+    if (path.isEmpty())
+        return PortFailure{portName(), {}, QStringLiteral("no such port was found on this machine")};
+    m_port.setPortName(path);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const bool lockRefused = m_port.error() == QSerialPort::PermissionError;
+        const QString reason = openFailureReason(path, lockRefused, m_port.errorString());
+        m_port.clearError();
+        return PortFailure{portName(), path, reason};
+    }
+    // With hardware flow control the driver owns RTS and raises it while open.
+    if (m_rtsEnable && m_port.flowControl() != QSerialPort::HardwareControl)
+        m_port.setRequestToSend(true);
+    // Bytes the driver held from before this opening are not the device's answer to us.
+    m_port.clear(QSerialPort::Input);
+    return std::nullopt;
+}
+
+void PortCom::setOutput(QByteArrayView bytes) {
+    if (m_port.isOpen())
+        m_port.write(bytes.data(), bytes.size());
+}
+
+QByteArray PortCom::Input() { return m_port.isOpen() ? m_port.readAll() : QByteArray(); }
+
+void PortCom::raise(Event event) {
+    m_commEvent = event;
+    emit OnComm();
+    m_commEvent = NoEvent;
+}
+
+void PortCom::onReadyRead() {
+    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+        raise(Receive);
+}
+
+void PortCom::onBytesWritten() {
+    if (m_sThreshold > 0 && m_port.bytesToWrite() < m_sThreshold)
+        raise(Send);
+}
+
+void PortCom::onError(QSerialPort::SerialPortError error) {
+    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+                      || error == QSerialPort::WriteError;
+    if (!lost || !m_port.isOpen())
+        return;
+    // An unplugged device keeps raising errors while the port stays open: close at once,
+    // and tell the window once.
+    const PortFailure failure{portName(), m_port.portName(), m_port.errorString()};
+    m_port.close();
+    m_port.clearError();
+    emit deviceLost(failure);
+}

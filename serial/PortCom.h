@@ -1,0 +1,67 @@
+#pragma once
+
+#include "serial/PortDirectory.h"
+#include "serial/PortFailure.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+
+#include <optional>
+
+// The serial control: the one owner of the port. Its settings are written
+// while the port is closed and apply to the next opening; whatever happens on
+// the port leaves by OnComm, with CommEvent() telling what it was.
+class PortCom final : public QObject {
+    Q_OBJECT
+public:
+    // Event codes read from CommEvent() inside an OnComm handler.
+    enum Event : qint16 { NoEvent = 0, Send = 1, Receive = 2 };
+    enum Handshake : qint32 { NoHandshake = 0, XOnXOff = 1, RtsCts = 2 };
+
+    explicit PortCom(const PortDirectory& directory, QObject* parent = nullptr);
+    ~PortCom() override;
+
+    void setHandshaking(qint32 mode);
+    void setRThreshold(qint16 count);
+    void setRTSEnable(bool enable);
+    // "115200,n,8,1": speed, parity (n, e, o, m, s), data bits, stop bits (1, 1.5, 2).
+    // A text that does not parse is refused and changes nothing.
+    bool setSettings(const QString& settings);
+    void setSThreshold(qint16 count);
+
+    void setCommPort(qint16 port) { m_commPort = port; }
+    [[nodiscard]] qint16 CommPort() const { return m_commPort; }
+    [[nodiscard]] QString portName() const;
+    [[nodiscard]] QString devicePath() const { return m_port.portName(); }
+
+    // Opening gives the failure when the port cannot be opened; closing always
+    // releases the port, even when the device has gone.
+    std::optional<PortFailure> setPortOpen(bool open);
+    [[nodiscard]] bool PortOpen() const { return m_port.isOpen(); }
+
+    // Queues the bytes for sending, in order, without waiting.
+    void setOutput(QByteArrayView bytes);
+    // Every byte waiting in the receive buffer, removed from it.
+    [[nodiscard]] QByteArray Input();
+    [[nodiscard]] qint16 CommEvent() const { return m_commEvent; }
+
+signals:
+    void OnComm();
+    // The device went away while open: the port is already closed. Raised once.
+    void deviceLost(const PortFailure& failure);
+
+private:
+    void raise(Event event);
+    void onReadyRead();
+    void onBytesWritten();
+    void onError(QSerialPort::SerialPortError error);
+
+    const PortDirectory& m_directory;
+    QSerialPort m_port;
+    qint16 m_commPort = 1;
+    qint16 m_rThreshold = 0;
+    qint16 m_sThreshold = 0;
+    bool m_rtsEnable = false;
+    qint16 m_commEvent = NoEvent;
+};

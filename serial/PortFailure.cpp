@@ -1,0 +1,39 @@
+#include "serial/PortFailure.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+QString PortFailure::message() const {
+    const QString where = devicePath.isEmpty() ? portName
+                                               : QStringLiteral("%1 (%2)").arg(portName, devicePath);
+    return QStringLiteral("%1: %2.").arg(where, reason);
+}
+
+QString openFailureReason(const QString& devicePath, bool lockRefused,
+                          const QString& libraryReason) {
+    // Try the device ourselves: errno says what the library's message does not.
+    const QByteArray path = devicePath.toLocal8Bit();
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        if (lockRefused)
+            return QStringLiteral("the port is in use by another program");
+        return libraryReason;
+    }
+    switch (errno) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return QStringLiteral("the device was not found (is it plugged in?)");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied; add yourself to the \"dialout\" group "
+                              "(sudo usermod -aG dialout $USER) and log in again");
+    case EBUSY:
+        return QStringLiteral("the port is in use by another program");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+}

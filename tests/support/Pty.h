@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <memory>
+#include <termios.h>
+
+// A pseudo-terminal pair standing in for the device: the program opens the
+// slave path as its port, the test plays the device on the master side.
+// Everything the program sends collects in received() as the event loop runs.
+class Pty final : public QObject {
+    Q_OBJECT
+public:
+    Pty();
+    ~Pty() override;
+
+    [[nodiscard]] QString slavePath() const { return m_slavePath; }
+    [[nodiscard]] QByteArray received() const { return m_received; }
+    void clearReceived() { m_received.clear(); }
+
+    void write(QByteArrayView bytes);
+    // The device vanishes: the program's side sees a hang-up.
+    void closeMaster();
+    [[nodiscard]] termios slaveTermios() const;
+
+private:
+    void readMaster();
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QByteArray m_received;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
