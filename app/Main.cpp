@@ -1,0 +1,240 @@
+#include "app/Main.h"
+
+#include "app/BuiltInPicture.h"
+#include "app/Twips.h"
+#include "serial/DeviceLister.h"
+#include "serial/Link.h"
+#include "serial/PortDetection.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// The client area below the menu bar: what the window's fixed outer height leaves.
+constexpr QSize clientArea{8760 / twipsPerPixel, 4815 / twipsPerPixel};
+constexpr QPoint screenPlace{3015 / twipsPerPixel, 2220 / twipsPerPixel};
+constexpr int detectionPeriodMs = 100;
+
+QPushButton* makeButton(const QString& caption, const char* name, QRect place, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1StringView(name));
+    button->setAccessibleName(caption);
+    button->setGeometry(place);
+    return button;
+}
+
+QAction* makeEntry(const QString& caption, const QString& name, QMenu* menu) {
+    auto* entry = menu->addAction(caption);
+    entry->setObjectName(name);
+    return entry;
+}
+
+} // namespace
+
+Main::Main(std::unique_ptr<DeviceLister> devices, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_detectCom(std::move(devices)) {
+    setObjectName(QStringLiteral("Main"));
+    PortCom.setObjectName(QStringLiteral("PortCom"));
+    TimerCheckCom.setObjectName(QStringLiteral("TimerCheckCom"));
+    buildControls();
+    buildMenus();
+    bindEvents();
+    Load();
+}
+
+Main::~Main() = default;
+
+void Main::buildControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(clientArea);
+    setCentralWidget(client);
+
+    CommandeTx = new QLineEdit(client);
+    CommandeTx->setObjectName(QStringLiteral("CommandeTx"));
+    CommandeTx->setAccessibleName(QStringLiteral("Command"));
+    CommandeTx->setGeometry(twipsRect(0, 0, 6495, 285));
+    CommandeTx->setEnabled(false);
+
+    auto* console = new QPlainTextEdit(client);
+    console->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Console = console;
+    Console->setObjectName(QStringLiteral("Console"));
+    Console->setAccessibleName(QStringLiteral("Console"));
+    Console->setGeometry(twipsRect(0, 330, 6495, 4125));
+
+    Frame = new QGroupBox(client);
+    Frame->setObjectName(QStringLiteral("Frame"));
+    Frame->setGeometry(twipsRect(6570, -180, 2175, 6135));
+    Frame->setEnabled(false);
+
+    Send = makeButton(QStringLiteral("SEND"), "Send", twipsRect(90, 210, 2025, 285), Frame);
+    Send->setDefault(true);
+    ClearConsole = makeButton(QStringLiteral("CLR CONSOLE"), "ClearConsole",
+                              twipsRect(90, 540, 2025, 285), Frame);
+    LoadImage = makeButton(QStringLiteral("IMAGE"), "LoadImage", twipsRect(90, 3300, 2025, 285),
+                           Frame);
+    SendImg = makeButton(QStringLiteral("SEND IMAGE"), "SendImg", twipsRect(90, 3630, 2025, 285),
+                         Frame);
+    SendImg->setEnabled(false);
+
+    // The preview belongs to the window and lies over the frame, below its buttons.
+    Picture1 = new QLabel(client);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAccessibleName(QStringLiteral("Preview"));
+    Picture1->setGeometry(twipsRect(6660, 3780, 1980, 1020));
+    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    Picture1->setPixmap(builtInPicture());
+    Picture1->raise();
+
+    setTabOrder(CommandeTx, Console);
+    setTabOrder(Console, ClearConsole);
+    setTabOrder(ClearConsole, Send);
+    setTabOrder(Send, LoadImage);
+    setTabOrder(LoadImage, Picture1);
+    setTabOrder(Picture1, SendImg);
+}
+
+void Main::buildMenus() {
+    MenuMenu = menuBar()->addMenu(QStringLiteral("Menu"));
+    MenuMenu->setObjectName(QStringLiteral("Menu"));
+    Connect = makeEntry(QStringLiteral("Connect"), QStringLiteral("Connect"), MenuMenu);
+    Exit = makeEntry(QStringLiteral("Exit"), QStringLiteral("Exit"), MenuMenu);
+
+    Port = menuBar()->addMenu(QStringLiteral("Port"));
+    Port->setObjectName(QStringLiteral("Port"));
+    Port->setToolTipsVisible(true);
+    Detect = makeEntry(QStringLiteral("Detect"), QStringLiteral("Detect"), Port);
+    COM[0] = makeEntry(QStringLiteral("COM"), QStringLiteral("COM0"), Port);
+    COM[0]->setVisible(false);
+}
+
+void Main::bindEvents() {
+    connect(Connect, &QAction::triggered, this, &Main::Connect_Click);
+    connect(Exit, &QAction::triggered, this, &Main::close);
+    connect(Detect, &QAction::triggered, this, &Main::DetectComPorts);
+    connect(&TimerCheckCom, &QTimer::timeout, this, &Main::DetectComPorts);
+    connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
+}
+
+void Main::Load() {
+    applyLinkSettings(PortCom);
+    for (qint16 i = 1; i <= comEntryCount; ++i) {
+        const QString caption = QStringLiteral("COM%1").arg(i);
+        COM[i] = makeEntry(caption, caption, Port);
+        COM[i]->setVisible(false);
+        COM[i]->setCheckable(true);
+        connect(COM[i], &QAction::triggered, this, [this, i] { COM_Click(i); });
+    }
+    TimerCheckCom.start(detectionPeriodMs);
+    // The title stays blank: an empty one would make the platform show the program's name.
+    setWindowTitle(QStringLiteral(" "));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(screenPlace);
+}
+
+void Main::Connect_Click() {
+    if (Connect->text() == u"Connect") {
+        if (const auto failure = PortCom.setPortOpen(true)) {
+            showMessage(failure->message());
+            return;
+        }
+        enterConnected();
+    } else {
+        PortCom.setPortOpen(false);
+        enterDisconnected();
+    }
+}
+
+void Main::enterConnected() {
+    Connect->setText(QStringLiteral("Disconnect"));
+    CommandeTx->setEnabled(true);
+    Frame->setEnabled(true);
+}
+
+void Main::enterDisconnected() {
+    Connect->setText(QStringLiteral("Connect"));
+    CommandeTx->setEnabled(false);
+    Frame->setEnabled(false);
+}
+
+void Main::DetectComPorts() {
+    ::DetectComPorts(m_detectCom, ListCom);
+    for (const QString& item : std::as_const(ListCom)) {
+        const int k = item.toInt();
+        // Port 16 is found and listed, but there is no menu entry for it.
+        if (k < 1 || k > comEntryCount)
+            continue;
+        COM[k]->setVisible(true);
+        COM[k]->setToolTip(m_detectCom.description(qint16(k)));
+    }
+}
+
+void Main::COM_Click(qint16 index) {
+    TimerCheckCom.stop();
+    for (int i = 1; i <= comEntryCount; ++i)
+        COM[i]->setChecked(false);
+    COM[index]->setChecked(true);
+    if (!PortCom.PortOpen()) {
+        PortCom.setCommPort(index);
+        return;
+    }
+    // Chosen while connected: the link moves to the new port.
+    PortCom.setPortOpen(false);
+    PortCom.setCommPort(index);
+    if (const auto failure = PortCom.setPortOpen(true)) {
+        enterDisconnected();
+        showMessage(failure->message());
+    }
+}
+
+void Main::PortCom_deviceLost(const PortFailure& failure) {
+    enterDisconnected();
+    showMessage(QStringLiteral("%1 (%2): the device was lost (%3).")
+                    .arg(failure.portName, failure.devicePath, failure.reason));
+}
+
+void Main::showMessage(const QString& text) {
+    if (!m_message) {
+        m_message = new QMessageBox(QMessageBox::Warning, QStringLiteral("glcdterm"), text,
+                                    QMessageBox::Ok, this);
+        m_message->setObjectName(QStringLiteral("Message"));
+        m_message->setAttribute(Qt::WA_DeleteOnClose);
+        m_message->setWindowModality(Qt::WindowModal);
+        m_message->open();
+        return;
+    }
+    m_message->setText(text);
+}
+
+void Main::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        if (Send->isEnabled())
+            Send->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void Main::closeEvent(QCloseEvent* event) {
+    Unload();
+    QMainWindow::closeEvent(event);
+}
+
+void Main::Unload() {
+    if (PortCom.PortOpen())
+        PortCom.setPortOpen(false);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "serial/DetectCom.h"
+#include "serial/PortCom.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+class DeviceLister;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMessageBox;
+class QPushButton;
+
+// The terminal's one window. It owns the controls and binds their events;
+// the work itself is done by the serial, terminal and image classes.
+class Main final : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int comEntryCount = 15;
+
+    explicit Main(std::unique_ptr<DeviceLister> devices, QWidget* parent = nullptr);
+    ~Main() override;
+
+    // Storage for the detection run and the picture, kept as typed values.
+    QStringList ListCom;
+    QByteArray ImgTmp;
+    QByteArray TxtTmp;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void bindEvents();
+    void Load();
+
+    void Connect_Click();
+    void COM_Click(qint16 index);
+    void DetectComPorts();
+    void PortCom_deviceLost(const PortFailure& failure);
+    void Unload();
+
+    void enterConnected();
+    void enterDisconnected();
+    void showMessage(const QString& text);
+
+    DetectCom m_detectCom;
+    ::PortCom PortCom{m_detectCom, this};
+    QTimer TimerCheckCom{this};
+
+    QLineEdit* CommandeTx = nullptr;
+    QWidget* Console = nullptr;
+    QGroupBox* Frame = nullptr;
+    QPushButton* Send = nullptr;
+    QPushButton* ClearConsole = nullptr;
+    QPushButton* LoadImage = nullptr;
+    QPushButton* SendImg = nullptr;
+    QLabel* Picture1 = nullptr;
+
+    QMenu* MenuMenu = nullptr;
+    QMenu* Port = nullptr;
+    QAction* Connect = nullptr;
+    QAction* Exit = nullptr;
+    QAction* Detect = nullptr;
+    std::array<QAction*, comEntryCount + 1> COM{};
+
+    QPointer<QMessageBox> m_message;
+};

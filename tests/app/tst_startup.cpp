@@ -1,0 +1,129 @@
+#include "app/Main.h"
+#include "support/FakeDeviceLister.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+// The window as it opens: every control in its place and start state.
+class StartupTest final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Main> m_main;
+
+    QWidget* widget(const QString& name) { return m_main->findChild<QWidget*>(name); }
+    QAction* action(const QString& name) { return m_main->findChild<QAction*>(name); }
+
+private slots:
+    void init() {
+        m_main = std::make_unique<Main>(std::make_unique<FakeDeviceLister>());
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+    void cleanup() { m_main.reset(); }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("accessibleName");
+        // Places in pixels: the twips of the layout divided by 15.
+        QTest::newRow("command entry") << "CommandeTx" << "" << QRect(0, 0, 433, 19) << false << "Command";
+        QTest::newRow("console") << "Console" << "" << QRect(0, 22, 433, 275) << true << "Console";
+        QTest::newRow("frame") << "Frame" << "" << QRect(438, -12, 145, 409) << false << "";
+        QTest::newRow("send") << "Send" << "SEND" << QRect(6, 14, 135, 19) << true << "SEND";
+        QTest::newRow("clear") << "ClearConsole" << "CLR CONSOLE" << QRect(6, 36, 135, 19) << true << "CLR CONSOLE";
+        QTest::newRow("image") << "LoadImage" << "IMAGE" << QRect(6, 220, 135, 19) << true << "IMAGE";
+        QTest::newRow("send image") << "SendImg" << "SEND IMAGE" << QRect(6, 242, 135, 19) << false << "SEND IMAGE";
+        QTest::newRow("preview") << "Picture1" << "" << QRect(444, 252, 132, 68) << true << "Preview";
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        QFETCH(bool, enabled);
+        QFETCH(QString, accessibleName);
+        QWidget* control = widget(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->geometry(), place);
+        QVERIFY(control->isVisible());
+        QCOMPARE(control->isEnabledTo(control->parentWidget()), enabled);
+        QCOMPARE(control->accessibleName(), accessibleName);
+        if (auto* button = qobject_cast<QPushButton*>(control))
+            QCOMPARE(button->text(), caption);
+        if (auto* entry = qobject_cast<QLineEdit*>(control))
+            QVERIFY(entry->text().isEmpty());
+    }
+
+    void buttonsAreUnusableUntilConnected() {
+        for (const char* name : {"Send", "ClearConsole", "LoadImage", "SendImg"})
+            QVERIFY2(!widget(QLatin1StringView(name))->isEnabled(), name);
+        QVERIFY(qobject_cast<QPushButton*>(widget(QStringLiteral("Send")))->isDefault());
+        QVERIFY(widget(QStringLiteral("Console"))->hasFocus());
+    }
+
+    void windowIsFixedWithABlankTitle() {
+        QVERIFY(m_main->windowTitle().trimmed().isEmpty());
+        QCOMPARE(m_main->centralWidget()->size(), QSize(584, 321));
+        QCOMPARE(m_main->minimumSize(), m_main->maximumSize());
+        const Qt::WindowFlags flags = m_main->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    void tabOrder() {
+        const QStringList expected{"CommandeTx", "Console", "ClearConsole", "Send",
+                                   "LoadImage",  "Picture1", "SendImg"};
+        QStringList seen;
+        QWidget* w = widget(expected.first());
+        do {
+            if (expected.contains(w->objectName()))
+                seen << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != widget(expected.first()));
+        QCOMPARE(seen, expected);
+    }
+
+    void menus() {
+        const QList<QAction*> bar = m_main->menuBar()->actions();
+        QCOMPARE(bar.size(), 2);
+        QCOMPARE(bar[0]->text(), "Menu");
+        QCOMPARE(bar[1]->text(), "Port");
+        QStringList menuEntries;
+        for (QAction* entry : bar[0]->menu()->actions())
+            menuEntries << entry->text();
+        QCOMPARE(menuEntries, QStringList({"Connect", "Exit"}));
+
+        QStringList portEntries{"Detect", "COM"};
+        for (int i = 1; i <= 15; ++i)
+            portEntries << QStringLiteral("COM%1").arg(i);
+        QStringList seen;
+        for (QAction* entry : bar[1]->menu()->actions()) {
+            seen << entry->text();
+            QVERIFY(!entry->isChecked());
+            QVERIFY(entry->shortcut().isEmpty());
+            QCOMPARE(entry->isVisible(), entry->text() == u"Detect");
+        }
+        QCOMPARE(seen, portEntries);
+    }
+
+    void detectionTimerRuns() {
+        auto* timer = m_main->findChild<QTimer*>(QStringLiteral("TimerCheckCom"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 100);
+    }
+
+    void enterDoesNothingWhileDisconnected() {
+        QSignalSpy clicks(widget(QStringLiteral("Send")), SIGNAL(clicked()));
+        QTest::keyClick(m_main.get(), Qt::Key_Return);
+        QCOMPARE(clicks.count(), 0);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
