@@ -18,10 +18,9 @@ auto firstSeenOrder(const SerialDevice& device) {
         if (!name.startsWith(families[family]))
             continue;
         const QStringView digits = QStringView(name).sliced(families[family].size());
-        const bool allDigits = std::ranges::all_of(digits, [](QChar c) { return c.isDigit(); });
         bool ok = false;
         const qulonglong index = digits.toULongLong(&ok);
-        if (allDigits && ok)
+        if (ok)
             return std::tuple(family, index, name);
     }
     return std::tuple(qsizetype(families.size()), qulonglong(0), name);
