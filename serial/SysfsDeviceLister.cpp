@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,7 +35,19 @@ QList<QByteArray> entryNames(const QByteArray& folder) {
     return names;
 }
 
-bool exists(const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; }
+// The kernel's own terminals: the virtual consoles "tty1"…, "tty", "console"
+// and "ptmx". Never a serial device; passing them by name spares a sysfs
+// lookup each, and a sysfs lookup costs some microseconds.
+bool isKernelTerminal(QByteArrayView name) {
+    if (name == "tty" || name == "console" || name == "ptmx")
+        return true;
+    return name.startsWith("tty") &&
+           std::ranges::all_of(name.sliced(3), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool exists(const QByteArray& path) {
+    return ::access(path.constData(), F_OK) == 0;
+}
 
 // A sysfs attribute without its line end; empty when it cannot be read.
 QByteArray readAttribute(const QByteArray& path) {
@@ -91,12 +105,11 @@ QList<SerialDevice> virtualPorts(const QString& folder) {
 
 QString usbDescription(const QDir& usbDevice) {
     const auto attribute = [&](const QString& name) {
-        return QString::fromUtf8(
-            readAttribute(QFile::encodeName(usbDevice.filePath(name))));
+        return QString::fromUtf8(readAttribute(QFile::encodeName(usbDevice.filePath(name))));
     };
     QStringList parts;
-    for (const QString& text : {attribute(QStringLiteral("product")),
-                                attribute(QStringLiteral("manufacturer"))}) {
+    for (const QString& text :
+         {attribute(QStringLiteral("product")), attribute(QStringLiteral("manufacturer"))}) {
         if (!text.isEmpty())
             parts.append(text);
     }
@@ -118,11 +131,14 @@ QList<SerialDevice> SysfsDeviceLister::list() {
     const auto links = byIdLinks(m_byId);
     QList<SerialDevice> devices;
     for (const QByteArray& name : entryNames(m_ttyClass)) {
+        if (isKernelTerminal(name))
+            continue;
         const QByteArray ttyFolder = m_ttyClass + name;
+        // Every ttyS has a device, the driver's; whether a UART is there is the question.
+        const bool hasDevice =
+            name.startsWith("ttyS") ? hasUart(ttyFolder) : exists(ttyFolder + "/device");
         const QByteArray node = m_dev + name;
-        // Virtual consoles and pseudo-terminals have no device behind them.
-        if (!exists(ttyFolder + "/device") || (name.startsWith("ttyS") && !hasUart(ttyFolder)) ||
-            !exists(node))
+        if (!hasDevice || !exists(node))
             continue;
         devices.append({QFile::decodeName(node), QFile::decodeName(links.value(name)), false});
     }

@@ -86,17 +86,22 @@ void FakeSysfsTree::addVirtualConsole(const QString& ttyName) {
     writeFile(devPath(ttyName), {});
 }
 
-void FakeSysfsTree::removeNode(const QString& ttyName) { QFile::remove(devPath(ttyName)); }
+void FakeSysfsTree::removeNode(const QString& ttyName) {
+    QFile::remove(devPath(ttyName));
+}
 
 void FakeSysfsTree::unplug(const QString& ttyName) {
     QDir(path(QStringLiteral("sys/class/tty/") + ttyName)).removeRecursively();
     QDir(path(QStringLiteral("sys/devices/usb1/") + ttyName)).removeRecursively();
     removeNode(ttyName);
     QDir byId(path(QStringLiteral("dev/serial/by-id")));
-    for (const QFileInfo& link : byId.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& link :
+         byId.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         if (QFileInfo(link.symLinkTarget()).fileName() == ttyName)
             QFile::remove(link.filePath());
     }
 }
 
-QString FakeSysfsTree::path(const QString& relative) const { return m_dir.filePath(relative); }
+QString FakeSysfsTree::path(const QString& relative) const {
+    return m_dir.filePath(relative);
+}

@@ -4,7 +4,9 @@
 
 namespace {
 
-SerialDevice at(const QString& path, const QString& byId = {}) { return {path, byId, false}; }
+SerialDevice at(const QString& path, const QString& byId = {}) {
+    return {path, byId, false};
+}
 
 QList<SerialDevice> atPaths(const QStringList& paths) {
     QList<SerialDevice> devices;

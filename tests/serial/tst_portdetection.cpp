@@ -88,8 +88,7 @@ void tst_PortDetection::detectionRuns_data() {
                               {QStringLiteral("ttyUSB1"), QStringLiteral("ttyACM0")}}
         << QStringList{QStringLiteral("2"), QStringLiteral("3")};
     QTest::newRow("sixteen ports") << QList<QStringList>{ttyUsbNames(16)} << numbersUpTo(16);
-    QTest::newRow("a seventeenth device") << QList<QStringList>{ttyUsbNames(17)}
-                                          << numbersUpTo(16);
+    QTest::newRow("a seventeenth device") << QList<QStringList>{ttyUsbNames(17)} << numbersUpTo(16);
 }
 
 void tst_PortDetection::detectionRuns() {

@@ -30,9 +30,9 @@ QStringList listedPaths(SysfsDeviceLister& lister) {
 }
 
 void makeLink(const QString& target, const QString& link) {
-    QVERIFY2(::symlink(QFile::encodeName(target).constData(),
-                       QFile::encodeName(link).constData()) == 0,
-             qPrintable(link));
+    QVERIFY2(
+        ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0,
+        qPrintable(link));
 }
 
 void makePrivateFolder(const QString& folder, mode_t mode) {
@@ -92,30 +92,35 @@ void tst_SysfsDeviceLister::listsOnlyTtysWithADevice_data() {
     QTest::newRow("UART") << TreeSetup([](FakeSysfsTree& tree) {
         tree.addUart(QStringLiteral("ttyS0"), 4);
     }) << QStringList{QStringLiteral("ttyS0")};
-    QTest::newRow("ttyS with no UART") << TreeSetup([](FakeSysfsTree& tree) {
-        tree.addUart(QStringLiteral("ttyS1"), 0);
-    }) << QStringList{};
+    QTest::newRow("ttyS with no UART")
+        << TreeSetup([](FakeSysfsTree& tree) { tree.addUart(QStringLiteral("ttyS1"), 0); })
+        << QStringList{};
     QTest::newRow("ttyS with no type") << TreeSetup([](FakeSysfsTree& tree) {
         tree.addUart(QStringLiteral("ttyS1"), std::nullopt);
     }) << QStringList{};
-    QTest::newRow("virtual console") << TreeSetup([](FakeSysfsTree& tree) {
-        tree.addVirtualConsole(QStringLiteral("tty1"));
+    QTest::newRow("virtual console")
+        << TreeSetup([](FakeSysfsTree& tree) { tree.addVirtualConsole(QStringLiteral("tty1")); })
+        << QStringList{};
+    QTest::newRow("other tty with no device") << TreeSetup([](FakeSysfsTree& tree) {
+        tree.addVirtualConsole(QStringLiteral("ttyprintk"));
     }) << QStringList{};
     QTest::newRow("no device node") << TreeSetup([](FakeSysfsTree& tree) {
         tree.plugUsb(QStringLiteral("ttyUSB0"), {});
         tree.removeNode(QStringLiteral("ttyUSB0"));
     }) << QStringList{};
-    QTest::newRow("a machine's mix") << TreeSetup([](FakeSysfsTree& tree) {
-        tree.addVirtualConsole(QStringLiteral("tty0"));
-        tree.addVirtualConsole(QStringLiteral("tty1"));
-        tree.addUart(QStringLiteral("ttyS0"), 4);
-        tree.addUart(QStringLiteral("ttyS1"), 0);
-        tree.addUart(QStringLiteral("ttyS2"), 4);
-        tree.addUart(QStringLiteral("ttyS3"), 0);
-        tree.plugUsb(QStringLiteral("ttyUSB0"), QStringLiteral("usb-FTDI_A-if00-port0"));
-        tree.plugUsb(QStringLiteral("ttyACM0"), {});
-    }) << QStringList{QStringLiteral("ttyACM0"), QStringLiteral("ttyS0"), QStringLiteral("ttyS2"),
-                      QStringLiteral("ttyUSB0")};
+    QTest::newRow("a machine's mix")
+        << TreeSetup([](FakeSysfsTree& tree) {
+               tree.addVirtualConsole(QStringLiteral("tty0"));
+               tree.addVirtualConsole(QStringLiteral("tty1"));
+               tree.addUart(QStringLiteral("ttyS0"), 4);
+               tree.addUart(QStringLiteral("ttyS1"), 0);
+               tree.addUart(QStringLiteral("ttyS2"), 4);
+               tree.addUart(QStringLiteral("ttyS3"), 0);
+               tree.plugUsb(QStringLiteral("ttyUSB0"), QStringLiteral("usb-FTDI_A-if00-port0"));
+               tree.plugUsb(QStringLiteral("ttyACM0"), {});
+           })
+        << QStringList{QStringLiteral("ttyACM0"), QStringLiteral("ttyS0"), QStringLiteral("ttyS2"),
+                       QStringLiteral("ttyUSB0")};
 }
 
 void tst_SysfsDeviceLister::listsOnlyTtysWithADevice() {
@@ -169,11 +174,12 @@ void tst_SysfsDeviceLister::describesTheDevice_data() {
     QTest::newRow("no serial number") << TreeSetup([](FakeSysfsTree& tree) {
         tree.plugUsb(QStringLiteral("ttyUSB3"), {},
                      {QStringLiteral("CP2102 USB to UART Bridge Controller"),
-                      QStringLiteral("Silicon Labs"), {}});
+                      QStringLiteral("Silicon Labs"),
+                      {}});
     }) << QStringLiteral("CP2102 USB to UART Bridge Controller, Silicon Labs");
-    QTest::newRow("UART says nothing") << TreeSetup([](FakeSysfsTree& tree) {
-        tree.addUart(QStringLiteral("ttyS0"), 4);
-    }) << QString();
+    QTest::newRow("UART says nothing")
+        << TreeSetup([](FakeSysfsTree& tree) { tree.addUart(QStringLiteral("ttyS0"), 4); })
+        << QString();
 }
 
 void tst_SysfsDeviceLister::describesTheDevice() {
