@@ -31,8 +31,6 @@ private:
     };
 
     [[nodiscard]] const std::optional<Slot>* slotOf(qint16 port) const;
-    [[nodiscard]] std::optional<Slot>* slotOf(const QString& identity);
-    [[nodiscard]] std::optional<Slot>* freeSlot();
 
     std::array<std::optional<Slot>, lastPort> m_slots;
 };

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using Runs = QList<QList<SerialDevice>>;
+
 namespace {
 
 SerialDevice at(const QString& path, const QString& byId = {}) {
@@ -23,6 +25,22 @@ QStringList pathsByPort(const ComNumbers& numbers) {
     return paths;
 }
 
+QList<SerialDevice> devicesByPort(const ComNumbers& numbers) {
+    QList<SerialDevice> devices;
+    for (qint16 port = ComNumbers::firstPort; numbers.device(port); ++port)
+        devices.append(*numbers.device(port));
+    return devices;
+}
+
+QList<qint16> presentPorts(const ComNumbers& numbers) {
+    QList<qint16> ports;
+    for (qint16 port = ComNumbers::firstPort; port <= ComNumbers::lastPort; ++port) {
+        if (numbers.isPresent(port))
+            ports.append(port);
+    }
+    return ports;
+}
+
 QStringList ttyUsbPaths(int count) {
     QStringList paths;
     for (int i = 0; i < count; ++i)
@@ -41,6 +59,8 @@ private slots:
     void vanishedDeviceKeepsItsNumber();
     void replugUnderAnotherNameKeepsTheNumber();
     void deviceWithoutByIdLinkIsKnownByPath();
+    void byIdLinkMadeOrRemovedApartFromTheNode_data();
+    void byIdLinkMadeOrRemovedApartFromTheNode();
     void seventeenthDeviceGetsNoNumber();
 };
 
@@ -151,6 +171,46 @@ void tst_ComNumbers::deviceWithoutByIdLinkIsKnownByPath() {
              QList<qint16>{});
     QCOMPARE(pathsByPort(numbers),
              (QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")}));
+}
+
+void tst_ComNumbers::byIdLinkMadeOrRemovedApartFromTheNode_data() {
+    QTest::addColumn<Runs>("runs");
+    QTest::addColumn<QList<SerialDevice>>("byPort");
+    QTest::addColumn<QList<qint16>>("present");
+
+    const QString p0 = QStringLiteral("/dev/ttyUSB0");
+    const QString p1 = QStringLiteral("/dev/ttyUSB1");
+    const QString x = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_A6008isP-if00-port0");
+    const QString y = QStringLiteral("/dev/serial/by-id/usb-Prolific_PL2303-if00-port0");
+
+    QTest::newRow("link made after the node, then a replug")
+        << Runs{{at(p0)}, {at(p0, x)}, {}, {at(p1, x)}} << QList<SerialDevice>{at(p1, x)}
+        << QList<qint16>{1};
+    QTest::newRow("link removed before the node, then a replug")
+        << Runs{{at(p0, x)}, {at(p0)}, {}, {at(p1, x)}} << QList<SerialDevice>{at(p1, x)}
+        << QList<qint16>{1};
+    QTest::newRow("link not there yet for a second run")
+        << Runs{{at(p0)}, {at(p0)}, {at(p0, x)}} << QList<SerialDevice>{at(p0, x)}
+        << QList<qint16>{1};
+    QTest::newRow("a new device on the path of one that went")
+        << Runs{{at(p0, x)}, {}, {at(p0)}} << QList<SerialDevice>{at(p0, x), at(p0)}
+        << QList<qint16>{2};
+    QTest::newRow("another adapter on the path between two runs")
+        << Runs{{at(p0, x)}, {at(p0, y)}} << QList<SerialDevice>{at(p0, x), at(p0, y)}
+        << QList<qint16>{2};
+}
+
+void tst_ComNumbers::byIdLinkMadeOrRemovedApartFromTheNode() {
+    QFETCH(Runs, runs);
+    QFETCH(QList<SerialDevice>, byPort);
+    QFETCH(QList<qint16>, present);
+    ComNumbers numbers;
+
+    for (const QList<SerialDevice>& run : runs)
+        numbers.update(run);
+
+    QCOMPARE(devicesByPort(numbers), byPort);
+    QCOMPARE(presentPorts(numbers), present);
 }
 
 void tst_ComNumbers::seventeenthDeviceGetsNoNumber() {
