@@ -1,0 +1,167 @@
+#include "serial/DetectCom.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// What the machine holds, set by the test between scans.
+struct Machine {
+    QList<SerialDevice> present;
+    QHash<QString, QString> says; // by path: what describe() answers
+    QStringList described;        // paths, in the order describe() was asked
+};
+
+class ScriptedLister final : public DeviceLister {
+public:
+    explicit ScriptedLister(Machine& machine)
+        : m_machine(machine) {}
+    [[nodiscard]] QList<SerialDevice> list() override { return m_machine.present; }
+    [[nodiscard]] QString describe(const SerialDevice& device) override {
+        m_machine.described.append(device.path);
+        return m_machine.says.value(device.path);
+    }
+
+private:
+    Machine& m_machine;
+};
+
+SerialDevice ttyUsb(int index) {
+    return {QStringLiteral("/dev/ttyUSB%1").arg(index), {}, false};
+}
+
+QList<SerialDevice> ttyUsbs(int count) {
+    QList<SerialDevice> devices;
+    for (int i = 0; i < count; ++i)
+        devices.append(ttyUsb(i));
+    return devices;
+}
+
+} // namespace
+
+class tst_DetectCom final : public QObject {
+    Q_OBJECT
+private slots:
+    void probeAnswersForWellFormedNamesOfPresentPorts_data();
+    void probeAnswersForWellFormedNamesOfPresentPorts();
+    void probeFollowsTheLatestScan();
+    void devicePathOutlivesTheDevice();
+    void newDevicesAreDescribedOnce();
+    void descriptionShowsPathAndWhatTheDeviceSays();
+    void seventeenthDeviceIsNotDescribed();
+};
+
+void tst_DetectCom::probeAnswersForWellFormedNamesOfPresentPorts_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("COM1") << QByteArray("COM1") << true;
+    QTest::newRow("COM7") << QByteArray("COM7") << true;
+    QTest::newRow("COM12") << QByteArray("COM12") << true;
+    QTest::newRow("COM13, not present") << QByteArray("COM13") << false;
+    QTest::newRow("COM16, not present") << QByteArray("COM16") << false;
+    QTest::newRow("leading zero") << QByteArray("COM07") << false;
+    QTest::newRow("space") << QByteArray("COM 7") << false;
+    QTest::newRow("trailing space") << QByteArray("COM7 ") << false;
+    QTest::newRow("sign") << QByteArray("COM+7") << false;
+    QTest::newRow("negative") << QByteArray("COM-7") << false;
+    QTest::newRow("COM0") << QByteArray("COM0") << false;
+    QTest::newRow("COM17") << QByteArray("COM17") << false;
+    QTest::newRow("wraps to 7 in 16 bits") << QByteArray("COM65543") << false;
+    QTest::newRow("wraps to 7 in 32 bits") << QByteArray("COM4294967303") << false;
+    QTest::newRow("lower case") << QByteArray("com7") << false;
+    QTest::newRow("no number") << QByteArray("COM") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("prefix before") << QByteArray("XCOM7") << false;
+    QTest::newRow("text after") << QByteArray("COM7x") << false;
+    QTest::newRow("other kind of port") << QByteArray("LPT1") << false;
+}
+
+void tst_DetectCom::probeAnswersForWellFormedNamesOfPresentPorts() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, present);
+    Machine machine;
+    machine.present = ttyUsbs(12);
+    DetectCom probe(std::make_unique<ScriptedLister>(machine));
+    probe.scan();
+
+    QCOMPARE(probe.GetDefaultCommConfig(name) > 0, present);
+}
+
+void tst_DetectCom::probeFollowsTheLatestScan() {
+    Machine machine;
+    DetectCom probe(std::make_unique<ScriptedLister>(machine));
+    machine.present = ttyUsbs(2);
+    QCOMPARE(probe.GetDefaultCommConfig("COM1"), 0);
+
+    probe.scan();
+    QVERIFY(probe.GetDefaultCommConfig("COM1") > 0);
+    QVERIFY(probe.GetDefaultCommConfig("COM2") > 0);
+
+    machine.present = {ttyUsb(1)};
+    probe.scan();
+    QCOMPARE(probe.GetDefaultCommConfig("COM1"), 0);
+    QVERIFY(probe.GetDefaultCommConfig("COM2") > 0);
+}
+
+void tst_DetectCom::devicePathOutlivesTheDevice() {
+    Machine machine;
+    DetectCom probe(std::make_unique<ScriptedLister>(machine));
+    machine.present = ttyUsbs(2);
+    probe.scan();
+    machine.present = {};
+    probe.scan();
+
+    QCOMPARE(probe.devicePath(1), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(probe.devicePath(2), QStringLiteral("/dev/ttyUSB1"));
+    QCOMPARE(probe.devicePath(3), QString());
+    QCOMPARE(probe.devicePath(0), QString());
+    QCOMPARE(probe.devicePath(-1), QString());
+    QCOMPARE(probe.devicePath(17), QString());
+}
+
+void tst_DetectCom::newDevicesAreDescribedOnce() {
+    Machine machine;
+    DetectCom probe(std::make_unique<ScriptedLister>(machine));
+    machine.present = {ttyUsb(0)};
+    probe.scan();
+    probe.scan();
+    machine.present = {};
+    probe.scan();
+    machine.present = {ttyUsb(1), ttyUsb(0)};
+    probe.scan();
+    probe.scan();
+
+    QCOMPARE(machine.described, (QStringList{ttyUsb(0).path, ttyUsb(1).path}));
+}
+
+void tst_DetectCom::descriptionShowsPathAndWhatTheDeviceSays() {
+    Machine machine;
+    machine.present = ttyUsbs(2);
+    machine.says.insert(ttyUsb(0).path, QStringLiteral("FT232R USB UART, FTDI"));
+    DetectCom probe(std::make_unique<ScriptedLister>(machine));
+    probe.scan();
+    machine.says.clear();
+    machine.present = {};
+    probe.scan();
+
+    QCOMPARE(probe.description(1), QStringLiteral("/dev/ttyUSB0: FT232R USB UART, FTDI"));
+    QCOMPARE(probe.description(2), QStringLiteral("/dev/ttyUSB1"));
+    QCOMPARE(probe.description(3), QString());
+    QCOMPARE(probe.description(0), QString());
+    QCOMPARE(probe.description(17), QString());
+}
+
+void tst_DetectCom::seventeenthDeviceIsNotDescribed() {
+    Machine machine;
+    machine.present = ttyUsbs(17);
+    DetectCom probe(std::make_unique<ScriptedLister>(machine));
+    probe.scan();
+
+    QCOMPARE(machine.described.size(), 16);
+    QVERIFY(!machine.described.contains(ttyUsb(16).path));
+}
+
+QTEST_GUILESS_MAIN(tst_DetectCom)
+#include "tst_detectcom.moc"
