@@ -57,6 +57,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
     const QString path = m_directory.devicePath(m_commPort);
     if (path.isEmpty())
         return PortFailure{portName(), {}, QStringLiteral("no such port was found on this machine")};
+    m_devicePath = path;
     m_port.setPortName(path);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const bool lockRefused = m_port.error() == QSerialPort::PermissionError;
@@ -102,7 +103,7 @@ void PortCom::onError(QSerialPort::SerialPortError error) {
         return;
     // An unplugged device keeps raising errors while the port stays open: close at once,
     // and tell the window once.
-    const PortFailure failure{portName(), m_port.portName(), m_port.errorString()};
+    const PortFailure failure{portName(), m_devicePath, m_port.errorString()};
     m_port.close();
     m_port.clearError();
     emit deviceLost(failure);

@@ -33,7 +33,8 @@ public:
     void setCommPort(qint16 port) { m_commPort = port; }
     [[nodiscard]] qint16 CommPort() const { return m_commPort; }
     [[nodiscard]] QString portName() const;
-    [[nodiscard]] QString devicePath() const { return m_port.portName(); }
+    // The device of the latest opening.
+    [[nodiscard]] QString devicePath() const { return m_devicePath; }
 
     // Opening gives the failure when the port cannot be opened; closing always
     // releases the port, even when the device has gone.
@@ -59,6 +60,7 @@ private:
 
     const PortDirectory& m_directory;
     QSerialPort m_port;
+    QString m_devicePath;
     qint16 m_commPort = 1;
     qint16 m_rThreshold = 0;
     qint16 m_sThreshold = 0;

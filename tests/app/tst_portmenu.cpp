@@ -1,0 +1,162 @@
+#include "app/Main.h"
+#include "support/FakeDeviceLister.h"
+#include "support/Pty.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+// The Port menu: which entries detection shows, and what choosing one does.
+class PortMenuTest final : public QObject {
+    Q_OBJECT
+    FakeDeviceLister* m_devices = nullptr;
+    std::unique_ptr<Main> m_main;
+
+    QAction* entry(int port) {
+        return m_main->findChild<QAction*>(QStringLiteral("COM%1").arg(port));
+    }
+    QAction* action(const char* name) { return m_main->findChild<QAction*>(QLatin1StringView(name)); }
+    PortCom* port() { return m_main->findChild<PortCom*>(QStringLiteral("PortCom")); }
+    QTimer* timer() { return m_main->findChild<QTimer*>(QStringLiteral("TimerCheckCom")); }
+    QList<int> visibleEntries() {
+        QList<int> visible;
+        for (int i = 0; i <= 15; ++i)
+            if (entry(i) && entry(i)->isVisible())
+                visible << i;
+        return visible;
+    }
+    QList<int> checkedEntries() {
+        QList<int> checked;
+        for (int i = 1; i <= 15; ++i)
+            if (entry(i)->isChecked())
+                checked << i;
+        return checked;
+    }
+    static QList<SerialDevice> ttyUsb(int count) {
+        QList<SerialDevice> devices;
+        for (int i = 0; i < count; ++i)
+            devices << SerialDevice{QStringLiteral("/dev/ttyUSB%1").arg(i), {}, false};
+        return devices;
+    }
+
+private slots:
+    void init() {
+        auto devices = std::make_unique<FakeDeviceLister>();
+        m_devices = devices.get();
+        m_main = std::make_unique<Main>(std::move(devices));
+    }
+    void cleanup() { m_main.reset(); }
+
+    void detectionShowsPresentPorts_data() {
+        QTest::addColumn<int>("seen");
+        QTest::addColumn<QList<int>>("removed");
+        QTest::addColumn<QStringList>("listCom");
+        QTest::addColumn<QList<int>>("visible");
+        QTest::newRow("no port") << 0 << QList<int>{} << QStringList{} << QList<int>{};
+        QTest::newRow("ports 1 and 3") << 3 << QList<int>{1} << QStringList{"1", "3"}
+                                       << QList<int>{1, 2, 3};
+        QTest::newRow("port 16 listed, no entry")
+            << 16 << QList<int>{} << [] {
+                   QStringList all;
+                   for (int i = 1; i <= 16; ++i)
+                       all << QString::number(i);
+                   return all;
+               }() << [] {
+                   QList<int> entries;
+                   for (int i = 1; i <= 15; ++i)
+                       entries << i;
+                   return entries;
+               }();
+    }
+    void detectionShowsPresentPorts() {
+        QFETCH(int, seen);
+        QFETCH(QList<int>, removed);
+        QFETCH(QStringList, listCom);
+        QFETCH(QList<int>, visible);
+        m_devices->devices = ttyUsb(seen);
+        action("Detect")->trigger();
+        for (int index : removed)
+            m_devices->devices.removeAt(index);
+        action("Detect")->trigger();
+        QCOMPARE(m_main->ListCom, listCom);
+        QCOMPARE(visibleEntries(), visible);
+    }
+
+    void onlyPortsFoundBecomeVisible() {
+        m_devices->devices = {SerialDevice{QStringLiteral("/dev/ttyS0"), {}, false},
+                              SerialDevice{QStringLiteral("/dev/ttyS2"), {}, false}};
+        QTRY_COMPARE(visibleEntries(), QList<int>({1, 2}));
+        QVERIFY(entry(1)->toolTip().contains(u"/dev/ttyS0"));
+        QVERIFY(entry(2)->toolTip().contains(u"/dev/ttyS2"));
+        QCOMPARE(entry(2)->text(), "COM2");
+    }
+
+    void removedPortStaysVisibleAndChecked() {
+        m_devices->devices = ttyUsb(3);
+        action("Detect")->trigger();
+        entry(3)->trigger();
+        m_devices->devices = ttyUsb(2);
+        action("Detect")->trigger();
+        QCOMPARE(m_main->ListCom, QStringList({"1", "2"}));
+        QVERIFY(entry(3)->isVisible());
+        QCOMPARE(checkedEntries(), QList<int>{3});
+    }
+
+    void timerFindsNewPortsUntilOneIsChosen() {
+        QVERIFY(timer()->isActive());
+        m_devices->devices = ttyUsb(1);
+        QTRY_VERIFY(entry(1)->isVisible());
+        entry(1)->trigger();
+        QVERIFY(!timer()->isActive());
+        m_devices->devices = ttyUsb(2);
+        QTest::qWait(250);
+        QVERIFY(!entry(2)->isVisible());
+        action("Detect")->trigger();
+        QVERIFY(entry(2)->isVisible());
+    }
+
+    void choosingMovesTheCheckMarkAndThePort() {
+        m_devices->devices = ttyUsb(5);
+        action("Detect")->trigger();
+        entry(3)->trigger();
+        QCOMPARE(checkedEntries(), QList<int>{3});
+        QCOMPARE(port()->CommPort(), 3);
+        entry(5)->trigger();
+        QCOMPARE(checkedEntries(), QList<int>{5});
+        QCOMPARE(port()->CommPort(), 5);
+        entry(5)->trigger();
+        QCOMPARE(checkedEntries(), QList<int>{5});
+    }
+
+    void choosingWhileConnectedMovesTheLink() {
+        Pty first;
+        Pty second;
+        m_devices->devices = {SerialDevice{first.slavePath(), {}, false},
+                              SerialDevice{second.slavePath(), {}, false}};
+        action("Detect")->trigger();
+        entry(1)->trigger();
+        action("Connect")->trigger();
+        QCOMPARE(port()->devicePath(), first.slavePath());
+        entry(2)->trigger();
+        QVERIFY(port()->PortOpen());
+        QCOMPARE(port()->devicePath(), second.slavePath());
+        QCOMPARE(action("Connect")->text(), "Disconnect");
+    }
+
+    void choosingAVanishedPortWhileConnectedDisconnects() {
+        Pty first;
+        m_devices->devices = {SerialDevice{first.slavePath(), {}, false},
+                              SerialDevice{QStringLiteral("/dev/glcdterm-gone"), {}, false}};
+        action("Detect")->trigger();
+        entry(1)->trigger();
+        action("Connect")->trigger();
+        entry(2)->trigger();
+        QVERIFY(!port()->PortOpen());
+        QCOMPARE(action("Connect")->text(), "Connect");
+        auto* message = m_main->findChild<QMessageBox*>(QStringLiteral("Message"));
+        QVERIFY(message && message->text().contains(u"COM2"));
+    }
+};
+
+QTEST_MAIN(PortMenuTest)
+#include "tst_portmenu.moc"
