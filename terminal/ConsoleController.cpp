@@ -31,8 +31,10 @@ void ConsoleController::Send_Click() {
 void ConsoleController::ClearConsole_Click() { SendData(m_portCom, clearRequest()); }
 
 void ConsoleController::PortCom_OnComm() {
-    // Every other event (send done, line changes, line errors) only lets the
-    // window go on with its pending events, which it does once this returns.
+    // Only a receive (2) is handled. Send done (1), line changes and ring
+    // (3 to 6), end-of-file (7) and line errors (1001 to 1011) only let the
+    // window go on with its pending events, which it does once this returns;
+    // any other code means nothing.
     if (m_portCom.CommEvent() != PortCom::Receive)
         return;
     for (QByteArray& chunk : m_gatherer.gather(m_portCom.Input()))
