@@ -1,0 +1,56 @@
+#include "terminal/ChunkGatherer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+bool isLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
+
+// Where the chunk that a full gathering hands over ends: after its last
+// line end, or at its end when it has none.
+qsizetype fullCut(QByteArrayView gathered) {
+    for (qsizetype i = gathered.size(); i > 0; --i) {
+        if (isLineEnd(gathered[i - 1]))
+            return i;
+    }
+    return gathered.size();
+}
+} // namespace
+
+ChunkGatherer::ChunkGatherer(Clock clock)
+    : m_clock(std::move(clock)) {}
+
+QList<QByteArray> ChunkGatherer::gather(QByteArrayView read) {
+    QList<QByteArray> chunks;
+    if (read.isEmpty())
+        return chunks;
+    if (auto piece = takeQuiet())
+        chunks.append(std::move(*piece));
+    m_held.append(read);
+    m_lastRead = m_clock();
+    if (isLineEnd(m_held.back())) {
+        chunks.append(std::exchange(m_held, {}));
+        return chunks;
+    }
+    while (m_held.size() >= fullSize) {
+        const qsizetype cut = fullCut(m_held);
+        chunks.append(m_held.first(cut));
+        m_held.remove(0, cut);
+    }
+    return chunks;
+}
+
+std::optional<QByteArray> ChunkGatherer::takeQuiet() {
+    if (m_held.isEmpty() || !quiet())
+        return std::nullopt;
+    return std::exchange(m_held, {});
+}
+
+std::optional<std::chrono::milliseconds> ChunkGatherer::untilQuiet() const {
+    if (m_held.isEmpty())
+        return std::nullopt;
+    const auto left = m_lastRead + quietTime - m_clock();
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(left), std::chrono::milliseconds{0});
+}
+
+bool ChunkGatherer::quiet() const { return m_clock() - m_lastRead >= quietTime; }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// Joins the reads of the port into received chunks. A read that stops in the
+// middle of a line (its last byte neither CR nor LF) is held and joined with
+// what follows, so that a reply the driver delivers in pieces stays one line.
+// Every read boundary at the end of a line is kept.
+class ChunkGatherer final {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // A held piece goes on its own once the line has been quiet this long:
+    // a prompt, or a device whose lines end otherwise.
+    static constexpr std::chrono::milliseconds quietTime{20};
+    // So that a stream with no pause still shows: once this many have
+    // gathered, the bytes up to the last CR or LF in them go, or all of them
+    // when there is none.
+    static constexpr qsizetype fullSize = 4096;
+
+    explicit ChunkGatherer(Clock clock = std::chrono::steady_clock::now);
+
+    // The chunks that this read completes, in order of arrival.
+    [[nodiscard]] QList<QByteArray> gather(QByteArrayView read);
+    // The held piece, once it has been quiet for quietTime; nothing before.
+    [[nodiscard]] std::optional<QByteArray> takeQuiet();
+    // How long until the held piece is due, rounded up; nothing when none is held.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> untilQuiet() const;
+
+private:
+    [[nodiscard]] bool quiet() const;
+
+    Clock m_clock;
+    QByteArray m_held;
+    std::chrono::steady_clock::time_point m_lastRead;
+};

@@ -1,0 +1,70 @@
+#include "terminal/ConsoleController.h"
+
+#include "terminal/Characters.h"
+#include "terminal/Protocol.h"
+#include "terminal/SendData.h"
+#include "terminal/Traitement.h"
+
+#include <utility>
+
+ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
+                                     QObject* parent)
+    : QObject(parent)
+    , m_portCom(portCom)
+    , m_console(console)
+    , m_commandeTx(commandeTx) {
+    // A coarse timer may fire early; a precise one is never early.
+    m_quietTimer.setTimerType(Qt::PreciseTimer);
+    m_quietTimer.setSingleShot(true);
+    connect(&m_quietTimer, &QTimer::timeout, this, &ConsoleController::quietTimer_Timeout);
+    connect(&m_portCom, &PortCom::OnComm, this, &ConsoleController::PortCom_OnComm);
+}
+
+void ConsoleController::Send_Click() {
+    const QString text = m_commandeTx.text();
+    if (text.isEmpty())
+        return;
+    SendData(m_portCom, commandLine(typedBytes(text)));
+    m_commandeTx.clear();
+}
+
+void ConsoleController::ClearConsole_Click() { SendData(m_portCom, clearRequest()); }
+
+void ConsoleController::PortCom_OnComm() {
+    // Only a receive (2) is handled. Send done (1), line changes and ring
+    // (3 to 6), end-of-file (7) and line errors (1001 to 1011) only let the
+    // window go on with its pending events, which it does once this returns;
+    // any other code means nothing.
+    if (m_portCom.CommEvent() != PortCom::Receive)
+        return;
+    for (QByteArray& chunk : m_gatherer.gather(m_portCom.Input()))
+        show(std::move(chunk));
+    armQuietTimer();
+}
+
+void ConsoleController::show(QByteArray Tampon) {
+    const ConsoleUpdate update = Traitement(Tampon);
+    switch (update.kind) {
+    case ConsoleUpdate::Kind::Nothing:
+        break;
+    case ConsoleUpdate::Kind::Clear:
+        m_console.clear();
+        break;
+    case ConsoleUpdate::Kind::Append:
+        m_console.appendLine(update.line);
+        break;
+    }
+}
+
+void ConsoleController::armQuietTimer() {
+    if (const auto left = m_gatherer.untilQuiet())
+        m_quietTimer.start(*left);
+    else
+        m_quietTimer.stop();
+}
+
+void ConsoleController::quietTimer_Timeout() {
+    if (auto piece = m_gatherer.takeQuiet())
+        show(std::move(*piece));
+    armQuietTimer();
+}

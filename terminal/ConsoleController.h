@@ -1,0 +1,37 @@
+#pragma once
+
+#include "serial/PortCom.h"
+#include "terminal/ChunkGatherer.h"
+#include "terminal/ConsoleView.h"
+
+#include <QByteArray>
+#include <QLineEdit>
+#include <QObject>
+#include <QTimer>
+
+// The handlers of the terminal: typed commands go to the device, and what
+// the device sends is gathered into lines for the console. Listens to the
+// port's OnComm itself; the window connects its buttons to the click handlers.
+class ConsoleController final : public QObject {
+    Q_OBJECT
+public:
+    ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
+                      QObject* parent = nullptr);
+
+    // Sends the entry as a command line and empties it; an empty entry sends nothing.
+    void Send_Click();
+    // Asks the device to clear; the console empties when the device answers.
+    void ClearConsole_Click();
+    void PortCom_OnComm();
+
+private:
+    void show(QByteArray Tampon);
+    void armQuietTimer();
+    void quietTimer_Timeout();
+
+    PortCom& m_portCom;
+    ConsoleView& m_console;
+    QLineEdit& m_commandeTx;
+    ChunkGatherer m_gatherer;
+    QTimer m_quietTimer;
+};

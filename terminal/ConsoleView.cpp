@@ -1,0 +1,59 @@
+#include "terminal/ConsoleView.h"
+
+#include "terminal/Characters.h"
+
+#include <QFontDatabase>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBlockUserData>
+#include <QTextCursor>
+
+namespace {
+// The received bytes of a line, which its shown text does not always tell:
+// the control pictures stand for bytes, and a CR before the end is hidden.
+class ReceivedLine final : public QTextBlockUserData {
+public:
+    explicit ReceivedLine(QByteArrayView bytes)
+        : m_bytes(bytes.toByteArray()) {}
+    [[nodiscard]] QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+} // namespace
+
+ConsoleView::ConsoleView(QWidget* parent)
+    : QPlainTextEdit(parent) {
+    setObjectName(QStringLiteral("Console"));
+    setAccessibleName(QStringLiteral("Console"));
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // One block more than the lines: the empty line that the caret stands on.
+    setMaximumBlockCount(scrollbackLines + 1);
+    connect(this, &QPlainTextEdit::textChanged, this, &ConsoleView::Change);
+}
+
+void ConsoleView::appendLine(QByteArrayView line) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    cursor.insertText(shownLine(line));
+    cursor.block().setUserData(new ReceivedLine(line));
+    cursor.insertBlock();
+    cursor.endEditBlock();
+}
+
+QList<QByteArray> ConsoleView::receivedLines() const {
+    QList<QByteArray> lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (const auto* received = dynamic_cast<const ReceivedLine*>(block.userData()))
+            lines.append(received->bytes());
+    }
+    return lines;
+}
+
+void ConsoleView::Change() {
+    moveCursor(QTextCursor::End);
+    // Showing the caret alone can leave the last line cut at the bottom.
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}

@@ -1,0 +1,56 @@
+#include "terminal/Characters.h"
+
+#include <QtTest>
+
+class TestCharacters final : public QObject {
+    Q_OBJECT
+private slots:
+    void typedBytes_data();
+    void typedBytes();
+    void shownLine_data();
+    void shownLine();
+};
+
+void TestCharacters::typedBytes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("ASCII") << QStringLiteral("AB 1") << QByteArray("AB 1");
+    QTest::newRow("Latin-1 letters as their byte") << QStringLiteral(u"\u00e9\u00ff") << QByteArray("\xe9\xff");
+    QTest::newRow("beyond Latin-1 is ?") << QStringLiteral(u"a\u20acb") << QByteArray("a?b");
+    QTest::newRow("surrogate pair is one ?") << QStringLiteral(u"a\U0001F600b") << QByteArray("a?b");
+    QTest::newRow("lone surrogate is one ?") << QString(QChar(0xd800)) + u'x' << QByteArray("?x");
+    QTest::newRow("typed control byte kept") << QStringLiteral(u"\u001b[") << QByteArray("\x1b[");
+}
+
+void TestCharacters::typedBytes() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(::typedBytes(typed), bytes);
+}
+
+void TestCharacters::shownLine_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("text") << QByteArray("OK") << QStringLiteral("OK");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("inner CR pictured") << QByteArray("A\rB") << QStringLiteral(u"A\u240dB");
+    QTest::newRow("CR before the end hidden") << QByteArray("OK\r") << QStringLiteral("OK");
+    QTest::newRow("only one CR hidden") << QByteArray("OK\r\r") << QStringLiteral(u"OK\u240d");
+    QTest::newRow("lone CR is empty") << QByteArray("\r") << QString();
+    QTest::newRow("LF pictured") << QByteArray("A\nB") << QStringLiteral(u"A\u240aB");
+    QTest::newRow("NUL pictured") << QByteArray("\0", 1) << QStringLiteral(u"\u2400");
+    QTest::newRow("ESC pictured") << QByteArray("\x1b[2") << QStringLiteral(u"\u241b[2");
+    QTest::newRow("last C0 code and DEL") << QByteArray("\x1f\x7f") << QStringLiteral(u"\u241f\u2421");
+    QTest::newRow("high bytes as Latin-1") << QByteArray("\xe9\xa0\xff") << QStringLiteral(u"\u00e9\u00a0\u00ff");
+}
+
+void TestCharacters::shownLine() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    QCOMPARE(::shownLine(line), shown);
+}
+
+QTEST_GUILESS_MAIN(TestCharacters)
+#include "tst_characters.moc"

@@ -1,0 +1,133 @@
+#include "terminal/ConsoleController.h"
+
+#include "PtyPort.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+// The terminal as the window builds it, on a pty that plays the device.
+struct Terminal {
+    Terminal() {
+        QObject::connect(&pty.port, &PortCom::OnComm, &pty.port, [this] {
+            if (pty.port.CommEvent() == PortCom::Receive)
+                ++receives;
+        });
+    }
+
+    PtyPort pty;
+    ConsoleView Console;
+    QLineEdit CommandeTx;
+    ConsoleController controller{pty.port, Console, CommandeTx};
+    int receives = 0;
+};
+} // namespace
+
+class TestConsoleController final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void sendClick_data();
+    void sendClick();
+    void emptyEntrySendsNothing();
+    void clearConsoleClick();
+    void replyInTwoPiecesIsOneLine();
+    void screenClearEmptiesConsole();
+    void heldPieceShowsAfterQuiet();
+
+private:
+    std::unique_ptr<Terminal> m_terminal;
+};
+
+void TestConsoleController::init() {
+    m_terminal = std::make_unique<Terminal>();
+    QVERIFY(m_terminal->pty.open());
+}
+
+void TestConsoleController::cleanup() { m_terminal.reset(); }
+
+void TestConsoleController::sendClick_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("wire");
+
+    QTest::newRow("two letters") << QStringLiteral("AB") << QByteArray("\x41\x42\x0d");
+    QTest::newRow("blanks") << QStringLiteral("   ") << QByteArray("\x20\x20\x20\x0d");
+    QTest::newRow("Latin-1 letter as its byte") << QStringLiteral(u"\u00e9") << QByteArray("\xe9\x0d");
+    QTest::newRow("beyond Latin-1 is ?") << QStringLiteral(u"1\u20ac") << QByteArray("\x31\x3f\x0d");
+    QTest::newRow("emoji is one ?") << QStringLiteral(u"\U0001F600") << QByteArray("\x3f\x0d");
+}
+
+void TestConsoleController::sendClick() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, wire);
+    Terminal& t = *m_terminal;
+
+    t.CommandeTx.setText(typed);
+    t.controller.Send_Click();
+    QTRY_COMPARE(t.pty.device.received().toHex(' '), wire.toHex(' '));
+    QCOMPARE(t.CommandeTx.text(), QString());
+    QCOMPARE(t.Console.toPlainText(), QString());
+}
+
+void TestConsoleController::emptyEntrySendsNothing() {
+    Terminal& t = *m_terminal;
+
+    t.controller.Send_Click();
+    // The clear request marks where the empty send would have shown.
+    t.controller.ClearConsole_Click();
+    QTRY_COMPARE(t.pty.device.received(), QByteArray("0\r"));
+    QCOMPARE(t.Console.toPlainText(), QString());
+}
+
+void TestConsoleController::clearConsoleClick() {
+    Terminal& t = *m_terminal;
+    t.pty.device.write("READY\r");
+    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"READY"});
+
+    t.CommandeTx.setText(QStringLiteral("kept"));
+    t.controller.ClearConsole_Click();
+    QTRY_COMPARE(t.pty.device.received().toHex(' '), QByteArray("\x30\x0d").toHex(' '));
+    QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{"READY"});
+    QCOMPARE(t.CommandeTx.text(), QStringLiteral("kept"));
+}
+
+void TestConsoleController::replyInTwoPiecesIsOneLine() {
+    Terminal& t = *m_terminal;
+    QElapsedTimer sinceFirst;
+
+    sinceFirst.start();
+    t.pty.device.write("HEL");
+    QTRY_COMPARE(t.receives, 1);
+    QTest::qWait(int(std::max<qint64>(0, 5 - sinceFirst.elapsed())));
+    t.pty.device.write("LO\r");
+    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"HELLO"});
+    QCOMPARE(t.receives, 2);
+    QCOMPARE(t.Console.toPlainText(), QStringLiteral("HELLO\n"));
+}
+
+void TestConsoleController::screenClearEmptiesConsole() {
+    Terminal& t = *m_terminal;
+    t.pty.device.write("ONE\r");
+    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"ONE"});
+
+    t.pty.device.write("\x1b[2J\r");
+    QTRY_COMPARE(t.Console.toPlainText(), QString());
+    QCOMPARE(t.Console.textCursor().position(), 0);
+}
+
+void TestConsoleController::heldPieceShowsAfterQuiet() {
+    Terminal& t = *m_terminal;
+    QElapsedTimer sinceWrite;
+
+    sinceWrite.start();
+    t.pty.device.write("> ");
+    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{">"});
+    QVERIFY(sinceWrite.elapsed() >= ChunkGatherer::quietTime.count());
+}
+
+QTEST_MAIN(TestConsoleController)
+#include "tst_consolecontroller.moc"

@@ -1,0 +1,54 @@
+#include "terminal/SendData.h"
+
+#include "PtyPort.h"
+#include "terminal/Protocol.h"
+
+#include <QtTest>
+
+class TestSendData final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void everyByteGoesOutUnchanged();
+    void emptyDataWritesNothing();
+    void messagesGoOutInOrder();
+
+private:
+    std::unique_ptr<PtyPort> m_pty;
+};
+
+void TestSendData::init() {
+    m_pty = std::make_unique<PtyPort>();
+    QVERIFY(m_pty->open());
+}
+
+void TestSendData::cleanup() { m_pty.reset(); }
+
+void TestSendData::everyByteGoesOutUnchanged() {
+    QByteArray all;
+    for (int code = 0; code < 256; ++code)
+        all += char(code);
+    SendData(m_pty->port, all);
+    QTRY_COMPARE(m_pty->device.received().size(), all.size());
+    QCOMPARE(m_pty->device.received().toHex(' '), all.toHex(' '));
+}
+
+void TestSendData::emptyDataWritesNothing() {
+    SendData(m_pty->port, {});
+    SendData(m_pty->port, "Z");
+    QTRY_COMPARE(m_pty->device.received(), QByteArray("Z"));
+}
+
+void TestSendData::messagesGoOutInOrder() {
+    SendData(m_pty->port, imageStart());
+    SendData(m_pty->port, pixelCommand(127, 63));
+    SendData(m_pty->port, commandLine("AB"));
+    const QByteArray expected("\x33\x30\x0d\x35\xe0\xa0\x31\x0d\x41\x42\x0d");
+    QTRY_COMPARE(m_pty->device.received().size(), expected.size());
+    QCOMPARE(m_pty->device.received().toHex(' '), expected.toHex(' '));
+}
+
+QTEST_GUILESS_MAIN(TestSendData)
+#include "tst_senddata.moc"
