@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -66,11 +65,7 @@ void Main::buildControls() {
     CommandeTx->setGeometry(twipsRect(0, 0, 6495, 285));
     CommandeTx->setEnabled(false);
 
-    auto* console = new QPlainTextEdit(client);
-    console->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Console = console;
-    Console->setObjectName(QStringLiteral("Console"));
-    Console->setAccessibleName(QStringLiteral("Console"));
+    Console = new ConsoleView(client);
     Console->setGeometry(twipsRect(0, 330, 6495, 4125));
 
     Frame = new QGroupBox(client);
@@ -127,6 +122,10 @@ void Main::bindEvents() {
     connect(Detect, &QAction::triggered, this, &Main::DetectComPorts);
     connect(&TimerCheckCom, &QTimer::timeout, this, &Main::DetectComPorts);
     connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
+    m_console = std::make_unique<ConsoleController>(PortCom, *Console, *CommandeTx);
+    connect(Send, &QPushButton::clicked, m_console.get(), &ConsoleController::Send_Click);
+    connect(ClearConsole, &QPushButton::clicked, m_console.get(),
+            &ConsoleController::ClearConsole_Click);
 }
 
 void Main::Load() {

@@ -2,6 +2,8 @@
 
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
+#include "terminal/ConsoleController.h"
+#include "terminal/ConsoleView.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -61,7 +63,7 @@ private:
     QTimer TimerCheckCom{this};
 
     QLineEdit* CommandeTx = nullptr;
-    QWidget* Console = nullptr;
+    ConsoleView* Console = nullptr;
     QGroupBox* Frame = nullptr;
     QPushButton* Send = nullptr;
     QPushButton* ClearConsole = nullptr;
@@ -76,5 +78,6 @@ private:
     QAction* Detect = nullptr;
     std::array<QAction*, comEntryCount + 1> COM{};
 
+    std::unique_ptr<ConsoleController> m_console;
     QPointer<QMessageBox> m_message;
 };

@@ -91,6 +91,22 @@ private slots:
         QCOMPARE(entry->text(), "unsent");
     }
 
+    void enterInTheEntrySendsTheLine() {
+        openWindowOn(m_pty->slavePath());
+        action("Connect")->trigger();
+        auto* entry = qobject_cast<QLineEdit*>(widget("CommandeTx"));
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("AB"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QTRY_COMPARE(m_pty->received(), QByteArray("AB\r"));
+        QVERIFY(entry->text().isEmpty());
+        action("Connect")->trigger();
+        entry->setText(QStringLiteral("CD"));
+        QTest::keyClick(m_main.get(), Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(m_pty->received(), QByteArray("AB\r"));
+    }
+
     void togglesAlternate_data() {
         QTest::addColumn<int>("clicks");
         QTest::newRow("one") << 1;
