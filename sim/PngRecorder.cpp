@@ -19,14 +19,17 @@ PngRecorder::PngRecorder(QString path, const QImage& display, QObject* parent)
     connect(&m_delay, &QTimer::timeout, this, &PngRecorder::write);
 }
 
-PngRecorder::~PngRecorder() { write(); }
+PngRecorder::~PngRecorder() {
+    write();
+}
 
 bool PngRecorder::write() {
     m_delay.stop();
     QSaveFile file(m_path);
     if (file.open(QIODevice::WriteOnly) && m_display.save(&file, "PNG") && file.commit())
         return true;
-    qWarning("glcdterm-sim: cannot write %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
+    qWarning("glcdterm-sim: cannot write %s: %s", qPrintable(m_path),
+             qPrintable(file.errorString()));
     return false;
 }
 

@@ -24,8 +24,8 @@ bool isDanglingLink(const QString& path) {
 } // namespace
 
 bool PortLink::isValidName(const QString& name) {
-    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
 std::unique_ptr<PortLink> PortLink::create(const QString& folder, const QString& name,

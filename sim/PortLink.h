@@ -12,8 +12,8 @@ public:
     // The link, or null with the reason in `error`. A link of that name that
     // points nowhere is left over from an earlier run and is replaced; any
     // other file of that name is kept and refused.
-    [[nodiscard]] static std::unique_ptr<PortLink> create(const QString& folder, const QString& name,
-                                                          const QString& target, QString& error);
+    [[nodiscard]] static std::unique_ptr<PortLink>
+    create(const QString& folder, const QString& name, const QString& target, QString& error);
     ~PortLink();
     PortLink(const PortLink&) = delete;
     PortLink& operator=(const PortLink&) = delete;

@@ -14,10 +14,13 @@ constexpr qsizetype kReadChunk = 4096;
 constexpr std::chrono::milliseconds kPaceInterval{5};
 
 QString systemError(const char* what) {
-    return QStringLiteral("%1: %2").arg(QLatin1StringView(what), QString::fromLocal8Bit(strerror(errno)));
+    return QStringLiteral("%1: %2").arg(QLatin1StringView(what),
+                                        QString::fromLocal8Bit(strerror(errno)));
 }
 
-std::chrono::nanoseconds now() { return std::chrono::steady_clock::now().time_since_epoch(); }
+std::chrono::nanoseconds now() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
 
 bool makeRaw(int fd) {
     termios settings{};
@@ -37,7 +40,8 @@ std::unique_ptr<PtyEndpoint> PtyEndpoint::create(QString& error) {
         return nullptr;
     }
     char name[256] = {};
-    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, name, sizeof name) != 0) {
         error = systemError("cannot prepare the pseudo-terminal");
         ::close(master);
         return nullptr;
@@ -50,7 +54,8 @@ std::unique_ptr<PtyEndpoint> PtyEndpoint::create(QString& error) {
         ::close(master);
         return nullptr;
     }
-    return std::unique_ptr<PtyEndpoint>(new PtyEndpoint(master, slave, QString::fromLocal8Bit(name)));
+    return std::unique_ptr<PtyEndpoint>(
+        new PtyEndpoint(master, slave, QString::fromLocal8Bit(name)));
 }
 
 PtyEndpoint::PtyEndpoint(int master, int slave, QString slavePath)

@@ -26,9 +26,9 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
         "in the virtual port folder."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
-    const QCommandLineOption name(
-        QStringLiteral("name"), QStringLiteral("The port's name in the virtual port folder."),
-        QStringLiteral("NAME"), SimOptions::kDefaultName);
+    const QCommandLineOption name(QStringLiteral("name"),
+                                  QStringLiteral("The port's name in the virtual port folder."),
+                                  QStringLiteral("NAME"), SimOptions::kDefaultName);
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Show no window."));
     const QCommandLineOption png(
@@ -55,12 +55,14 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
     if (parser.isSet(help))
         return {std::nullopt, parser.helpText(), 0};
     if (!parser.positionalArguments().isEmpty())
-        return mistake(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().front()));
+        return mistake(
+            QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().front()));
 
     SimOptions options;
     options.name = parser.value(name);
     if (!PortLink::isValidName(options.name))
-        return mistake(QStringLiteral("--name must be one file name, not \"%1\"").arg(options.name));
+        return mistake(
+            QStringLiteral("--name must be one file name, not \"%1\"").arg(options.name));
     options.headless = parser.isSet(headless);
     options.pngPath = parser.value(png);
     if (parser.isSet(png) && options.pngPath.isEmpty())

@@ -41,7 +41,8 @@ int main(int argc, char* argv[]) {
 
     const auto folder = createVirtualPortFolder();
     if (!folder)
-        return fail(QStringLiteral("cannot use %1 as a private folder").arg(virtualPortFolderPath()));
+        return fail(
+            QStringLiteral("cannot use %1 as a private folder").arg(virtualPortFolderPath()));
     QString error;
     const auto pty = PtyEndpoint::create(error);
     if (!pty)
@@ -60,13 +61,15 @@ int main(int argc, char* argv[]) {
         png = std::make_unique<PngRecorder>(options.pngPath, simulator.device().display());
         if (!png->write())
             return 1;
-        QObject::connect(&simulator, &Simulator::displayChanged, png.get(), &PngRecorder::displayChanged);
+        QObject::connect(&simulator, &Simulator::displayChanged, png.get(),
+                         &PngRecorder::displayChanged);
     }
     std::unique_ptr<DisplayView> view;
     if (!options.headless) {
         view = std::make_unique<DisplayView>(simulator.device().display());
         view->setWindowTitle(QStringLiteral("glcdterm-sim: %1").arg(options.name));
-        QObject::connect(&simulator, &Simulator::displayChanged, view.get(), qOverload<>(&QWidget::update));
+        QObject::connect(&simulator, &Simulator::displayChanged, view.get(),
+                         qOverload<>(&QWidget::update));
         view->show();
     }
 
