@@ -77,7 +77,10 @@ private slots:
     void withdrawsItsLinkOnSignals_data();
     void withdrawsItsLinkOnSignals();
     void refusesATakenName();
+    void readsAtTheLineRate();
+    void answersLate();
     void floodsTheTerminal();
+    void floodStopsInTime();
 
 private:
     [[nodiscard]] QString portPath(const QString& name) const {
@@ -181,6 +184,43 @@ void TstSimProgram::refusesATakenName() {
     QCOMPARE(QFileInfo(first.linkPath).symLinkTarget(), first.slavePath);
 }
 
+void TstSimProgram::readsAtTheLineRate() {
+    SimProcess sim(m_runtime->path(),
+                   {QStringLiteral("--headless"), QStringLiteral("--line-rate")});
+    QVERIFY(sim.announced());
+    TerminalEnd terminal(sim.linkPath);
+    const QByteArray command("abcdefgh\r");
+    const QByteArray reply("? abcdefgh\r");
+    constexpr int kCommands = 200;
+
+    QElapsedTimer clock;
+    clock.start();
+    terminal.write(command.repeated(kCommands));
+    // A reply shows that its command was read: never more read than the wire
+    // carried since the first byte, beyond the small burst a pause earns.
+    qint64 mostAhead = -1;
+    const auto allAnswered = [&] {
+        const qint64 read = terminal.received().count(reply) * command.size();
+        const qint64 carried = clock.nsecsElapsed() * 11520 / 1'000'000'000;
+        mostAhead = std::max(mostAhead, read - carried);
+        return read == kCommands * command.size();
+    };
+    QVERIFY(QTest::qWaitFor(allAnswered, 10000));
+    QVERIFY2(mostAhead <= 128, qPrintable(QString::number(mostAhead)));
+}
+
+void TstSimProgram::answersLate() {
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"),
+                                       QStringLiteral("--reply-delay"), QStringLiteral("300")});
+    QVERIFY(sim.announced());
+    TerminalEnd terminal(sim.linkPath);
+    QElapsedTimer clock;
+    clock.start();
+    terminal.write("0\r");
+    QTRY_COMPARE(terminal.received(), kScreenClear);
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+}
+
 void TstSimProgram::floodsTheTerminal() {
     SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--flood")});
     QVERIFY(sim.announced());
@@ -189,15 +229,36 @@ void TstSimProgram::floodsTheTerminal() {
     terminal.write("0\r");
     QTRY_VERIFY(terminal.received().contains("\n" + kScreenClear));
 
-    QList<QByteArray> lines = terminal.received().split('\n');
+    // The reply comes between two whole lines; without it the stream is flood lines alone.
+    QByteArray stream = terminal.received();
+    QCOMPARE(stream.count(kScreenClear), 1);
+    stream.replace(kScreenClear, "");
+    QList<QByteArray> lines = stream.split('\n');
     lines.removeLast(); // may still be on its way
     for (const QByteArray& line : std::as_const(lines)) {
-        if (line == kScreenClear.chopped(1))
-            continue;
         QVERIFY2(line.size() >= 2 && line.size() <= 81 && line.endsWith('\r'), line.constData());
         for (const char c : line.chopped(1))
             QVERIFY2(c >= ' ' && c <= '~', line.constData());
     }
+}
+
+void TstSimProgram::floodStopsInTime() {
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--flood"),
+                                       QStringLiteral("--flood-seconds"), QStringLiteral("1")});
+    QVERIFY(sim.announced());
+    TerminalEnd terminal(sim.linkPath);
+    QTRY_VERIFY(!terminal.received().isEmpty());
+    const auto quiet = [&] {
+        const qsizetype before = terminal.received().size();
+        QTest::qWait(300);
+        return terminal.received().size() == before;
+    };
+    QVERIFY(QTest::qWaitFor(quiet, 10000));
+    QVERIFY(terminal.received().endsWith("\r\n"));
+
+    terminal.clearReceived();
+    terminal.write("0\r");
+    QTRY_COMPARE(terminal.received(), kScreenClear);
 }
 
 QTEST_GUILESS_MAIN(TstSimProgram)
