@@ -25,7 +25,6 @@ public:
 
     // Queues bytes for the terminal; they go out as fast as the pty takes them.
     void write(QByteArrayView bytes);
-    [[nodiscard]] bool hasPendingOutput() const { return !m_outbox.isEmpty(); }
 
     // Reads no faster than a 115200 8N1 line carries bytes.
     void setLineRate(bool enabled);

@@ -57,11 +57,9 @@ void TstPtyEndpoint::largeOutputArrivesWholeAndInOrder() {
     for (int i = 0; output.size() < 1 << 20; ++i)
         output += QByteArray::number(i) + "\r\n";
     m_pty->write(output);
-    QVERIFY(m_pty->hasPendingOutput());
     QTRY_COMPARE_WITH_TIMEOUT(terminal.received().size(), output.size(), 20000);
     QCOMPARE(terminal.received(), output);
     QCOMPARE(drained.size(), 1);
-    QVERIFY(!m_pty->hasPendingOutput());
 }
 
 void TstPtyEndpoint::survivesTheTerminalReconnecting() {

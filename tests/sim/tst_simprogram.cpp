@@ -1,3 +1,4 @@
+#include "serial/PortCom.h"
 #include "serial/VirtualPortFolder.h"
 
 #include "TerminalEnd.h"
@@ -26,6 +27,19 @@ std::optional<QList<QPoint>> darkPixels(const QString& path) {
                 dark.append(QPoint(x, y));
     return dark;
 }
+
+// Port 1 is the simulator's link.
+class LinkDirectory final : public PortDirectory {
+public:
+    explicit LinkDirectory(QString link)
+        : m_link(std::move(link)) {}
+    [[nodiscard]] QString devicePath(qint16 port) const override {
+        return port == 1 ? m_link : QString();
+    }
+
+private:
+    QString m_link;
+};
 
 // The simulator as a script runs it, in a runtime folder of the test's own.
 struct SimProcess {
@@ -74,6 +88,7 @@ private slots:
     void playsTheDevice_data();
     void playsTheDevice();
     void survivesTheTerminalReconnecting();
+    void servesTheTerminalsSerialControl();
     void withdrawsItsLinkOnSignals_data();
     void withdrawsItsLinkOnSignals();
     void refusesATakenName();
@@ -151,6 +166,35 @@ void TstSimProgram::survivesTheTerminalReconnecting() {
     second.write("again\r");
     QTRY_COMPARE(second.received(), QByteArray("? again\r"));
     QCOMPARE(sim.process.state(), QProcess::Running);
+}
+
+void TstSimProgram::servesTheTerminalsSerialControl() {
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless")});
+    QVERIFY(sim.announced());
+    const LinkDirectory directory(sim.linkPath);
+    PortCom port(directory);
+    port.setCommPort(1);
+    QVERIFY(port.setSettings(QStringLiteral("115200,n,8,1")));
+    port.setHandshaking(PortCom::RtsCts);
+    port.setRThreshold(1);
+    port.setRTSEnable(true);
+    QByteArray received;
+    connect(&port, &PortCom::OnComm, this, [&] {
+        if (port.CommEvent() == PortCom::Receive)
+            received += port.Input();
+    });
+
+    // Twice, as a user connects, disconnects and connects again.
+    for (int round = 0; round < 2; ++round) {
+        const auto failure = port.setPortOpen(true);
+        QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
+        received.clear();
+        port.setOutput("0\r");
+        QTRY_COMPARE(received, kScreenClear);
+        port.setOutput("x\r");
+        QTRY_COMPARE(received, kScreenClear + "? x\r");
+        port.setPortOpen(false);
+    }
 }
 
 void TstSimProgram::withdrawsItsLinkOnSignals_data() {
