@@ -18,7 +18,6 @@ struct DeviceCommand {
     QPoint pixel;    // for Pixel
     QByteArray line; // for Unknown
 
-    friend bool operator==(const DeviceCommand&, const DeviceCommand&) = default;
 };
 
 inline constexpr int kDisplayWidth = 128;
