@@ -17,7 +17,6 @@ struct DeviceCommand {
     Kind kind = Kind::Ignored;
     QPoint pixel;    // for Pixel
     QByteArray line; // for Unknown
-
 };
 
 inline constexpr int kDisplayWidth = 128;
