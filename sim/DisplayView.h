@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The device's display as it looks: each pixel a solid square of 4x4 screen
+// pixels, crisp and without a grid, in a grey bezel that shows where the
+// display ends whatever lies behind the window.
+class DisplayView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kScale = 4;
+    static constexpr int kBezel = 8;
+
+    explicit DisplayView(const QImage& display, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QImage& m_display;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+// Paces reading to the speed of a real serial line: a byte may be taken only
+// once the line could have carried it. Idle time earns at most a small burst,
+// so that a pause does not let the next bytes through faster than the wire.
+class LineRatePacer final {
+public:
+    // 115200 baud, 8N1: ten bit times per byte.
+    static constexpr qint64 kBytesPerSecond = 11520;
+    static constexpr qint64 kBurstBytes = 128;
+
+    explicit LineRatePacer(std::chrono::nanoseconds start);
+
+    // The bytes that may be taken at `now`.
+    [[nodiscard]] qint64 allowance(std::chrono::nanoseconds now);
+    void consume(qint64 bytes);
+
+private:
+    // Credit in bytes times 10^9, so that every nanosecond counts exactly.
+    static constexpr qint64 kScale = 1'000'000'000;
+
+    std::chrono::nanoseconds m_last;
+    qint64 m_credit = 0;
+};

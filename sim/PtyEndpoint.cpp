@@ -1,0 +1,142 @@
+#include "sim/PtyEndpoint.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kReadChunk = 4096;
+constexpr std::chrono::milliseconds kPaceInterval{5};
+
+QString systemError(const char* what) {
+    return QStringLiteral("%1: %2").arg(QLatin1StringView(what),
+                                        QString::fromLocal8Bit(strerror(errno)));
+}
+
+std::chrono::nanoseconds now() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+bool makeRaw(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0)
+        return false;
+    ::cfmakeraw(&settings);
+    ::cfsetspeed(&settings, B115200);
+    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<PtyEndpoint> PtyEndpoint::create(QString& error) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master < 0) {
+        error = systemError("cannot open a pseudo-terminal");
+        return nullptr;
+    }
+    char name[256] = {};
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, name, sizeof name) != 0) {
+        error = systemError("cannot prepare the pseudo-terminal");
+        ::close(master);
+        return nullptr;
+    }
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0 || !makeRaw(slave)) {
+        error = systemError("cannot set up the pseudo-terminal's slave");
+        if (slave >= 0)
+            ::close(slave);
+        ::close(master);
+        return nullptr;
+    }
+    return std::unique_ptr<PtyEndpoint>(
+        new PtyEndpoint(master, slave, QString::fromLocal8Bit(name)));
+}
+
+PtyEndpoint::PtyEndpoint(int master, int slave, QString slavePath)
+    : m_master(master)
+    , m_slave(slave)
+    , m_slavePath(std::move(slavePath))
+    , m_readNotifier(master, QSocketNotifier::Read)
+    , m_writeNotifier(master, QSocketNotifier::Write) {
+    m_writeNotifier.setEnabled(false);
+    m_paceTimer.setSingleShot(true);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
+    m_paceTimer.setInterval(kPaceInterval);
+    connect(&m_readNotifier, &QSocketNotifier::activated, this, &PtyEndpoint::readMaster);
+    connect(&m_writeNotifier, &QSocketNotifier::activated, this, &PtyEndpoint::writeMaster);
+    connect(&m_paceTimer, &QTimer::timeout, this, [this] { m_readNotifier.setEnabled(true); });
+}
+
+PtyEndpoint::~PtyEndpoint() {
+    m_readNotifier.setEnabled(false);
+    m_writeNotifier.setEnabled(false);
+    ::close(m_slave);
+    ::close(m_master);
+}
+
+void PtyEndpoint::write(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return;
+    m_outbox.append(bytes);
+    m_writeNotifier.setEnabled(true);
+}
+
+void PtyEndpoint::setLineRate(bool enabled) {
+    if (enabled)
+        m_pacer.emplace(now());
+    else
+        m_pacer.reset();
+}
+
+void PtyEndpoint::readMaster() {
+    qint64 limit = kReadChunk;
+    if (m_pacer) {
+        limit = std::min(limit, m_pacer->allowance(now()));
+        if (limit == 0) {
+            m_readNotifier.setEnabled(false);
+            m_paceTimer.start();
+            return;
+        }
+    }
+    char buffer[kReadChunk];
+    const auto n = ::read(m_master, buffer, size_t(limit));
+    if (n > 0) {
+        if (m_pacer)
+            m_pacer->consume(n);
+        emit received(QByteArray(buffer, n));
+    } else if (n == 0) {
+        fail(QStringLiteral("the pseudo-terminal was closed"));
+    } else if (errno != EAGAIN && errno != EINTR) {
+        fail(systemError("cannot read from the pseudo-terminal"));
+    }
+}
+
+void PtyEndpoint::writeMaster() {
+    const auto n = ::write(m_master, m_outbox.constData() + m_outboxSent,
+                           size_t(m_outbox.size() - m_outboxSent));
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EINTR)
+            fail(systemError("cannot write to the pseudo-terminal"));
+        return;
+    }
+    m_outboxSent += n;
+    if (m_outboxSent < m_outbox.size())
+        return;
+    m_outbox.clear();
+    m_outboxSent = 0;
+    m_writeNotifier.setEnabled(false);
+    emit outputDrained();
+}
+
+void PtyEndpoint::fail(const QString& reason) {
+    m_paceTimer.stop();
+    m_readNotifier.setEnabled(false);
+    m_writeNotifier.setEnabled(false);
+    emit failed(reason);
+}

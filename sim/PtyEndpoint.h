@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sim/LineRatePacer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// The device's end of a pseudo-terminal in raw mode. It keeps the slave open
+// itself: the master then never reads as hung up, so the device stays alive
+// while no terminal has the port open and across a terminal reconnecting.
+class PtyEndpoint final : public QObject {
+    Q_OBJECT
+public:
+    // The endpoint, or null with the reason in `error`.
+    [[nodiscard]] static std::unique_ptr<PtyEndpoint> create(QString& error);
+    ~PtyEndpoint() override;
+
+    [[nodiscard]] QString slavePath() const { return m_slavePath; }
+
+    // Queues bytes for the terminal; they go out as fast as the pty takes them.
+    void write(QByteArrayView bytes);
+
+    // Reads no faster than a 115200 8N1 line carries bytes.
+    void setLineRate(bool enabled);
+
+signals:
+    void received(const QByteArray& bytes);
+    // Everything queued has gone into the pty.
+    void outputDrained();
+    void failed(const QString& reason);
+
+private:
+    PtyEndpoint(int master, int slave, QString slavePath);
+    void readMaster();
+    void writeMaster();
+    void fail(const QString& reason);
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QSocketNotifier m_readNotifier;
+    QSocketNotifier m_writeNotifier;
+    QByteArray m_outbox;
+    qsizetype m_outboxSent = 0;
+    std::optional<LineRatePacer> m_pacer;
+    QTimer m_paceTimer;
+};

@@ -1,0 +1,85 @@
+#include "sim/SimOptions.h"
+
+#include "sim/PortLink.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+SimOptionsOutcome mistake(const QString& message) {
+    return {std::nullopt, QStringLiteral("glcdterm-sim: %1\nTry --help.\n").arg(message), 1};
+}
+
+// A whole number from `least` on, or nothing.
+std::optional<int> count(const QString& text, int least) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value >= least ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plays a device with a 128x64 display on a pseudo-terminal, announced as a port "
+        "in the virtual port folder."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption name(QStringLiteral("name"),
+                                  QStringLiteral("The port's name in the virtual port folder."),
+                                  QStringLiteral("NAME"), SimOptions::kDefaultName);
+    const QCommandLineOption headless(QStringLiteral("headless"),
+                                      QStringLiteral("Show no window."));
+    const QCommandLineOption png(
+        QStringLiteral("png"),
+        QStringLiteral("Keep FILE a PNG of the display: written at start, at most 50 ms after "
+                       "each change, and at exit."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption lineRate(
+        QStringLiteral("line-rate"),
+        QStringLiteral("Read no faster than a 115200 8N1 line: 11520 bytes/s."));
+    const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
+                                        QStringLiteral("Answer each command MS ms late."),
+                                        QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption flood(
+        QStringLiteral("flood"),
+        QStringLiteral("Send random printable lines ending CR LF as fast as the port takes them."));
+    const QCommandLineOption floodSeconds(QStringLiteral("flood-seconds"),
+                                          QStringLiteral("Stop flooding after N seconds."),
+                                          QStringLiteral("N"));
+    parser.addOptions({help, name, headless, png, lineRate, replyDelay, flood, floodSeconds});
+
+    if (!parser.parse(arguments))
+        return mistake(parser.errorText());
+    if (parser.isSet(help))
+        return {std::nullopt, parser.helpText(), 0};
+    if (!parser.positionalArguments().isEmpty())
+        return mistake(
+            QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().front()));
+
+    SimOptions options;
+    options.name = parser.value(name);
+    if (!PortLink::isValidName(options.name))
+        return mistake(
+            QStringLiteral("--name must be one file name, not \"%1\"").arg(options.name));
+    options.headless = parser.isSet(headless);
+    options.pngPath = parser.value(png);
+    if (parser.isSet(png) && options.pngPath.isEmpty())
+        return mistake(QStringLiteral("--png needs a file name"));
+    options.lineRate = parser.isSet(lineRate);
+    const auto delay = count(parser.value(replyDelay), 0);
+    if (!delay)
+        return mistake(QStringLiteral("--reply-delay needs a number of milliseconds from 0 on"));
+    options.replyDelay = std::chrono::milliseconds(*delay);
+    options.flood = parser.isSet(flood);
+    if (parser.isSet(floodSeconds)) {
+        const auto seconds = count(parser.value(floodSeconds), 1);
+        if (!seconds)
+            return mistake(QStringLiteral("--flood-seconds needs a number of seconds from 1 on"));
+        if (!options.flood)
+            return mistake(QStringLiteral("--flood-seconds needs --flood"));
+        options.floodDuration = std::chrono::seconds(*seconds);
+    }
+    return {options, {}, 0};
+}

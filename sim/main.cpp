@@ -1,0 +1,83 @@
+#include "serial/VirtualPortFolder.h"
+#include "sim/DisplayView.h"
+#include "sim/PngRecorder.h"
+#include "sim/PortLink.h"
+#include "sim/PtyEndpoint.h"
+#include "sim/QuitOnSignals.h"
+#include "sim/Simulator.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+QStringList argumentList(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+int fail(const QString& message) {
+    QTextStream(stderr) << "glcdterm-sim: " << message << Qt::endl;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const SimOptionsOutcome parsed = parseSimOptions(argumentList(argc, argv));
+    if (!parsed.options) {
+        QTextStream(parsed.exitCode == 0 ? stdout : stderr) << parsed.message;
+        return parsed.exitCode;
+    }
+    const SimOptions& options = *parsed.options;
+    // Headless needs no display server at all.
+    const auto app = options.headless ? std::make_unique<QCoreApplication>(argc, argv)
+                                      : std::make_unique<QApplication>(argc, argv);
+    const QuitOnSignals quitOnSignals;
+
+    const auto folder = createVirtualPortFolder();
+    if (!folder)
+        return fail(
+            QStringLiteral("cannot use %1 as a private folder").arg(virtualPortFolderPath()));
+    QString error;
+    const auto pty = PtyEndpoint::create(error);
+    if (!pty)
+        return fail(error);
+    const auto link = PortLink::create(*folder, options.name, pty->slavePath(), error);
+    if (!link)
+        return fail(error);
+    QObject::connect(pty.get(), &PtyEndpoint::failed, app.get(), [](const QString& reason) {
+        QTextStream(stderr) << "glcdterm-sim: " << reason << Qt::endl;
+        QCoreApplication::exit(1);
+    });
+
+    Simulator simulator(*pty, options);
+    std::unique_ptr<PngRecorder> png;
+    if (!options.pngPath.isEmpty()) {
+        png = std::make_unique<PngRecorder>(options.pngPath, simulator.device().display());
+        if (!png->write())
+            return 1;
+        QObject::connect(&simulator, &Simulator::displayChanged, png.get(),
+                         &PngRecorder::displayChanged);
+    }
+    std::unique_ptr<DisplayView> view;
+    if (!options.headless) {
+        view = std::make_unique<DisplayView>(simulator.device().display());
+        view->setWindowTitle(QStringLiteral("glcdterm-sim: %1").arg(options.name));
+        QObject::connect(&simulator, &Simulator::displayChanged, view.get(),
+                         qOverload<>(&QWidget::update));
+        view->show();
+    }
+
+    QTextStream(stdout) << pty->slavePath() << ' ' << link->path() << Qt::endl;
+    const int code = app->exec();
+    const SimStatistics& statistics = simulator.device().statistics();
+    QTextStream(stderr) << "glcdterm-sim: bytes read " << statistics.bytesRead << ", commands "
+                        << statistics.commands << ", pixels set " << statistics.pixelsSet
+                        << ", ignored " << statistics.ignored << Qt::endl;
+    return code;
+}

@@ -1,0 +1,40 @@
+#include "sim/DisplayView.h"
+#include "sim/SimDevice.h"
+
+#include <QtTest>
+
+class TstDisplayView final : public QObject {
+    Q_OBJECT
+private slots:
+    void showsEachPixelAsASolidSquare();
+};
+
+void TstDisplayView::showsEachPixelAsASolidSquare() {
+    SimDevice device;
+    // Pixels (3, 0) and (127, 63).
+    QVERIFY(device.receive(QByteArrayView("5da1\r5\xe0\xa0\x31\r")).displayChanged);
+    DisplayView view(device.display());
+    constexpr int kBezel = DisplayView::kBezel;
+    QCOMPARE(view.size(), QSize(512 + 2 * kBezel, 256 + 2 * kBezel));
+
+    const QImage shown = view.grab().toImage();
+    // Dark, light or the bezel's grey, at a point of the display scaled four times.
+    const auto gray = [&](int x, int y) { return qGray(shown.pixel(kBezel + x, kBezel + y)); };
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 12; x < 16; ++x)
+            QVERIFY2(gray(x, y) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        QCOMPARE(gray(11, y), 255);
+        QCOMPARE(gray(16, y), 255);
+    }
+    QCOMPARE(gray(12, 4), 255);
+    QCOMPARE(gray(508, 252), 0);
+    QCOMPARE(gray(511, 255), 0);
+    QCOMPARE(gray(507, 255), 255);
+    QCOMPARE(gray(511, 251), 255);
+    QCOMPARE(gray(-1, 0), 0x80);
+    QCOMPARE(gray(512, 255), 0x80);
+    QCOMPARE(gray(511, 256), 0x80);
+}
+
+QTEST_MAIN(TstDisplayView)
+#include "tst_displayview.moc"

@@ -1,0 +1,109 @@
+#include "sim/PortLink.h"
+
+#include <QtTest>
+
+class TstPortLink final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void announcesAndWithdraws();
+    void refusesNames_data();
+    void refusesNames();
+    void keepsWhatIsThere_data();
+    void keepsWhatIsThere();
+    void replacesLeftOverLink();
+    void leavesALinkItNoLongerOwns();
+
+private:
+    [[nodiscard]] QString inFolder(const QString& name) const { return m_folder->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_target;
+};
+
+void TstPortLink::init() {
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    // Any existing file stands in for the pty's slave.
+    m_target = inFolder(QStringLiteral("slave"));
+    QFile target(m_target);
+    QVERIFY(target.open(QIODevice::WriteOnly));
+}
+
+void TstPortLink::announcesAndWithdraws() {
+    QString error;
+    auto link = PortLink::create(m_folder->path(), QStringLiteral("my device"), m_target, error);
+    QVERIFY2(link, qPrintable(error));
+    QCOMPARE(link->path(), inFolder(QStringLiteral("my device")));
+    QCOMPARE(QFileInfo(link->path()).symLinkTarget(), m_target);
+    link.reset();
+    QVERIFY(!QFileInfo(inFolder(QStringLiteral("my device"))).isSymLink());
+}
+
+void TstPortLink::refusesNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("dot") << QStringLiteral(".");
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("a path") << QStringLiteral("sub/device");
+    QTest::newRow("leaving the folder") << QStringLiteral("../device");
+}
+
+void TstPortLink::refusesNames() {
+    QFETCH(QString, name);
+    QString error;
+    QVERIFY(!PortLink::create(m_folder->path(), name, m_target, error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(
+        QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("slave")});
+}
+
+void TstPortLink::keepsWhatIsThere_data() {
+    QTest::addColumn<bool>("isLink");
+    QTest::newRow("another device's link") << true;
+    QTest::newRow("a plain file") << false;
+}
+
+void TstPortLink::keepsWhatIsThere() {
+    QFETCH(bool, isLink);
+    const QString path = inFolder(QStringLiteral("taken"));
+    const QString other = inFolder(QStringLiteral("other slave"));
+    QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+    if (isLink)
+        QVERIFY(QFile::link(other, path));
+    else
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+
+    QString error;
+    QVERIFY(!PortLink::create(m_folder->path(), QStringLiteral("taken"), m_target, error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QCOMPARE(QFileInfo(path).isSymLink(), isLink);
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void TstPortLink::replacesLeftOverLink() {
+    const QString path = inFolder(QStringLiteral("left over"));
+    QVERIFY(QFile::link(inFolder(QStringLiteral("gone")), path));
+    QString error;
+    const auto link =
+        PortLink::create(m_folder->path(), QStringLiteral("left over"), m_target, error);
+    QVERIFY2(link, qPrintable(error));
+    QCOMPARE(QFileInfo(path).symLinkTarget(), m_target);
+}
+
+void TstPortLink::leavesALinkItNoLongerOwns() {
+    QString error;
+    auto link = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
+    QVERIFY2(link, qPrintable(error));
+    const QString other = inFolder(QStringLiteral("other slave"));
+    QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::remove(link->path()));
+    QVERIFY(QFile::link(other, link->path()));
+    const QString path = link->path();
+    link.reset();
+    QCOMPARE(QFileInfo(path).symLinkTarget(), other);
+}
+
+QTEST_GUILESS_MAIN(TstPortLink)
+#include "tst_portlink.moc"

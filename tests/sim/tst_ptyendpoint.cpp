@@ -1,0 +1,100 @@
+#include "sim/PtyEndpoint.h"
+
+#include "TerminalEnd.h"
+
+#include <QtTest>
+
+class TstPtyEndpoint final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void carriesBytesBothWays();
+    void largeOutputArrivesWholeAndInOrder();
+    void survivesTheTerminalReconnecting();
+    void lineRateHoldsReadingBack();
+
+private:
+    std::unique_ptr<PtyEndpoint> m_pty;
+    QByteArray m_received;
+};
+
+void TstPtyEndpoint::init() {
+    QString error;
+    m_pty = PtyEndpoint::create(error);
+    QVERIFY2(m_pty, qPrintable(error));
+    connect(m_pty.get(), &PtyEndpoint::received, this,
+            [this](const QByteArray& bytes) { m_received += bytes; });
+    connect(m_pty.get(), &PtyEndpoint::failed, this,
+            [](const QString& reason) { QFAIL(qPrintable(reason)); });
+}
+
+void TstPtyEndpoint::cleanup() {
+    m_pty.reset();
+    m_received.clear();
+}
+
+void TstPtyEndpoint::carriesBytesBothWays() {
+    TerminalEnd terminal(m_pty->slavePath());
+    QVERIFY(terminal.isOpen());
+    const QByteArray everyByte = [] {
+        QByteArray bytes;
+        for (int b = 0; b < 256; ++b)
+            bytes += char(b);
+        return bytes;
+    }();
+    terminal.write(everyByte);
+    QTRY_COMPARE(m_received, everyByte);
+    m_pty->write(everyByte);
+    QTRY_COMPARE(terminal.received(), everyByte);
+}
+
+void TstPtyEndpoint::largeOutputArrivesWholeAndInOrder() {
+    TerminalEnd terminal(m_pty->slavePath());
+    QSignalSpy drained(m_pty.get(), &PtyEndpoint::outputDrained);
+    // Far more than the pty holds: most of it waits until the terminal reads.
+    QByteArray output;
+    for (int i = 0; output.size() < 1 << 20; ++i)
+        output += QByteArray::number(i) + "\r\n";
+    m_pty->write(output);
+    QTRY_COMPARE_WITH_TIMEOUT(terminal.received().size(), output.size(), 20000);
+    QCOMPARE(terminal.received(), output);
+    QCOMPARE(drained.size(), 1);
+}
+
+void TstPtyEndpoint::survivesTheTerminalReconnecting() {
+    {
+        TerminalEnd first(m_pty->slavePath());
+        first.write("first\r");
+        QTRY_COMPARE(m_received, QByteArray("first\r"));
+    }
+    // No terminal at all for a while: the device must not take it for an end.
+    QTest::qWait(100);
+    TerminalEnd second(m_pty->slavePath());
+    QVERIFY(second.isOpen());
+    second.write("second\r");
+    QTRY_COMPARE(m_received, QByteArray("first\rsecond\r"));
+    m_pty->write("answer\r");
+    QTRY_COMPARE(second.received(), QByteArray("answer\r"));
+}
+
+void TstPtyEndpoint::lineRateHoldsReadingBack() {
+    QElapsedTimer clock;
+    clock.start();
+    m_pty->setLineRate(true);
+    qint64 mostAhead = -LineRatePacer::kBurstBytes;
+    connect(m_pty.get(), &PtyEndpoint::received, this, [&] {
+        const qint64 carried =
+            clock.nsecsElapsed() * LineRatePacer::kBytesPerSecond / 1'000'000'000;
+        mostAhead = std::max(mostAhead, m_received.size() - carried);
+    });
+    TerminalEnd terminal(m_pty->slavePath());
+    const QByteArray upload(3000, 'x');
+    terminal.write(upload);
+    QTRY_COMPARE(m_received.size(), upload.size());
+    // Never more than the wire could have carried since pacing began, and a small burst.
+    QVERIFY2(mostAhead <= LineRatePacer::kBurstBytes, qPrintable(QString::number(mostAhead)));
+}
+
+QTEST_GUILESS_MAIN(TstPtyEndpoint)
+#include "tst_ptyendpoint.moc"

@@ -1,0 +1,97 @@
+#include "sim/SimOptions.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+class TstSimOptions final : public QObject {
+    Q_OBJECT
+private slots:
+    void defaults();
+    void everyOption();
+    void mistakes_data();
+    void mistakes();
+    void help();
+};
+
+namespace {
+
+SimOptionsOutcome parse(const QStringList& arguments) {
+    return parseSimOptions(QStringList{QStringLiteral("glcdterm-sim")} + arguments);
+}
+
+} // namespace
+
+void TstSimOptions::defaults() {
+    const auto outcome = parse({});
+    QVERIFY(outcome.options);
+    QCOMPARE(outcome.options->name, QStringLiteral("glcdterm-sim"));
+    QVERIFY(!outcome.options->headless);
+    QVERIFY(outcome.options->pngPath.isEmpty());
+    QVERIFY(!outcome.options->lineRate);
+    QCOMPARE(outcome.options->replyDelay, 0ms);
+    QVERIFY(!outcome.options->flood);
+    QVERIFY(!outcome.options->floodDuration);
+}
+
+void TstSimOptions::everyOption() {
+    const auto outcome =
+        parse({QStringLiteral("--name"), QStringLiteral("bench 1"), QStringLiteral("--headless"),
+               QStringLiteral("--png"), QStringLiteral("/tmp/d.png"), QStringLiteral("--line-rate"),
+               QStringLiteral("--reply-delay"), QStringLiteral("250"), QStringLiteral("--flood"),
+               QStringLiteral("--flood-seconds"), QStringLiteral("3")});
+    QVERIFY2(outcome.options, qPrintable(outcome.message));
+    QCOMPARE(outcome.options->name, QStringLiteral("bench 1"));
+    QVERIFY(outcome.options->headless);
+    QCOMPARE(outcome.options->pngPath, QStringLiteral("/tmp/d.png"));
+    QVERIFY(outcome.options->lineRate);
+    QCOMPARE(outcome.options->replyDelay, 250ms);
+    QVERIFY(outcome.options->flood);
+    QCOMPARE(outcome.options->floodDuration, std::optional(3s));
+}
+
+void TstSimOptions::mistakes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mentioned");
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--fast")} << QStringLiteral("fast");
+    QTest::newRow("stray argument")
+        << QStringList{QStringLiteral("COM1")} << QStringLiteral("COM1");
+    QTest::newRow("name with a slash")
+        << QStringList{QStringLiteral("--name"), QStringLiteral("a/b")} << QStringLiteral("--name");
+    QTest::newRow("empty png") << QStringList{QStringLiteral("--png=")} << QStringLiteral("--png");
+    QTest::newRow("negative delay")
+        << QStringList{QStringLiteral("--reply-delay"), QStringLiteral("-5")}
+        << QStringLiteral("--reply-delay");
+    QTest::newRow("delay not a number")
+        << QStringList{QStringLiteral("--reply-delay"), QStringLiteral("soon")}
+        << QStringLiteral("--reply-delay");
+    QTest::newRow("flood seconds without flood")
+        << QStringList{QStringLiteral("--flood-seconds"), QStringLiteral("2")}
+        << QStringLiteral("--flood");
+    QTest::newRow("no flood seconds")
+        << QStringList{QStringLiteral("--flood"), QStringLiteral("--flood-seconds"),
+                       QStringLiteral("0")}
+        << QStringLiteral("--flood-seconds");
+}
+
+void TstSimOptions::mistakes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mentioned);
+    const auto outcome = parse(arguments);
+    QVERIFY(!outcome.options);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.message.contains(mentioned), qPrintable(outcome.message));
+}
+
+void TstSimOptions::help() {
+    const auto outcome = parse({QStringLiteral("--help")});
+    QVERIFY(!outcome.options);
+    QCOMPARE(outcome.exitCode, 0);
+    for (const char* option : {"--name", "--headless", "--png", "--line-rate", "--reply-delay",
+                               "--flood", "--flood-seconds"})
+        QVERIFY2(outcome.message.contains(QLatin1StringView(option)), option);
+}
+
+QTEST_GUILESS_MAIN(TstSimOptions)
+#include "tst_simoptions.moc"

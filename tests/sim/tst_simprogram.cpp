@@ -1,0 +1,309 @@
+#include "serial/PortCom.h"
+#include "serial/VirtualPortFolder.h"
+
+#include "TerminalEnd.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray kScreenClear("\x1b[2J\r");
+
+QByteArray pixel(int x, int y) {
+    return QByteArray("5") + char(x + 97) + char(y + 97) + "1\r";
+}
+
+// The pixels of a PNG that are dark, or nothing while it cannot be read.
+std::optional<QList<QPoint>> darkPixels(const QString& path) {
+    const QImage image(path);
+    if (image.size() != QSize(128, 64))
+        return std::nullopt;
+    QList<QPoint> dark;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                dark.append(QPoint(x, y));
+    return dark;
+}
+
+// Port 1 is the simulator's link.
+class LinkDirectory final : public PortDirectory {
+public:
+    explicit LinkDirectory(QString link)
+        : m_link(std::move(link)) {}
+    [[nodiscard]] QString devicePath(qint16 port) const override {
+        return port == 1 ? m_link : QString();
+    }
+
+private:
+    QString m_link;
+};
+
+// The simulator as a script runs it, in a runtime folder of the test's own.
+struct SimProcess {
+    SimProcess(const QString& runtimeFolder, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(GLCDTERM_SIM_PATH), arguments);
+    }
+    ~SimProcess() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    // Waits for the line that names the slave and the link.
+    [[nodiscard]] bool announced() {
+        if (!QTest::qWaitFor([this] { return process.canReadLine(); }, 10000))
+            return false;
+        const QStringList fields =
+            QString::fromLocal8Bit(process.readLine()).trimmed().split(QLatin1Char(' '));
+        if (fields.size() != 2)
+            return false;
+        slavePath = fields[0];
+        linkPath = fields[1];
+        return true;
+    }
+    [[nodiscard]] bool endsBy(int signal) {
+        ::kill(pid_t(process.processId()), signal);
+        return QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, 10000) &&
+               process.exitStatus() == QProcess::NormalExit;
+    }
+
+    QProcess process;
+    QString slavePath;
+    QString linkPath;
+};
+
+} // namespace
+
+class TstSimProgram final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void playsTheDevice_data();
+    void playsTheDevice();
+    void survivesTheTerminalReconnecting();
+    void servesTheTerminalsSerialControl();
+    void withdrawsItsLinkOnSignals_data();
+    void withdrawsItsLinkOnSignals();
+    void refusesATakenName();
+    void readsAtTheLineRate();
+    void answersLate();
+    void floodsTheTerminal();
+    void floodStopsInTime();
+
+private:
+    [[nodiscard]] QString portPath(const QString& name) const {
+        return m_runtime->path() + QStringLiteral("/glcdterm/ports/") + name;
+    }
+    std::unique_ptr<QTemporaryDir> m_runtime;
+};
+
+void TstSimProgram::init() {
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid());
+    QVERIFY(QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner |
+                                                         QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+}
+
+void TstSimProgram::playsTheDevice_data() {
+    QTest::addColumn<bool>("headless");
+    QTest::newRow("headless") << true;
+    QTest::newRow("with its window") << false;
+}
+
+void TstSimProgram::playsTheDevice() {
+    QFETCH(bool, headless);
+    const QString png = m_runtime->filePath(QStringLiteral("display.png"));
+    QStringList arguments{QStringLiteral("--name"), QStringLiteral("testdev"),
+                          QStringLiteral("--png"), png};
+    if (headless)
+        arguments.append(QStringLiteral("--headless"));
+    SimProcess sim(m_runtime->path(), arguments);
+    QVERIFY(sim.announced());
+
+    const QString link = virtualPortFolderPath() + QStringLiteral("/testdev");
+    QCOMPARE(sim.linkPath, link);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.slavePath);
+    QCOMPARE(darkPixels(png), std::optional(QList<QPoint>{}));
+
+    TerminalEnd terminal(link);
+    QVERIFY(terminal.isOpen());
+    // One pixel lies off the display and is ignored.
+    terminal.write("30\r" + pixel(0, 0) + pixel(10, 20) + pixel(127, 63) + pixel(128, 0) + "0\r" +
+                   "hello\r");
+    QTRY_COMPARE(terminal.received(), kScreenClear + "? hello\r");
+    const QList<QPoint> drawn{QPoint(0, 0), QPoint(10, 20), QPoint(127, 63)};
+    QTRY_COMPARE(darkPixels(png), std::optional(drawn));
+
+    QVERIFY(sim.endsBy(SIGTERM));
+    QCOMPARE(sim.process.exitCode(), 0);
+    const QByteArray statistics = sim.process.readAllStandardError();
+    QVERIFY2(statistics.contains("bytes read 31, commands 7, pixels set 3, ignored 1"),
+             statistics.constData());
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(darkPixels(png), std::optional(drawn));
+}
+
+void TstSimProgram::survivesTheTerminalReconnecting() {
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless")});
+    QVERIFY(sim.announced());
+    QCOMPARE(sim.linkPath, portPath(QStringLiteral("glcdterm-sim")));
+    {
+        TerminalEnd first(sim.linkPath);
+        first.write("0\r");
+        QTRY_COMPARE(first.received(), kScreenClear);
+    }
+    QTest::qWait(100);
+    TerminalEnd second(sim.linkPath);
+    second.write("again\r");
+    QTRY_COMPARE(second.received(), QByteArray("? again\r"));
+    QCOMPARE(sim.process.state(), QProcess::Running);
+}
+
+void TstSimProgram::servesTheTerminalsSerialControl() {
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless")});
+    QVERIFY(sim.announced());
+    const LinkDirectory directory(sim.linkPath);
+    PortCom port(directory);
+    port.setCommPort(1);
+    QVERIFY(port.setSettings(QStringLiteral("115200,n,8,1")));
+    port.setHandshaking(PortCom::RtsCts);
+    port.setRThreshold(1);
+    port.setRTSEnable(true);
+    QByteArray received;
+    connect(&port, &PortCom::OnComm, this, [&] {
+        if (port.CommEvent() == PortCom::Receive)
+            received += port.Input();
+    });
+
+    // Twice, as a user connects, disconnects and connects again.
+    for (int round = 0; round < 2; ++round) {
+        const auto failure = port.setPortOpen(true);
+        QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
+        received.clear();
+        port.setOutput("0\r");
+        QTRY_COMPARE(received, kScreenClear);
+        port.setOutput("x\r");
+        QTRY_COMPARE(received, kScreenClear + "? x\r");
+        port.setPortOpen(false);
+    }
+}
+
+void TstSimProgram::withdrawsItsLinkOnSignals_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TstSimProgram::withdrawsItsLinkOnSignals() {
+    QFETCH(int, signal);
+    SimProcess sim(m_runtime->path(),
+                   {QStringLiteral("--headless"), QStringLiteral("--name"), QStringLiteral("sig")});
+    QVERIFY(sim.announced());
+    QVERIFY(QFileInfo(portPath(QStringLiteral("sig"))).isSymLink());
+    QVERIFY(sim.endsBy(signal));
+    QCOMPARE(sim.process.exitCode(), 0);
+    QVERIFY(sim.process.readAllStandardError().contains("bytes read 0"));
+    QVERIFY(!QFileInfo(portPath(QStringLiteral("sig"))).isSymLink());
+}
+
+void TstSimProgram::refusesATakenName() {
+    SimProcess first(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--name"),
+                                         QStringLiteral("twin")});
+    QVERIFY(first.announced());
+    SimProcess second(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--name"),
+                                          QStringLiteral("twin")});
+    QTRY_COMPARE_WITH_TIMEOUT(second.process.state(), QProcess::NotRunning, 10000);
+    QCOMPARE(second.process.exitCode(), 1);
+    QVERIFY(second.process.readAllStandardError().contains("already exists"));
+    QCOMPARE(QFileInfo(first.linkPath).symLinkTarget(), first.slavePath);
+}
+
+void TstSimProgram::readsAtTheLineRate() {
+    SimProcess sim(m_runtime->path(),
+                   {QStringLiteral("--headless"), QStringLiteral("--line-rate")});
+    QVERIFY(sim.announced());
+    TerminalEnd terminal(sim.linkPath);
+    const QByteArray command("abcdefgh\r");
+    const QByteArray reply("? abcdefgh\r");
+    constexpr int kCommands = 200;
+
+    QElapsedTimer clock;
+    clock.start();
+    terminal.write(command.repeated(kCommands));
+    // A reply shows that its command was read: never more read than the wire
+    // carried since the first byte, beyond the small burst a pause earns.
+    qint64 mostAhead = -1;
+    const auto allAnswered = [&] {
+        const qint64 read = terminal.received().count(reply) * command.size();
+        const qint64 carried = clock.nsecsElapsed() * 11520 / 1'000'000'000;
+        mostAhead = std::max(mostAhead, read - carried);
+        return read == kCommands * command.size();
+    };
+    QVERIFY(QTest::qWaitFor(allAnswered, 10000));
+    QVERIFY2(mostAhead <= 128, qPrintable(QString::number(mostAhead)));
+}
+
+void TstSimProgram::answersLate() {
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"),
+                                       QStringLiteral("--reply-delay"), QStringLiteral("300")});
+    QVERIFY(sim.announced());
+    TerminalEnd terminal(sim.linkPath);
+    QElapsedTimer clock;
+    clock.start();
+    terminal.write("0\r");
+    QTRY_COMPARE(terminal.received(), kScreenClear);
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TstSimProgram::floodsTheTerminal() {
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--flood")});
+    QVERIFY(sim.announced());
+    TerminalEnd terminal(sim.linkPath);
+    QTRY_VERIFY(terminal.received().size() > 100'000);
+    terminal.write("0\r");
+    QTRY_VERIFY(terminal.received().contains("\n" + kScreenClear));
+
+    // The reply comes between two whole lines; without it the stream is flood lines alone.
+    QByteArray stream = terminal.received();
+    QCOMPARE(stream.count(kScreenClear), 1);
+    stream.replace(kScreenClear, "");
+    QList<QByteArray> lines = stream.split('\n');
+    lines.removeLast(); // may still be on its way
+    for (const QByteArray& line : std::as_const(lines)) {
+        QVERIFY2(line.size() >= 2 && line.size() <= 81 && line.endsWith('\r'), line.constData());
+        for (const char c : line.chopped(1))
+            QVERIFY2(c >= ' ' && c <= '~', line.constData());
+    }
+}
+
+void TstSimProgram::floodStopsInTime() {
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--flood"),
+                                       QStringLiteral("--flood-seconds"), QStringLiteral("1")});
+    QVERIFY(sim.announced());
+    TerminalEnd terminal(sim.linkPath);
+    QTRY_VERIFY(!terminal.received().isEmpty());
+    const auto quiet = [&] {
+        const qsizetype before = terminal.received().size();
+        QTest::qWait(300);
+        return terminal.received().size() == before;
+    };
+    QVERIFY(QTest::qWaitFor(quiet, 10000));
+    QVERIFY(terminal.received().endsWith("\r\n"));
+
+    terminal.clearReceived();
+    terminal.write("0\r");
+    QTRY_COMPARE(terminal.received(), kScreenClear);
+}
+
+QTEST_GUILESS_MAIN(TstSimProgram)
+#include "tst_simprogram.moc"
