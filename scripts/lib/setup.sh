@@ -5,7 +5,7 @@ set -euo pipefail
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # fonts-freefont-ttf draws the console's pictures of control characters.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-freefont-ttf
-          xvfb xauth x11-utils)
+          xvfb xauth x11-utils xdotool)
 
 install_missing() {
     local missing=()
