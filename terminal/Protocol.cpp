@@ -1,6 +1,8 @@
 #include "terminal/Protocol.h"
 
-QByteArray imageStart() { return QByteArrayLiteral("30\r"); }
+QByteArray imageStart() {
+    return QByteArrayLiteral("30\r");
+}
 
 QByteArray pixelCommand(int x, int y) {
     constexpr int coordinateBase = 97;
