@@ -2,6 +2,19 @@
 
 #include <QFileDialog>
 
+namespace {
+
+// "BitMaP File|*.bmp" as Qt writes it: {"BitMaP File (*.bmp)"}.
+[[nodiscard]] QStringList qtNameFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters.append(QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]));
+    return filters;
+}
+
+} // namespace
+
 CommonDialog::CommonDialog(QWidget* parent)
     : QObject(parent)
     , m_dialog(new QFileDialog(parent)) {
@@ -24,15 +37,4 @@ void CommonDialog::onFinished(int result) {
     const QStringList chosen = m_dialog->selectedFiles();
     m_fileName = result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
     emit Closed();
-}
-
-QStringList qtNameFilters(const QString& filter) {
-    const QStringList parts = filter.split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns));
-    }
-    return filters;
 }

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 class QFileDialog;
 class QWidget;
@@ -13,6 +12,7 @@ class QWidget;
 class CommonDialog final : public QObject {
     Q_OBJECT
 public:
+    // The dialog is a child of `parent`, the window it is modal to.
     explicit CommonDialog(QWidget* parent);
 
     void setDefaultExt(const QString& extension) { m_defaultExt = extension; }
@@ -35,7 +35,3 @@ private:
     QString m_dialogTitle;
     QString m_fileName;
 };
-
-// "BitMaP File|*.bmp" as Qt writes it: {"BitMaP File (*.bmp)"}. Several patterns
-// of one entry ("*.bmp;*.dib") become a list separated by blanks.
-[[nodiscard]] QStringList qtNameFilters(const QString& filter);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -25,10 +26,13 @@ struct LoaderRig {
         return window.findChild<QFileDialog*>(QStringLiteral("CommonDialog"));
     }
 
-    // IMAGE clicked, then the name typed and Open pressed.
+    // IMAGE clicked, then the name typed and Open pressed. Choosing it first drops
+    // what an earlier load left selected; typing it counts even while the entry has
+    // the focus, which choosing alone does not change.
     void load(const QString& name) {
         loader.start();
         fileDialog()->selectFile(name);
+        fileDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
         QMetaObject::invokeMethod(fileDialog(), "accept");
     }
 

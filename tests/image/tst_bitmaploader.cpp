@@ -70,7 +70,7 @@ void tst_BitmapLoader::asksForABmpFile() {
     writeFile(m_dir.filePath(QStringLiteral("typed.bmp")), bmpFile(filledImage(Qt::black)));
 
     rig.loader.start();
-    QFileDialog* dialog = rig.fileDialog();
+    QFileDialog* const dialog = rig.fileDialog();
     QVERIFY(dialog);
     // Opened, not run: the call has returned while the dialog is up.
     QVERIFY(dialog->isVisible());
@@ -80,8 +80,7 @@ void tst_BitmapLoader::asksForABmpFile() {
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
 
     // A name typed without an extension gets ".bmp".
-    dialog->selectFile(m_dir.filePath(QStringLiteral("typed")));
-    QMetaObject::invokeMethod(dialog, "accept");
+    rig.load(m_dir.filePath(QStringLiteral("typed")));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(rig.ImgTmp, uniformText('0'));
 }
