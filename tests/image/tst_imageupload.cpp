@@ -117,8 +117,9 @@ private slots:
     void drawsTheLoadedPicture();
 
 private:
-    // Runs `action` once from the event loop, as a click would, when the upload has
-    // handed `done` pixel commands to the port; gives the count at that moment.
+    // Runs `action` once from the event loop, as a click would, after the upload has
+    // handed `done` pixel commands to the port. m_doneAtAction then holds how many it
+    // had handed over when the action ran.
     void whenDone(UploadRig& rig, int done, std::function<void()> action);
     int m_doneAtAction = -1;
     QTemporaryDir m_dir;
