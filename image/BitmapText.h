@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+// The one BMP layout taken: 128x64 pixels, 24 bits per pixel, uncompressed,
+// the pixels right after the 54-byte headers, rows bottom-up or top-down.
+inline constexpr int bitmapWidth = 128;
+inline constexpr int bitmapHeight = 64;
+inline constexpr qsizetype bmpFileSize = 54 + bitmapWidth * bitmapHeight * 3;
+
+// 64 rows of 128 "1" (red byte 255) or "0" (any other red), the top row first,
+// each row followed by CR LF; nothing when the file does not have the layout.
+[[nodiscard]] std::optional<QByteArray> bitmapText(QByteArrayView bmpFile);

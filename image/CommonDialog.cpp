@@ -1,0 +1,40 @@
+#include "image/CommonDialog.h"
+
+#include <QFileDialog>
+
+namespace {
+
+// "BitMaP File|*.bmp" as Qt writes it: {"BitMaP File (*.bmp)"}.
+[[nodiscard]] QStringList qtNameFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters.append(QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]));
+    return filters;
+}
+
+} // namespace
+
+CommonDialog::CommonDialog(QWidget* parent)
+    : QObject(parent)
+    , m_dialog(new QFileDialog(parent)) {
+    m_dialog->setObjectName(QStringLiteral("CommonDialog"));
+    m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A name that does not exist is handed back like any other, so that the loader
+    // reports it, instead of the dialog asking in a nested event loop of its own.
+    m_dialog->setFileMode(QFileDialog::AnyFile);
+    connect(m_dialog, &QDialog::finished, this, &CommonDialog::onFinished);
+}
+
+void CommonDialog::ShowOpen() {
+    m_dialog->setDefaultSuffix(m_defaultExt);
+    m_dialog->setNameFilters(qtNameFilters(m_filter));
+    m_dialog->setWindowTitle(m_dialogTitle);
+    m_dialog->open();
+}
+
+void CommonDialog::onFinished(int result) {
+    const QStringList chosen = m_dialog->selectedFiles();
+    m_fileName = result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
+    emit Closed();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+// BMP files written byte by byte here, not by Qt, so that the tests fix the layout
+// the loader reads.
+enum class RowOrder { BottomUp, TopDown };
+
+// An uncompressed BMP of `image` with 24 or 32 bits per pixel.
+[[nodiscard]] QByteArray bmpFile(const QImage& image, RowOrder order = RowOrder::BottomUp,
+                                 int bitsPerPixel = 24);
+[[nodiscard]] QImage filledImage(const QColor& color, int width = 128, int height = 64);
+// `file` with `value` written little-endian over `size` bytes at `offset`.
+[[nodiscard]] QByteArray patched(QByteArray file, qsizetype offset, quint32 value, int size);
+void writeFile(const QString& path, const QByteArray& bytes);

@@ -1,0 +1,383 @@
+#include "BmpFixture.h"
+#include "LoaderRig.h"
+#include "support/Pty.h"
+
+#include "image/ImageUpload.h"
+#include "serial/PortCom.h"
+#include "serial/PortDirectory.h"
+#include "terminal/SendData.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray imageStartBytes = QByteArrayLiteral("\x33\x30\x0d");
+constexpr int commandSize = 5;
+constexpr int blackPixels = 128 * 64;
+
+QByteArray wireCommand(int x, int y) {
+    QByteArray command = QByteArrayLiteral("\x35");
+    command.append(char(0x61 + x));
+    command.append(char(0x61 + y));
+    command.append("\x31\x0d");
+    return command;
+}
+
+// The commands of an all-black picture, in the order they go out.
+QByteArray blackCommands(int count = blackPixels) {
+    QByteArray commands;
+    for (int i = 0; i < count; ++i)
+        commands.append(wireCommand(i % 128, i / 128));
+    return commands;
+}
+
+QByteArray uniformText(char pixel) {
+    QByteArray row(128, pixel);
+    row.append("\r\n");
+    return row.repeated(64);
+}
+
+QByteArray withPixel(QByteArray text, qsizetype index, char pixel) {
+    text[index] = pixel;
+    return text;
+}
+
+// What a device makes of the stream: a white display with every pixel command drawn
+// black. Null when the stream is not an image start followed by whole pixel commands.
+QImage drawnByDevice(QByteArrayView stream) {
+    if (!stream.startsWith(imageStartBytes) || (stream.size() - 3) % commandSize != 0)
+        return {};
+    QImage display = filledImage(Qt::white);
+    for (qsizetype i = 3; i < stream.size(); i += commandSize) {
+        const auto command = stream.sliced(i, commandSize);
+        const int x = quint8(command[1]) - 0x61;
+        const int y = quint8(command[2]) - 0x61;
+        if (command[0] != '5' || command[3] != '1' || command[4] != '\r' || x < 0 || x > 127 ||
+            y < 0 || y > 63)
+            return {};
+        display.setPixelColor(x, y, Qt::black);
+    }
+    return display;
+}
+
+class PtyDirectory final : public PortDirectory {
+public:
+    explicit PtyDirectory(QString path)
+        : m_path(std::move(path)) {}
+    [[nodiscard]] QString devicePath(qint16) const override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// An upload as the window runs it, to a device played on a pty.
+struct UploadRig {
+    Pty pty;
+    PtyDirectory directory{pty.slavePath()};
+    LoaderRig controls;
+    // Stands for the window: closing it destroys the port and the upload.
+    std::unique_ptr<QObject> window = std::make_unique<QObject>();
+    PortCom* port = new PortCom(directory, window.get());
+    ImageUpload* upload = new ImageUpload(*port, controls.ImgTmp, controls.SendImg, window.get());
+
+    UploadRig() {
+        port->setSettings(QStringLiteral("115200,n,8,1"));
+        port->setHandshaking(PortCom::RtsCts);
+        port->setRThreshold(1);
+        port->setSThreshold(1);
+    }
+};
+
+enum class Interruption { Stop, Disconnect, DeviceLost, WindowClosed };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Interruption)
+
+class tst_ImageUpload final : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_doneAtAction = -1; }
+    void sendsPixelCommands_data();
+    void sendsPixelCommands();
+    void allBlackSendsEveryPixel();
+    void uploadAfterRejectedLoad();
+    void windowStaysLive();
+    void interruptionStopsWrites_data();
+    void interruptionStopsWrites();
+    void secondClickStartsOver();
+    void keepsTheTextItStartedWith();
+    void drawsTheLoadedPicture();
+
+private:
+    // Runs `action` once from the event loop, as a click would, after the upload has
+    // handed `done` pixel commands to the port. m_doneAtAction then holds how many it
+    // had handed over when the action ran.
+    void whenDone(UploadRig& rig, int done, std::function<void()> action);
+    int m_doneAtAction = -1;
+    QTemporaryDir m_dir;
+};
+
+void tst_ImageUpload::whenDone(UploadRig& rig, int done, std::function<void()> action) {
+    auto armed = std::make_shared<bool>(true);
+    auto latest = std::make_shared<int>(0);
+    connect(rig.upload, &ImageUpload::progress, rig.upload,
+            [this, armed, latest, done, action](int sent, int) {
+                *latest = sent;
+                if (!*armed || sent != done)
+                    return;
+                *armed = false;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, latest, action] {
+                        m_doneAtAction = *latest;
+                        action();
+                    },
+                    Qt::QueuedConnection);
+            });
+}
+
+void tst_ImageUpload::sendsPixelCommands_data() {
+    QTest::addColumn<QByteArray>("bitmapText");
+    QTest::addColumn<QByteArray>("sent");
+
+    const QByteArray ones = uniformText('1');
+    QTest::newRow("all white") << ones << imageStartBytes;
+    QTest::newRow("0 only at position 128")
+        << withPixel(ones, 128 - 1, '0') << imageStartBytes + QByteArray("\x35\xe0\x61\x31\x0d");
+    QTest::newRow("0 only at position 131")
+        << withPixel(ones, 131 - 1, '0') << imageStartBytes + QByteArray("\x35\x61\x62\x31\x0d");
+}
+
+void tst_ImageUpload::sendsPixelCommands() {
+    QFETCH(QByteArray, bitmapText);
+    QFETCH(QByteArray, sent);
+    UploadRig rig;
+    QVERIFY(!rig.port->setPortOpen(true));
+    rig.controls.ImgTmp = bitmapText;
+    rig.controls.SendImg.setEnabled(true);
+    QSignalSpy started(rig.upload, &ImageUpload::started);
+    QSignalSpy finished(rig.upload, &ImageUpload::finished);
+
+    rig.upload->start();
+    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(rig.pty.received(), sent);
+    QVERIFY(!rig.controls.SendImg.isEnabled());
+    QVERIFY(!rig.upload->isRunning());
+}
+
+void tst_ImageUpload::allBlackSendsEveryPixel() {
+    UploadRig rig;
+    QVERIFY(!rig.port->setPortOpen(true));
+    rig.controls.ImgTmp = uniformText('0');
+    rig.controls.SendImg.setEnabled(true);
+    QSignalSpy progress(rig.upload, &ImageUpload::progress);
+    QSignalSpy finished(rig.upload, &ImageUpload::finished);
+
+    rig.upload->start();
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(rig.pty.received().size(), 3 + commandSize * blackPixels);
+    const QByteArray received = rig.pty.received();
+    QCOMPARE(received.first(3), imageStartBytes);
+    QCOMPARE(received.sliced(3, commandSize), QByteArray("\x35\x61\x61\x31\x0d"));
+    QCOMPARE(received.last(commandSize), QByteArray("\x35\xe0\xa0\x31\x0d"));
+    QCOMPARE(received, imageStartBytes + blackCommands());
+    QCOMPARE(progress.first(), (QVariantList{0, blackPixels}));
+    QCOMPARE(progress.last(), (QVariantList{blackPixels, blackPixels}));
+    QCOMPARE(progress.count(), blackPixels + 1);
+    QVERIFY(!rig.controls.SendImg.isEnabled());
+}
+
+void tst_ImageUpload::uploadAfterRejectedLoad() {
+    UploadRig rig;
+    QVERIFY(!rig.port->setPortOpen(true));
+    const QString accepted = m_dir.filePath(QStringLiteral("black.bmp"));
+    const QString rejected = m_dir.filePath(QStringLiteral("long.bmp"));
+    writeFile(accepted, bmpFile(filledImage(Qt::black)));
+    writeFile(rejected, bmpFile(filledImage(Qt::black)) + '\0');
+    rig.controls.load(accepted);
+    rig.controls.load(rejected);
+    QVERIFY(rig.controls.SendImg.isEnabled());
+    QSignalSpy finished(rig.upload, &ImageUpload::finished);
+
+    rig.upload->start();
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(rig.pty.received(), imageStartBytes);
+    QVERIFY(!rig.controls.SendImg.isEnabled());
+}
+
+void tst_ImageUpload::windowStaysLive() {
+    UploadRig rig;
+    QVERIFY(!rig.port->setPortOpen(true));
+    rig.controls.ImgTmp = uniformText('0');
+    QSignalSpy finished(rig.upload, &ImageUpload::finished);
+    QByteArray arrivedDuringUpload;
+    connect(rig.port, &PortCom::OnComm, this, [&] {
+        if (rig.port->CommEvent() == PortCom::Receive && rig.upload->isRunning())
+            arrivedDuringUpload += rig.port->Input();
+    });
+    const QByteArray command = QByteArrayLiteral("AB\r");
+    whenDone(rig, 1000, [&] {
+        SendData(*rig.port, command);
+        rig.pty.write("OK\r");
+    });
+
+    rig.upload->start();
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(rig.pty.received().size(), 3 + commandSize * blackPixels + command.size());
+    QByteArray received = rig.pty.received();
+    const qsizetype at = received.indexOf(command);
+    QVERIFY(at >= 3 + commandSize * m_doneAtAction);
+    QCOMPARE((at - 3) % commandSize, 0);
+    QCOMPARE(received.remove(at, command.size()), imageStartBytes + blackCommands());
+    QCOMPARE(arrivedDuringUpload, QByteArray("OK\r"));
+}
+
+void tst_ImageUpload::interruptionStopsWrites_data() {
+    QTest::addColumn<Interruption>("interruption");
+    QTest::newRow("stop") << Interruption::Stop;
+    QTest::newRow("disconnect") << Interruption::Disconnect;
+    QTest::newRow("device lost") << Interruption::DeviceLost;
+    QTest::newRow("window closed") << Interruption::WindowClosed;
+}
+
+void tst_ImageUpload::interruptionStopsWrites() {
+    QFETCH(Interruption, interruption);
+    UploadRig rig;
+    QVERIFY(!rig.port->setPortOpen(true));
+    rig.controls.ImgTmp = uniformText('0');
+    rig.controls.SendImg.setEnabled(true);
+    QSignalSpy finished(rig.upload, &ImageUpload::finished);
+    whenDone(rig, 1000, [&] {
+        switch (interruption) {
+        case Interruption::Stop:
+            rig.upload->stop();
+            break;
+        case Interruption::Disconnect:
+            rig.upload->stop();
+            rig.port->setPortOpen(false);
+            break;
+        case Interruption::DeviceLost:
+            rig.pty.closeMaster();
+            break;
+        case Interruption::WindowClosed:
+            rig.window.reset();
+            break;
+        }
+    });
+
+    rig.upload->start();
+    QTRY_VERIFY(m_doneAtAction >= 0);
+    if (interruption != Interruption::WindowClosed)
+        QTRY_COMPARE(finished.count(), 1);
+    // What had been handed to the port before may still go out, nothing after it.
+    const QByteArray handedOver = imageStartBytes + blackCommands(m_doneAtAction);
+    QTest::qWait(200);
+    const QByteArray received = rig.pty.received();
+    QVERIFY(handedOver.startsWith(received));
+    QCOMPARE((received.size() - 3) % commandSize, 0);
+    if (interruption == Interruption::Stop)
+        QCOMPARE(received, handedOver);
+    if (interruption == Interruption::DeviceLost || interruption == Interruption::WindowClosed)
+        return;
+
+    // The link works on, and the stopped upload does not take up its next pixel when
+    // the transmit buffer is empty again.
+    QVERIFY(rig.controls.SendImg.isEnabled());
+    QVERIFY(!rig.port->setPortOpen(true));
+    SendData(*rig.port, "AB\r");
+    QTRY_COMPARE(rig.pty.received(), received + "AB\r");
+    QTest::qWait(200);
+    QCOMPARE(rig.pty.received(), received + "AB\r");
+    QCOMPARE(finished.count(), 1);
+}
+
+void tst_ImageUpload::secondClickStartsOver() {
+    UploadRig rig;
+    QVERIFY(!rig.port->setPortOpen(true));
+    rig.controls.ImgTmp = uniformText('0');
+    QSignalSpy started(rig.upload, &ImageUpload::started);
+    QSignalSpy finished(rig.upload, &ImageUpload::finished);
+    whenDone(rig, 1000, [&] { rig.upload->start(); });
+
+    rig.upload->start();
+    QTRY_COMPARE(finished.count(), 1);
+    const QByteArray whole = imageStartBytes + blackCommands();
+    const QByteArray expected = imageStartBytes + blackCommands(m_doneAtAction) + whole;
+    QTRY_COMPARE(rig.pty.received().size(), expected.size());
+    QCOMPARE(rig.pty.received(), expected);
+    QCOMPARE(started.count(), 1);
+}
+
+void tst_ImageUpload::keepsTheTextItStartedWith() {
+    UploadRig rig;
+    QVERIFY(!rig.port->setPortOpen(true));
+    const QString black = m_dir.filePath(QStringLiteral("black.bmp"));
+    const QString white = m_dir.filePath(QStringLiteral("white.bmp"));
+    writeFile(black, bmpFile(filledImage(Qt::black)));
+    writeFile(white, bmpFile(filledImage(Qt::white)));
+    rig.controls.load(black);
+    QSignalSpy finished(rig.upload, &ImageUpload::finished);
+    whenDone(rig, 1000, [&] { rig.controls.load(white); });
+
+    rig.upload->start();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(rig.controls.ImgTmp, uniformText('1'));
+    QTRY_COMPARE(rig.pty.received().size(), 3 + commandSize * blackPixels);
+    QCOMPARE(rig.pty.received(), imageStartBytes + blackCommands());
+}
+
+void tst_ImageUpload::drawsTheLoadedPicture() {
+    QImage picture = filledImage(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setPen(Qt::black);
+        painter.drawRect(0, 0, 127, 63);
+        painter.setBrush(QColor(40, 90, 200));
+        painter.drawEllipse(QRect(6, 10, 44, 44));
+        // Yellow has a red byte of 255: it stays blank on the display.
+        painter.fillRect(QRect(20, 24, 16, 16), QColor(255, 255, 0));
+        QFont font = painter.font();
+        font.setPixelSize(22);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRect(54, 4, 72, 30), Qt::AlignCenter, QStringLiteral("GLCD"));
+        painter.drawLine(56, 44, 122, 56);
+        painter.drawLine(56, 56, 122, 44);
+    }
+    UploadRig rig;
+    QVERIFY(!rig.port->setPortOpen(true));
+    const QString path = m_dir.filePath(QStringLiteral("picture.bmp"));
+    writeFile(path, bmpFile(picture));
+    rig.controls.load(path);
+    QVERIFY(rig.controls.SendImg.isEnabled());
+    QSignalSpy finished(rig.upload, &ImageUpload::finished);
+
+    rig.upload->start();
+    QTRY_COMPARE(finished.count(), 1);
+    QTest::qWait(100);
+    const QImage drawn = drawnByDevice(rig.pty.received());
+    QVERIFY(!drawn.isNull());
+
+    QImage expected = filledImage(Qt::white);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (qRed(picture.pixel(x, y)) < 255)
+                expected.setPixelColor(x, y, Qt::black);
+    const QString shots = QStringLiteral("/tmp/image-shots");
+    QDir().mkpath(shots);
+    picture.save(shots + QStringLiteral("/picture.png"));
+    drawn.save(shots + QStringLiteral("/drawn-by-device.png"));
+    QCOMPARE(drawn, expected);
+}
+
+QTEST_MAIN(tst_ImageUpload)
+#include "tst_imageupload.moc"
