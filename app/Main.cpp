@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -83,6 +84,13 @@ void Main::buildControls() {
                          Frame);
     SendImg->setEnabled(false);
 
+    m_uploadProgress = new QProgressBar(Frame);
+    m_uploadProgress->setObjectName(QStringLiteral("UploadProgress"));
+    m_uploadProgress->setAccessibleName(QStringLiteral("Upload progress"));
+    m_uploadProgress->setGeometry(twipsRect(90, 3030, 2025, 150));
+    m_uploadProgress->setTextVisible(false);
+    m_uploadProgress->hide();
+
     // The preview belongs to the window and lies over the frame, below its buttons.
     Picture1 = new QLabel(client);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -126,6 +134,20 @@ void Main::bindEvents() {
     connect(Send, &QPushButton::clicked, m_console.get(), &ConsoleController::Send_Click);
     connect(ClearConsole, &QPushButton::clicked, m_console.get(),
             &ConsoleController::ClearConsole_Click);
+
+    CommonDialog = std::make_unique<::CommonDialog>(this);
+    m_loader = std::make_unique<BitmapLoader>(*CommonDialog, *Picture1, *SendImg, ImgTmp);
+    connect(LoadImage, &QPushButton::clicked, m_loader.get(), &BitmapLoader::start);
+    connect(m_loader.get(), &BitmapLoader::loadFailed, this, &Main::showMessage);
+
+    m_upload = std::make_unique<ImageUpload>(PortCom, ImgTmp, *SendImg);
+    connect(SendImg, &QPushButton::clicked, m_upload.get(), &ImageUpload::start);
+    connect(m_upload.get(), &ImageUpload::started, m_uploadProgress, &QWidget::show);
+    connect(m_upload.get(), &ImageUpload::finished, m_uploadProgress, &QWidget::hide);
+    connect(m_upload.get(), &ImageUpload::progress, m_uploadProgress, [this](int done, int total) {
+        m_uploadProgress->setMaximum(total);
+        m_uploadProgress->setValue(done);
+    });
 }
 
 void Main::Load() {
@@ -152,9 +174,16 @@ void Main::Connect_Click() {
         }
         enterConnected();
     } else {
-        PortCom.setPortOpen(false);
+        disconnectPort();
         enterDisconnected();
     }
+}
+
+// A closed port sends no more events, so a running upload is stopped first:
+// it must not go on mid-picture after a reconnect.
+void Main::disconnectPort() {
+    m_upload->stop();
+    PortCom.setPortOpen(false);
 }
 
 void Main::enterConnected() {
@@ -191,7 +220,7 @@ void Main::COM_Click(qint16 index) {
         return;
     }
     // Chosen while connected: the link moves to the new port.
-    PortCom.setPortOpen(false);
+    disconnectPort();
     PortCom.setCommPort(index);
     if (const auto failure = PortCom.setPortOpen(true)) {
         enterDisconnected();
@@ -235,5 +264,5 @@ void Main::closeEvent(QCloseEvent* event) {
 
 void Main::Unload() {
     if (PortCom.PortOpen())
-        PortCom.setPortOpen(false);
+        disconnectPort();
 }

@@ -4,6 +4,9 @@
 #include "serial/PortCom.h"
 #include "terminal/ConsoleController.h"
 #include "terminal/ConsoleView.h"
+#include "image/BitmapLoader.h"
+#include "image/CommonDialog.h"
+#include "image/ImageUpload.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -21,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
+class QProgressBar;
 class QPushButton;
 
 // The terminal's one window. It owns the controls and binds their events;
@@ -33,10 +37,9 @@ public:
     explicit Main(std::unique_ptr<DeviceLister> devices, QWidget* parent = nullptr);
     ~Main() override;
 
-    // Storage for the detection run and the picture, kept as typed values.
+    // The latest detection run's ports and the loaded picture's bitmap text.
     QStringList ListCom;
     QByteArray ImgTmp;
-    QByteArray TxtTmp;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -49,6 +52,7 @@ private:
     void Load();
 
     void Connect_Click();
+    void disconnectPort();
     void COM_Click(qint16 index);
     void DetectComPorts();
     void PortCom_deviceLost(const PortFailure& failure);
@@ -70,6 +74,7 @@ private:
     QPushButton* LoadImage = nullptr;
     QPushButton* SendImg = nullptr;
     QLabel* Picture1 = nullptr;
+    QProgressBar* m_uploadProgress = nullptr;
 
     QMenu* MenuMenu = nullptr;
     QMenu* Port = nullptr;
@@ -79,5 +84,8 @@ private:
     std::array<QAction*, comEntryCount + 1> COM{};
 
     std::unique_ptr<ConsoleController> m_console;
+    std::unique_ptr<::CommonDialog> CommonDialog;
+    std::unique_ptr<BitmapLoader> m_loader;
+    std::unique_ptr<ImageUpload> m_upload;
     QPointer<QMessageBox> m_message;
 };
