@@ -1,5 +1,7 @@
 #include "image/CommonDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 
 namespace {
@@ -34,6 +36,10 @@ void CommonDialog::ShowOpen() {
 }
 
 void CommonDialog::onFinished(int result) {
+    // The name box's list of completions outlives the dialog when Enter is pressed
+    // while it shows, and would swallow the window's next click.
+    for (QCompleter* completer : m_dialog->findChildren<QCompleter*>())
+        completer->popup()->hide();
     const QStringList chosen = m_dialog->selectedFiles();
     m_fileName = result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
     emit Closed();

@@ -1,7 +1,9 @@
 #include "BmpFixture.h"
 #include "LoaderRig.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QCompleter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,6 +62,7 @@ private slots:
     void reportsUnreadableFile();
     void cancelChangesNothing();
     void secondLoadRebuildsFromEmpty();
+    void typedNameLeavesNoCompletionsBehind();
 
 private:
     QTemporaryDir m_dir;
@@ -229,3 +232,26 @@ void tst_BitmapLoader::secondLoadRebuildsFromEmpty() {
 
 QTEST_MAIN(tst_BitmapLoader)
 #include "tst_bitmaploader.moc"
+
+void tst_BitmapLoader::typedNameLeavesNoCompletionsBehind() {
+    LoaderRig rig;
+    rig.window.show();
+    const QString path = m_dir.filePath(QStringLiteral("completed.bmp"));
+    writeFile(path, bmpFile(filledImage(Qt::black)));
+
+    rig.loader.start();
+    rig.fileDialog()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.fileDialog()));
+    auto* nameBox = rig.fileDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    nameBox->setFocus();
+    QTest::keyClicks(nameBox, path.chopped(4));
+    QCompleter* completer = nameBox->completer();
+    QVERIFY(completer);
+    QTRY_VERIFY(completer->popup()->isVisible());
+    QTest::keyClicks(nameBox, QStringLiteral(".bmp"));
+    QTest::keyClick(nameBox, Qt::Key_Return);
+
+    QTRY_COMPARE(rig.ImgTmp, uniformText('0'));
+    // Left open, the list would take the window's next click.
+    QVERIFY(!completer->popup()->isVisible());
+}
