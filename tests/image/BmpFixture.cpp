@@ -65,3 +65,14 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture %s", qPrintable(path));
 }
+
+QByteArray uniformText(char pixel) {
+    QByteArray row(128, pixel);
+    row.append("\r\n");
+    return row.repeated(64);
+}
+
+QByteArray withPixel(QByteArray text, qsizetype index, char pixel) {
+    text[index] = pixel;
+    return text;
+}

@@ -12,17 +12,6 @@ namespace {
 
 constexpr qsizetype rowLength = 130; // 128 pixels, CR, LF
 
-// The bitmap text of a picture in one colour: "1" for white, "0" for black.
-QByteArray uniformText(char pixel) {
-    QByteArray row(128, pixel);
-    row.append("\r\n");
-    return row.repeated(64);
-}
-
-QByteArray withPixel(QByteArray text, qsizetype index, char pixel) {
-    text[index] = pixel;
-    return text;
-}
 
 QImage withColour(QImage image, QPoint at, QColor colour) {
     image.setPixelColor(at, colour);

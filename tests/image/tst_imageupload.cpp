@@ -1,10 +1,10 @@
 #include "BmpFixture.h"
 #include "LoaderRig.h"
-#include "support/Pty.h"
+#include "support/PtyPort.h"
 
 #include "image/ImageUpload.h"
 #include "serial/PortCom.h"
-#include "serial/PortDirectory.h"
+#include "serial/Link.h"
 #include "terminal/SendData.h"
 
 #include <QDir>
@@ -38,16 +38,6 @@ QByteArray blackCommands(int count = blackPixels) {
     return commands;
 }
 
-QByteArray uniformText(char pixel) {
-    QByteArray row(128, pixel);
-    row.append("\r\n");
-    return row.repeated(64);
-}
-
-QByteArray withPixel(QByteArray text, qsizetype index, char pixel) {
-    text[index] = pixel;
-    return text;
-}
 
 // What a device makes of the stream: a white display with every pixel command drawn
 // black. Null when the stream is not an image start followed by whole pixel commands.
@@ -67,32 +57,17 @@ QImage drawnByDevice(QByteArrayView stream) {
     return display;
 }
 
-class PtyDirectory final : public PortDirectory {
-public:
-    explicit PtyDirectory(QString path)
-        : m_path(std::move(path)) {}
-    [[nodiscard]] QString devicePath(qint16) const override { return m_path; }
-
-private:
-    QString m_path;
-};
-
 // An upload as the window runs it, to a device played on a pty.
 struct UploadRig {
     Pty pty;
-    PtyDirectory directory{pty.slavePath()};
+    FixedDirectory directory{pty.slavePath()};
     LoaderRig controls;
     // Stands for the window: closing it destroys the port and the upload.
     std::unique_ptr<QObject> window = std::make_unique<QObject>();
     PortCom* port = new PortCom(directory, window.get());
     ImageUpload* upload = new ImageUpload(*port, controls.ImgTmp, controls.SendImg, window.get());
 
-    UploadRig() {
-        port->setSettings(QStringLiteral("115200,n,8,1"));
-        port->setHandshaking(PortCom::RtsCts);
-        port->setRThreshold(1);
-        port->setSThreshold(1);
-    }
+    UploadRig() { applyLinkSettings(*port); }
 };
 
 enum class Interruption { Stop, Disconnect, DeviceLost, WindowClosed };

@@ -1,6 +1,6 @@
 #include "terminal/ConsoleController.h"
 
-#include "PtyPort.h"
+#include "support/PtyPort.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "terminal/SendData.h"
 
-#include "PtyPort.h"
+#include "support/PtyPort.h"
 #include "terminal/Protocol.h"
 
 #include <QtTest>
