@@ -185,6 +185,63 @@ private slots:
         QCOMPARE(openDescriptors(sim.slavePath()), 0);
     }
 
+    void deviceReturnsUnderItsNumber_data() {
+        QTest::addColumn<bool>("byId");
+        QTest::addColumn<bool>("samePath");
+        QTest::addColumn<bool>("oldPathTaken");
+        QTest::newRow("same path") << false << true << false;
+        QTest::newRow("same by-id link, same path") << true << true << false;
+        QTest::newRow("same by-id link, another path") << true << false << false;
+        QTest::newRow("same by-id link, its old path another device's") << true << false << true;
+    }
+    void deviceReturnsUnderItsNumber() {
+        QFETCH(bool, byId);
+        QFETCH(bool, samePath);
+        QFETCH(bool, oldPathTaken);
+        // Device nodes of this test's own, links to ptys, as udev names USB adapters.
+        const QString first = file(QStringLiteral("ttyUSB0"));
+        const QString second = file(QStringLiteral("ttyUSB1"));
+        const QString adapter = byId ? file(QStringLiteral("usb-FTDI_A1-port0")) : QString();
+        const QString other = file(QStringLiteral("usb-FTDI_B2-port0"));
+        auto gone = std::make_unique<Pty>();
+        QVERIFY(QFile::link(gone->slavePath(), first));
+
+        auto devices = std::make_unique<FakeDeviceLister>();
+        FakeDeviceLister& machine = *devices;
+        machine.devices = {SerialDevice{first, adapter, false}};
+        WindowDriver driver(std::move(devices));
+        driver.detect();
+        driver.choose(1);
+        driver.clickConnect();
+        QVERIFY(driver.connected());
+        gone->closeMaster();
+        QTRY_VERIFY(!driver.connected());
+        verifyMessage(driver, 1, u"the device was lost");
+        gone.reset();
+
+        Pty back;
+        Pty stranger;
+        QVERIFY(QFile::remove(first));
+        const QString path = samePath ? first : second;
+        QVERIFY(QFile::link(back.slavePath(), path));
+        machine.devices = {SerialDevice{path, adapter, false}};
+        if (oldPathTaken) {
+            QVERIFY(QFile::link(stranger.slavePath(), first));
+            machine.devices.prepend(SerialDevice{first, other, false});
+        }
+
+        // As the user does once it is plugged in again: Connect, nothing else.
+        driver.clickConnect();
+        QVERIFY2(driver.connected(),
+                 qPrintable(driver.message() ? driver.message()->text() : QString()));
+        driver.typeLine(QStringLiteral("here"));
+        QTRY_COMPARE(back.received(), QByteArray("here\r"));
+        QCOMPARE(stranger.received(), QByteArray());
+        driver.detect();
+        QCOMPARE(driver.entryFor(path), 1);
+        QCOMPARE(driver.entryFor(first), oldPathTaken ? 2 : samePath ? 1 : 0);
+    }
+
     void failedOpenLeavesTheWindowUsable_data() {
         QTest::addColumn<int>("signal"); // 0: a pty of the test's own goes instead
         QTest::newRow("pty gone after detection") << 0;
