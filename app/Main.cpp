@@ -168,7 +168,7 @@ void Main::Load() {
 
 void Main::Connect_Click() {
     if (Connect->text() == u"Connect") {
-        if (const auto failure = PortCom.setPortOpen(true)) {
+        if (const auto failure = openPort()) {
             showMessage(failure->message());
             return;
         }
@@ -177,6 +177,13 @@ void Main::Connect_Click() {
         disconnectPort();
         enterDisconnected();
     }
+}
+
+// A device that was unplugged may be back at another path, and its old path may
+// name another device now: the port opens the device where the latest listing finds it.
+std::optional<PortFailure> Main::openPort() {
+    m_detectCom.scan();
+    return PortCom.setPortOpen(true);
 }
 
 // A closed port sends no more events, so a running upload is stopped first:
@@ -222,7 +229,7 @@ void Main::COM_Click(qint16 index) {
     // Chosen while connected: the link moves to the new port.
     disconnectPort();
     PortCom.setCommPort(index);
-    if (const auto failure = PortCom.setPortOpen(true)) {
+    if (const auto failure = openPort()) {
         enterDisconnected();
         showMessage(failure->message());
     }

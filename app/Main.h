@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class DeviceLister;
 class QAction;
@@ -52,6 +53,7 @@ private:
     void Load();
 
     void Connect_Click();
+    [[nodiscard]] std::optional<PortFailure> openPort();
     void disconnectPort();
     void COM_Click(qint16 index);
     void DetectComPorts();

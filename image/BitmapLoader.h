@@ -25,6 +25,7 @@ signals:
 
 private:
     void load(const QString& fileName);
+    void fail(const QString& fileName, const QString& reason);
 
     CommonDialog& m_dialog;
     QLabel& m_picture;

@@ -16,9 +16,11 @@ int makeLink(const QString& target, const QString& path) {
     return made ? 0 : errno;
 }
 
-bool isDanglingLink(const QString& path) {
+// A link whose run has ended: it points nowhere, or at the pty just made for
+// this run, since the system hands a pty's number out again once its owner is gone.
+bool isLeftOver(const QString& path, const QString& target) {
     const QFileInfo info(path);
-    return info.isSymLink() && !info.exists();
+    return info.isSymLink() && (!info.exists() || info.symLinkTarget() == target);
 }
 
 } // namespace
@@ -36,7 +38,7 @@ std::unique_ptr<PortLink> PortLink::create(const QString& folder, const QString&
     }
     const QString path = folder + QLatin1Char('/') + name;
     int failure = makeLink(target, path);
-    if (failure == EEXIST && isDanglingLink(path) && QFile::remove(path))
+    if (failure == EEXIST && isLeftOver(path, target) && QFile::remove(path))
         failure = makeLink(target, path);
     if (failure != 0) {
         error = failure == EEXIST

@@ -1,0 +1,122 @@
+#include "SimulatedDevice.h"
+#include "WindowDriver.h"
+#include "image/BmpFixture.h"
+
+#include "serial/SysfsDeviceLister.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+enum class Moment { Upload, Flood, Message, FileDialog };
+
+// Long enough for a window that does not close to be noticed, short for a test.
+constexpr int programEndTimeoutMs = 5000;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Moment)
+
+// The window closes while something is going on: the program ends, the port
+// is released at once, and nothing more goes to the device.
+class FaultsCloseTest final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_runtime;
+
+    // The program's own loop, as main() runs it; its exit code, or -1 when the
+    // program did not end by itself.
+    static int runProgram() {
+        QTimer::singleShot(programEndTimeoutMs, qApp, [] { QCoreApplication::exit(-1); });
+        return QApplication::exec();
+    }
+
+private slots:
+    void init() {
+        m_runtime = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_runtime->isValid());
+        QVERIFY(QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    }
+    void cleanup() { m_runtime.reset(); }
+
+    void closingEndsTheProgram_data() {
+        QTest::addColumn<Moment>("moment");
+        QTest::newRow("during an upload") << Moment::Upload;
+        QTest::newRow("during a flood") << Moment::Flood;
+        QTest::newRow("while a message is shown") << Moment::Message;
+        QTest::newRow("while the file dialog is open") << Moment::FileDialog;
+    }
+    void closingEndsTheProgram() {
+        QFETCH(Moment, moment);
+        SimulatedDevice sim(QStringLiteral("closing"));
+        QVERIFY(sim.start(moment == Moment::Flood ? QStringList{QStringLiteral("--flood")}
+                                                  : QStringList{}));
+        const QString picture = m_runtime->filePath(QStringLiteral("black.bmp"));
+        writeFile(picture, bmpFile(filledImage(Qt::black)));
+
+        auto driver = std::make_unique<WindowDriver>(std::make_unique<SysfsDeviceLister>());
+        QTRY_VERIFY(driver->entryFor(sim.linkPath()) != 0);
+        driver->choose(driver->entryFor(sim.linkPath()));
+        driver->clickConnect();
+        QVERIFY(driver->connected());
+        Main& window = driver->window();
+        auto* progress = qobject_cast<QProgressBar*>(driver->widget(u"UploadProgress"));
+        int handedOverAtClose = -1;
+        switch (moment) {
+        case Moment::Upload:
+            driver->loadPicture(picture);
+            connect(progress, &QProgressBar::valueChanged, &window, [&](int done) {
+                if (done == 1000) {
+                    handedOverAtClose = done;
+                    window.close();
+                }
+            });
+            driver->click(u"SendImg");
+            break;
+        case Moment::Flood:
+            QTRY_VERIFY(driver->console().blockCount() > 200);
+            QTimer::singleShot(0, &window, &QWidget::close);
+            break;
+        case Moment::Message:
+            driver->clickConnect();
+            QVERIFY(sim.stop(SIGTERM));
+            driver->clickConnect();
+            QVERIFY(driver->message());
+            QTimer::singleShot(0, &window, &QWidget::close);
+            break;
+        case Moment::FileDialog:
+            driver->click(u"LoadImage");
+            QTRY_VERIFY(window.findChild<QFileDialog*>()->isVisible());
+            QTimer::singleShot(0, &window, &QWidget::close);
+            break;
+        }
+
+        QCOMPARE(runProgram(), 0);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!driver->message());
+        QVERIFY(!window.findChild<QFileDialog*>()->isVisible());
+        QVERIFY(!driver->port().PortOpen());
+        QCOMPARE(openDescriptors(sim.slavePath()), 0);
+        if (moment == Moment::Upload)
+            QVERIFY(handedOverAtClose > 0);
+
+        // The program's objects go as main() returns, with nothing left running.
+        driver.reset();
+        QTest::qWait(200);
+        if (sim.isRunning()) {
+            QVERIFY(sim.stop(SIGTERM));
+            QVERIFY(sim.counts());
+            QVERIFY2(sim.counts()->pixelsSet <= std::max(handedOverAtClose, 0),
+                     qPrintable(QString::number(sim.counts()->pixelsSet)));
+        }
+    }
+};
+
+QTEST_MAIN(FaultsCloseTest)
+#include "tst_faults_close.moc"

@@ -1,0 +1,288 @@
+#include "DisplayCheck.h"
+#include "SimulatedDevice.h"
+#include "WindowDriver.h"
+#include "image/BmpFixture.h"
+#include "support/FakeDeviceLister.h"
+#include "support/Pty.h"
+
+#include "serial/SysfsDeviceLister.h"
+#include "serial/VirtualPortFolder.h"
+
+#include <QProgressBar>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+enum class Activity { Idle, Flood, Upload };
+
+// What a flood from the simulator is made of: 1 to 80 printable characters.
+bool isFloodLine(QByteArrayView line) {
+    return !line.isEmpty() && line.size() <= 80 &&
+           std::ranges::all_of(line, [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// The device's lines as they came, from the console's received lines: one of
+// those holds all that one read brought, the line ends inside it kept.
+QList<QByteArray> deviceLines(const QList<QByteArray>& received) {
+    QList<QByteArray> lines;
+    for (const QByteArray& chunk : received)
+        for (const QByteArray& line : chunk.split('\r'))
+            for (const QByteArray& piece : line.split('\n'))
+                if (!piece.isEmpty())
+                    lines.append(piece);
+    return lines;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Activity)
+
+// The device goes away and comes back, and the port cannot be opened: the
+// window stays usable, holds nothing open, and finds the device again under
+// its number.
+class FaultsPortTest final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_runtime;
+
+    [[nodiscard]] QString file(const QString& name) const { return m_runtime->filePath(name); }
+
+    static void verifyDisconnected(const WindowDriver& driver) {
+        QVERIFY(!driver.connected());
+        QVERIFY(!driver.port().PortOpen());
+        QVERIFY(!driver.widget(u"CommandeTx")->isEnabled());
+        QVERIFY(!driver.widget(u"Frame")->isEnabled());
+    }
+
+    // The message names the port and says why; OK puts it away.
+    static void verifyMessage(WindowDriver& driver, int port, QStringView reason) {
+        QTRY_VERIFY(driver.message());
+        const QString text = driver.message()->text();
+        QVERIFY2(text.contains(QStringLiteral("COM%1").arg(port)) && text.contains(reason),
+                 qPrintable(text));
+        driver.message()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!driver.message());
+    }
+
+    static void verifyAnswers(WindowDriver& driver, const QString& line) {
+        driver.typeLine(line);
+        const QByteArray reply = "? " + line.toLatin1();
+        QTRY_VERIFY(!driver.console().receivedLines().isEmpty() &&
+                    driver.console().receivedLines().last() == reply);
+    }
+
+    // The window with the machine's own ports and the simulated one, chosen and connected.
+    static void connectTo(WindowDriver& driver, const SimulatedDevice& sim, int& port) {
+        QTRY_VERIFY_WITH_TIMEOUT(driver.entryFor(sim.linkPath()) != 0, 5000);
+        port = driver.entryFor(sim.linkPath());
+        driver.choose(port);
+        driver.clickConnect();
+    }
+
+private slots:
+    void init() {
+        m_runtime = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_runtime->isValid());
+        QVERIFY(QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    }
+    void cleanup() { m_runtime.reset(); }
+
+    void deviceVanishesAndComesBack_data() {
+        QTest::addColumn<Activity>("activity");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("idle, unplugged") << Activity::Idle << SIGTERM;
+        QTest::newRow("idle, crashed") << Activity::Idle << SIGKILL;
+        QTest::newRow("flooding, unplugged") << Activity::Flood << SIGTERM;
+        QTest::newRow("flooding, crashed") << Activity::Flood << SIGKILL;
+        QTest::newRow("mid-upload, unplugged") << Activity::Upload << SIGTERM;
+        QTest::newRow("mid-upload, crashed") << Activity::Upload << SIGKILL;
+    }
+    void deviceVanishesAndComesBack() {
+        QFETCH(Activity, activity);
+        QFETCH(int, signal);
+        const QString png = file(QStringLiteral("display.png"));
+        const QImage picture = testPicture();
+        writeFile(file(QStringLiteral("picture.bmp")), bmpFile(picture));
+        SimulatedDevice sim(QStringLiteral("vanishing"), png);
+        QStringList options;
+        if (activity == Activity::Flood)
+            options << QStringLiteral("--flood");
+        QVERIFY(sim.start(options));
+        WindowDriver driver(std::make_unique<SysfsDeviceLister>());
+        int port = 0;
+        connectTo(driver, sim, port);
+        QVERIFY(driver.connected());
+        QCOMPARE(openDescriptors(sim.slavePath()), 1);
+
+        auto* progress = qobject_cast<QProgressBar*>(driver.widget(u"UploadProgress"));
+        QMetaObject::Connection vanishMidway;
+        switch (activity) {
+        case Activity::Idle:
+            verifyAnswers(driver, QStringLiteral("before"));
+            break;
+        case Activity::Flood:
+            QTRY_VERIFY(driver.console().blockCount() > 200);
+            break;
+        case Activity::Upload:
+            driver.loadPicture(file(QStringLiteral("picture.bmp")));
+            // Gone in the middle of it, while the window goes on handing out commands.
+            vanishMidway = connect(progress, &QProgressBar::valueChanged, this, [&](int done) {
+                if (done == 500) {
+                    sim.signal(signal);
+                    disconnect(vanishMidway);
+                }
+            });
+            driver.click(u"SendImg");
+            QTRY_VERIFY(!vanishMidway);
+            break;
+        }
+        const QString slave = sim.slavePath();
+        QVERIFY(sim.stop(signal));
+
+        QTRY_VERIFY(!driver.connected());
+        verifyDisconnected(driver);
+        QCOMPARE(openDescriptors(slave), 0);
+        QVERIFY(progress->isHidden());
+        if (activity == Activity::Upload)
+            QVERIFY2(progress->value() < progress->maximum(),
+                     qPrintable(QString::number(progress->value())));
+        verifyMessage(driver, port, u"the device was lost");
+        // Told once, however many errors the going raised.
+        QTest::qWait(100);
+        QVERIFY(!driver.message());
+        // The device's last line may have been cut by its going; all before it are whole.
+        QList<QByteArray> lines = deviceLines(driver.console().receivedLines());
+        if (activity == Activity::Flood) {
+            lines.removeLast();
+            QVERIFY(std::ranges::all_of(lines, isFloodLine));
+        }
+
+        QVERIFY(sim.start());
+        QCOMPARE(sim.linkPath(), virtualPortFolderPath() + QStringLiteral("/vanishing"));
+        driver.clickConnect();
+        QVERIFY(driver.connected());
+        verifyAnswers(driver, QStringLiteral("after"));
+        QCOMPARE(driver.entryFor(sim.linkPath()), port);
+        QVERIFY(driver.action(QStringLiteral("COM%1").arg(port))->isChecked());
+        driver.detect();
+        QCOMPARE(driver.entryFor(sim.linkPath()), port);
+        QVERIFY(driver.window().ListCom.contains(QString::number(port)));
+
+        if (activity == Activity::Upload) {
+            // The picture was not sent whole, so it may be sent again.
+            QVERIFY(driver.widget(u"SendImg")->isEnabled());
+            driver.click(u"SendImg");
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !driver.widget(u"SendImg")->isEnabledTo(driver.widget(u"Frame")), 10000);
+            QVERIFY(driver.connected());
+            QTRY_VERIFY(displayShows(png, picture));
+        }
+        driver.clickConnect();
+        QCOMPARE(openDescriptors(sim.slavePath()), 0);
+    }
+
+    void deviceReturnsUnderItsNumber_data() {
+        QTest::addColumn<bool>("byId");
+        QTest::addColumn<bool>("samePath");
+        QTest::addColumn<bool>("oldPathTaken");
+        QTest::newRow("same path") << false << true << false;
+        QTest::newRow("same by-id link, same path") << true << true << false;
+        QTest::newRow("same by-id link, another path") << true << false << false;
+        QTest::newRow("same by-id link, its old path another device's") << true << false << true;
+    }
+    void deviceReturnsUnderItsNumber() {
+        QFETCH(bool, byId);
+        QFETCH(bool, samePath);
+        QFETCH(bool, oldPathTaken);
+        // Device nodes of this test's own, links to ptys, as udev names USB adapters.
+        const QString first = file(QStringLiteral("ttyUSB0"));
+        const QString second = file(QStringLiteral("ttyUSB1"));
+        const QString adapter = byId ? file(QStringLiteral("usb-FTDI_A1-port0")) : QString();
+        const QString other = file(QStringLiteral("usb-FTDI_B2-port0"));
+        auto gone = std::make_unique<Pty>();
+        QVERIFY(QFile::link(gone->slavePath(), first));
+
+        auto devices = std::make_unique<FakeDeviceLister>();
+        FakeDeviceLister& machine = *devices;
+        machine.devices = {SerialDevice{first, adapter, false}};
+        WindowDriver driver(std::move(devices));
+        driver.detect();
+        driver.choose(1);
+        driver.clickConnect();
+        QVERIFY(driver.connected());
+        gone->closeMaster();
+        QTRY_VERIFY(!driver.connected());
+        verifyMessage(driver, 1, u"the device was lost");
+        gone.reset();
+
+        Pty back;
+        Pty stranger;
+        QVERIFY(QFile::remove(first));
+        const QString path = samePath ? first : second;
+        QVERIFY(QFile::link(back.slavePath(), path));
+        machine.devices = {SerialDevice{path, adapter, false}};
+        if (oldPathTaken) {
+            QVERIFY(QFile::link(stranger.slavePath(), first));
+            machine.devices.prepend(SerialDevice{first, other, false});
+        }
+
+        // As the user does once it is plugged in again: Connect, nothing else.
+        driver.clickConnect();
+        QVERIFY2(driver.connected(),
+                 qPrintable(driver.message() ? driver.message()->text() : QString()));
+        driver.typeLine(QStringLiteral("here"));
+        QTRY_COMPARE(back.received(), QByteArray("here\r"));
+        QCOMPARE(stranger.received(), QByteArray());
+        driver.detect();
+        QCOMPARE(driver.entryFor(path), 1);
+        QCOMPARE(driver.entryFor(first), oldPathTaken ? 2 : samePath ? 1 : 0);
+    }
+
+    void failedOpenLeavesTheWindowUsable_data() {
+        QTest::addColumn<int>("signal"); // 0: a pty of the test's own goes instead
+        QTest::newRow("pty gone after detection") << 0;
+        QTest::newRow("simulator ended after detection") << SIGTERM;
+        QTest::newRow("simulator crashed after detection, its link left") << SIGKILL;
+    }
+    void failedOpenLeavesTheWindowUsable() {
+        QFETCH(int, signal);
+        // The simulator inherits every descriptor open when it starts: the pty comes after it.
+        SimulatedDevice sim(QStringLiteral("going"));
+        if (signal)
+            QVERIFY(sim.start());
+        auto pty = std::make_unique<Pty>();
+        auto machine = std::make_unique<FakeDeviceLister>();
+        machine->devices = {SerialDevice{pty->slavePath(), {}, false}};
+        const QString path = signal ? sim.linkPath() : pty->slavePath();
+        WindowDriver driver(signal ? std::unique_ptr<DeviceLister>(new SysfsDeviceLister)
+                                   : std::unique_ptr<DeviceLister>(std::move(machine)));
+        QTRY_VERIFY(driver.entryFor(path) != 0);
+        const int port = driver.entryFor(path);
+        driver.choose(port);
+        if (signal)
+            QVERIFY(sim.stop(signal));
+        else
+            pty.reset();
+        const int descriptors = openDescriptors();
+
+        driver.clickConnect();
+        verifyDisconnected(driver);
+        verifyMessage(driver, port, u"not found");
+        QCOMPARE(openDescriptors(), descriptors);
+
+        // Plugged in again: the next Connect finds it.
+        if (!signal)
+            return;
+        QVERIFY(sim.start());
+        driver.clickConnect();
+        QVERIFY(driver.connected());
+        verifyAnswers(driver, QStringLiteral("back"));
+    }
+};
+
+QTEST_MAIN(FaultsPortTest)
+#include "tst_faults_port.moc"
