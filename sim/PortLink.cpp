@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -16,11 +18,24 @@ int makeLink(const QString& target, const QString& path) {
     return made ? 0 : errno;
 }
 
-// A link whose run has ended: it points nowhere, or at the pty just made for
-// this run, since the system hands a pty's number out again once its owner is gone.
-bool isLeftOver(const QString& path, const QString& target) {
+// A link whose run has ended: it points nowhere, or where that run made it point.
+// The system hands a pty's number out again once its owner is gone, so the old
+// target may be alive again, held by anyone.
+bool isLeftOver(const QString& path, const QString& endedTarget) {
     const QFileInfo info(path);
-    return info.isSymLink() && (!info.exists() || info.symLinkTarget() == target);
+    return info.isSymLink() && (!info.exists() || info.symLinkTarget() == endedTarget);
+}
+
+QString readOwnerFile(int fd) {
+    char buffer[4096];
+    const auto size = ::pread(fd, buffer, sizeof buffer, 0);
+    return size > 0 ? QFile::decodeName(QByteArray(buffer, size)) : QString();
+}
+
+void writeOwnerFile(int fd, const QString& target) {
+    const QByteArray bytes = QFile::encodeName(target);
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) < 0)
+        ::ftruncate(fd, 0);
 }
 
 } // namespace
@@ -37,24 +52,40 @@ std::unique_ptr<PortLink> PortLink::create(const QString& folder, const QString&
         return nullptr;
     }
     const QString path = folder + QLatin1Char('/') + name;
+    const QByteArray ownerPath = QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".owner"));
+    const int ownerFd = ::open(ownerPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (ownerFd < 0 || ::flock(ownerFd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        if (ownerFd >= 0)
+            ::close(ownerFd);
+        error = reason == EWOULDBLOCK
+                    ? QStringLiteral("a simulator already runs as %1").arg(path)
+                    : QStringLiteral("cannot claim %1: %2")
+                          .arg(path, QString::fromLocal8Bit(strerror(reason)));
+        return nullptr;
+    }
     int failure = makeLink(target, path);
-    if (failure == EEXIST && isLeftOver(path, target) && QFile::remove(path))
+    if (failure == EEXIST && isLeftOver(path, readOwnerFile(ownerFd)) && QFile::remove(path))
         failure = makeLink(target, path);
     if (failure != 0) {
+        ::close(ownerFd);
         error = failure == EEXIST
                     ? QStringLiteral("%1 already exists: another device has that name").arg(path)
                     : QStringLiteral("cannot create %1: %2")
                           .arg(path, QString::fromLocal8Bit(strerror(failure)));
         return nullptr;
     }
-    return std::unique_ptr<PortLink>(new PortLink(path, target));
+    writeOwnerFile(ownerFd, target);
+    return std::unique_ptr<PortLink>(new PortLink(path, target, ownerFd));
 }
 
-PortLink::PortLink(QString path, QString target)
+PortLink::PortLink(QString path, QString target, int ownerFd)
     : m_path(std::move(path))
-    , m_target(std::move(target)) {}
+    , m_target(std::move(target))
+    , m_ownerFd(ownerFd) {}
 
 PortLink::~PortLink() {
     if (QFile::symLinkTarget(m_path) == m_target)
         QFile::remove(m_path);
+    ::close(m_ownerFd);
 }

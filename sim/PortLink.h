@@ -9,9 +9,11 @@
 // unless something else has taken its name meanwhile.
 class PortLink final {
 public:
-    // The link, or null with the reason in `error`. A link of that name that
-    // points nowhere is left over from an earlier run and is replaced; any
-    // other file of that name is kept and refused.
+    // The link, or null with the reason in `error`. While a run lives it holds
+    // a lock on a hidden owner file beside the link, which also records where its
+    // link points. A link of that name whose run has ended (it points nowhere,
+    // or where the ended run's owner file says) is replaced; a simulator running
+    // under that name, or any other file of that name, is refused.
     [[nodiscard]] static std::unique_ptr<PortLink>
     create(const QString& folder, const QString& name, const QString& target, QString& error);
     ~PortLink();
@@ -24,8 +26,9 @@ public:
     [[nodiscard]] static bool isValidName(const QString& name);
 
 private:
-    PortLink(QString path, QString target);
+    PortLink(QString path, QString target, int ownerFd);
 
     QString m_path;
     QString m_target;
+    int m_ownerFd = -1;
 };

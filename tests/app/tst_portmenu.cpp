@@ -32,6 +32,13 @@ class PortMenuTest final : public QObject {
                 checked << i;
         return checked;
     }
+    // Devices seen in one run are numbered by name, not in the order listed.
+    QAction* entryFor(const QString& path) {
+        for (int i = 1; i <= 15; ++i)
+            if (entry(i)->isVisible() && entry(i)->toolTip().startsWith(path + u':'))
+                return entry(i);
+        return nullptr;
+    }
     static QList<SerialDevice> ttyUsb(int count) {
         QList<SerialDevice> devices;
         for (int i = 0; i < count; ++i)
@@ -134,10 +141,11 @@ private slots:
         m_devices->devices = {SerialDevice{first.slavePath(), {}, false},
                               SerialDevice{second.slavePath(), {}, false}};
         action("Detect")->trigger();
-        entry(1)->trigger();
+        QVERIFY(entryFor(first.slavePath()) && entryFor(second.slavePath()));
+        entryFor(first.slavePath())->trigger();
         action("Connect")->trigger();
         QCOMPARE(port()->devicePath(), first.slavePath());
-        entry(2)->trigger();
+        entryFor(second.slavePath())->trigger();
         QVERIFY(port()->PortOpen());
         QCOMPARE(port()->devicePath(), second.slavePath());
         QCOMPARE(action("Connect")->text(), "Disconnect");
@@ -148,13 +156,14 @@ private slots:
         m_devices->devices = {SerialDevice{first.slavePath(), {}, false},
                               SerialDevice{QStringLiteral("/dev/glcdterm-gone"), {}, false}};
         action("Detect")->trigger();
-        entry(1)->trigger();
+        entryFor(first.slavePath())->trigger();
         action("Connect")->trigger();
-        entry(2)->trigger();
+        QAction* gone = entryFor(QStringLiteral("/dev/glcdterm-gone"));
+        gone->trigger();
         QVERIFY(!port()->PortOpen());
         QCOMPARE(action("Connect")->text(), "Connect");
         auto* message = m_main->findChild<QMessageBox*>(QStringLiteral("Message"));
-        QVERIFY(message && message->text().contains(u"COM2"));
+        QVERIFY(message && message->text().contains(gone->text()));
     }
 };
 

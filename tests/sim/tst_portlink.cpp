@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 class TstPortLink final : public QObject {
     Q_OBJECT
 private slots:
@@ -13,6 +16,8 @@ private slots:
     void keepsWhatIsThere();
     void replacesLeftOverLink();
     void leavesALinkItNoLongerOwns();
+    void replacesTheLinkOfACrashedRun();
+    void refusesASecondRunUnderTheSameName();
 
 private:
     [[nodiscard]] QString inFolder(const QString& name) const { return m_folder->filePath(name); }
@@ -103,6 +108,39 @@ void TstPortLink::leavesALinkItNoLongerOwns() {
     const QString path = link->path();
     link.reset();
     QCOMPARE(QFileInfo(path).symLinkTarget(), other);
+}
+
+// A run that dies leaves its link pointing at its pty, whose number the system
+// may already have handed to someone else: the next run must still start.
+void TstPortLink::replacesTheLinkOfACrashedRun() {
+    const QString reused = inFolder(QStringLiteral("reused slave"));
+    QVERIFY(QFile(reused).open(QIODevice::WriteOnly));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QString error;
+        const auto link = PortLink::create(m_folder->path(), QStringLiteral("device"), reused, error);
+        ::_exit(link ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(QFileInfo(inFolder(QStringLiteral("device"))).symLinkTarget(), reused);
+
+    QString error;
+    const auto link = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
+    QVERIFY2(link, qPrintable(error));
+    QCOMPARE(QFileInfo(link->path()).symLinkTarget(), m_target);
+}
+
+void TstPortLink::refusesASecondRunUnderTheSameName() {
+    QString error;
+    const auto first = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
+    QVERIFY2(first, qPrintable(error));
+    const QString other = inFolder(QStringLiteral("other slave"));
+    QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+    QVERIFY(!PortLink::create(m_folder->path(), QStringLiteral("device"), other, error));
+    QVERIFY2(error.contains(first->path()), qPrintable(error));
+    QCOMPARE(QFileInfo(first->path()).symLinkTarget(), m_target);
 }
 
 QTEST_GUILESS_MAIN(TstPortLink)
