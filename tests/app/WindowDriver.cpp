@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QtTest>
 
-int openDescriptors() {
-    return int(QDir(QStringLiteral("/proc/self/fd"))
-                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                   .size());
+int openDeviceDescriptors() {
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd :
+         fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        count += fd.symLinkTarget().startsWith(u"/dev/");
+    return count;
 }
 
 int openDescriptors(const QString& path) {

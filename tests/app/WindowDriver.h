@@ -9,8 +9,9 @@
 
 #include <memory>
 
-// How many descriptors this process has open, all of them or those on `path`.
-[[nodiscard]] int openDescriptors();
+// How many descriptors this process has open on devices, or on `path`. Devices
+// only: the toolkit opens files of its own (fonts, icons) whenever it likes.
+[[nodiscard]] int openDeviceDescriptors();
 [[nodiscard]] int openDescriptors(const QString& path);
 
 // The window as a user works it: controls found by their object names, clicked

@@ -267,12 +267,12 @@ private slots:
             QVERIFY(sim.stop(signal));
         else
             pty.reset();
-        const int descriptors = openDescriptors();
+        const int descriptors = openDeviceDescriptors();
 
         driver.clickConnect();
         verifyDisconnected(driver);
         verifyMessage(driver, port, u"not found");
-        QCOMPARE(openDescriptors(), descriptors);
+        QCOMPARE(openDeviceDescriptors(), descriptors);
 
         // Plugged in again: the next Connect finds it.
         if (!signal)

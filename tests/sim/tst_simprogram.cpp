@@ -224,7 +224,7 @@ void TstSimProgram::refusesATakenName() {
                                           QStringLiteral("twin")});
     QTRY_COMPARE_WITH_TIMEOUT(second.process.state(), QProcess::NotRunning, 10000);
     QCOMPARE(second.process.exitCode(), 1);
-    QVERIFY(second.process.readAllStandardError().contains("already exists"));
+    QVERIFY(second.process.readAllStandardError().contains("already runs"));
     QCOMPARE(QFileInfo(first.linkPath).symLinkTarget(), first.slavePath);
 }
 
