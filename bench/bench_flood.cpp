@@ -158,8 +158,8 @@ int main(int argc, char* argv[]) {
     const qint64 arrived = *drained + tally.lines();
     const double span = tally.span();
     const double rate = span > 0 ? double(tally.bytes()) / span : 0;
-    report(QStringLiteral("flood: lines missing from the console"),
-           double(counts->linesFlooded - arrived), QStringLiteral("lines"), Goal::AtMost, 0,
+    report(QStringLiteral("flood: lines missing from the console, or extra"),
+           double(std::abs(counts->linesFlooded - arrived)), QStringLiteral("lines"), Goal::AtMost, 0,
            QStringLiteral("%1 sent, %2 read before connecting, %3 in the console")
                .arg(counts->linesFlooded)
                .arg(*drained)

@@ -54,16 +54,15 @@ void ConsoleTally::look() {
     }
 }
 
+// Each line the console shows must be whole flood lines joined by their CR LF: an
+// empty line, or one that begins with the LF of a line end split between two reads,
+// is a line changed on the way.
 void ConsoleTally::count(QStringView shown) {
-    // The CR LF that ended the chunk went with it. A read that stopped between a CR and
-    // its LF leaves that LF at the start of the next chunk: counted with the line before.
-    if (shown.startsWith(QChar(lfPicture)))
-        shown = shown.sliced(1);
     m_bytes += shown.size() + 2;
     constexpr char16_t lineEnd[] = {crPicture, lfPicture};
     for (const QStringView piece : shown.tokenize(QStringView(lineEnd, 2))) {
-        ++m_lines;
-        if (!isWholeLine(piece))
+        const bool first = m_lines++ == 0;
+        if (!isWholeLine(piece) && !first)
             ++m_malformed;
     }
 }

@@ -20,7 +20,8 @@ public:
     [[nodiscard]] qint64 chunks() const { return m_chunks; }
     // The device's bytes, CR LF included.
     [[nodiscard]] qint64 bytes() const { return m_bytes; }
-    // Pieces that are not a whole flood line: torn or changed on the way.
+    // Pieces that are not a whole flood line: torn or changed on the way. The first
+    // may be the tail of a line whose head was read before the window had the port.
     [[nodiscard]] qint64 malformed() const { return m_malformed; }
     // Seconds from the first line to the latest.
     [[nodiscard]] double span() const;
