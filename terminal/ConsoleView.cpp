@@ -26,7 +26,11 @@ ConsoleView::ConsoleView(QWidget* parent)
     : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("Console"));
     setAccessibleName(QStringLiteral("Console"));
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A terminal's lines need no shaping (no kerning, no ligatures), and shaping
+    // was most of the cost of showing a line.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(font);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // One block more than the lines: the empty line that the caret stands on.
     setMaximumBlockCount(scrollbackLines + 1);
