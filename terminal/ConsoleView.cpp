@@ -41,10 +41,23 @@ void ConsoleView::appendLine(QByteArrayView line) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    insertLine(cursor, line);
+    cursor.endEditBlock();
+}
+
+void ConsoleView::appendLines(const QList<QByteArray>& lines) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (const QByteArray& line : lines)
+        insertLine(cursor, line);
+    cursor.endEditBlock();
+}
+
+void ConsoleView::insertLine(QTextCursor& cursor, QByteArrayView line) {
     cursor.insertText(shownLine(line));
     cursor.block().setUserData(new ReceivedLine(line));
     cursor.insertBlock();
-    cursor.endEditBlock();
 }
 
 QList<QByteArray> ConsoleView::receivedLines() const {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPlainTextEdit>
 
+class QTextCursor;
+
 // The console: one received line is one line of the box, and the caret
 // stands at the end after every change, whoever made it. The user may type
 // into it; what is typed stays part of the console text.
@@ -18,9 +20,13 @@ public:
 
     // Costs the length of the line, not of the console.
     void appendLine(QByteArrayView line);
+    // The same for each line, in order, as one change: the console lays out and
+    // paints its end once for all of them.
+    void appendLines(const QList<QByteArray>& lines);
     // The bytes of the received lines still in the console, oldest first.
     [[nodiscard]] QList<QByteArray> receivedLines() const;
 
 private:
+    static void insertLine(QTextCursor& cursor, QByteArrayView line);
     void Change();
 };
