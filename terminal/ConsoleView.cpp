@@ -43,6 +43,7 @@ void ConsoleView::appendLine(QByteArrayView line) {
     cursor.beginEditBlock();
     insertLine(cursor, line);
     cursor.endEditBlock();
+    keepScrollback();
 }
 
 void ConsoleView::appendLines(const QList<QByteArray>& lines) {
@@ -52,12 +53,31 @@ void ConsoleView::appendLines(const QList<QByteArray>& lines) {
     for (const QByteArray& line : lines)
         insertLine(cursor, line);
     cursor.endEditBlock();
+    keepScrollback();
 }
 
 void ConsoleView::insertLine(QTextCursor& cursor, QByteArrayView line) {
     cursor.insertText(shownLine(line));
     cursor.block().setUserData(new ReceivedLine(line));
     cursor.insertBlock();
+}
+
+// Whole lines go from the top, in a change of their own as the line bound makes
+// it, so that the console looks again at its first lines only.
+void ConsoleView::keepScrollback() {
+    QTextDocument* text = document();
+    if (text->characterCount() <= scrollbackCharacters)
+        return;
+    const int excess = text->characterCount() - scrollbackCharacters / 2;
+    int dropped = 0;
+    QTextBlock kept = text->begin();
+    while (dropped < excess && kept.next().isValid()) {
+        dropped += kept.length();
+        kept = kept.next();
+    }
+    QTextCursor cursor(text);
+    cursor.setPosition(kept.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 QList<QByteArray> ConsoleView::receivedLines() const {

@@ -13,8 +13,12 @@ class QTextCursor;
 class ConsoleView final : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // The oldest lines are dropped beyond this many.
+    // The oldest lines are dropped beyond this many. Beyond this many characters
+    // in all, as many as 100,000 lines of 80 hold, the oldest half of them go:
+    // under a flood one line can hold a whole read of the device's lines. Half at
+    // a time, since the text's store is rebuilt whenever it loses text.
     static constexpr int scrollbackLines = 100'000;
+    static constexpr int scrollbackCharacters = 8'000'000;
 
     explicit ConsoleView(QWidget* parent = nullptr);
 
@@ -28,5 +32,6 @@ public:
 
 private:
     static void insertLine(QTextCursor& cursor, QByteArrayView line);
+    void keepScrollback();
     void Change();
 };
