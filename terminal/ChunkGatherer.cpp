@@ -45,6 +45,8 @@ QList<QByteArray> ChunkGatherer::gather(QByteArrayView read) {
     return chunks;
 }
 
+void ChunkGatherer::restartQuiet() { m_lastRead = m_clock(); }
+
 std::optional<QByteArray> ChunkGatherer::takeQuiet() {
     if (m_held.isEmpty() || !quiet())
         return std::nullopt;

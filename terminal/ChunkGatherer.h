@@ -31,6 +31,9 @@ public:
 
     // The chunks that this read completes, in order of arrival.
     [[nodiscard]] QList<QByteArray> gather(QByteArrayView read);
+    // The line goes on: the quiet time starts again, as a read starts it, for a
+    // read that comes later than the line's bytes did.
+    void restartQuiet();
     // The held piece, once it has been quiet for quietTime; nothing before.
     [[nodiscard]] std::optional<QByteArray> takeQuiet();
     // How long until the held piece is due, rounded up; nothing when none is held.

@@ -40,6 +40,11 @@ void ConsoleController::PortCom_OnComm() {
     // any other code means nothing.
     if (m_portCom.CommEvent() != PortCom::Receive)
         return;
+    // A held piece goes when the quiet timer says so. A read that comes while the
+    // timer is still due came late only because the window was busy: the line
+    // was not quiet, and what is read now is its rest.
+    if (m_quietTimer.isActive())
+        m_gatherer.restartQuiet();
     for (QByteArray& chunk : m_gatherer.gather(m_portCom.Input()))
         show(std::move(chunk));
     armQuietTimer();
