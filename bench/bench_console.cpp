@@ -1,7 +1,8 @@
 // The console's cost per appended line at 10,000 and at 100,000 lines in it, one
 // line at a time as a device sends them, each followed by the window's paint;
 // and the memory that a line holds. At 100,000 lines the scrollback is full, so
-// each append there also drops the oldest line.
+// each append there also drops the oldest line. Costs are the window thread's
+// CPU time; a console of each size takes turns, round by round.
 
 #include "support/Figure.h"
 #include "support/SimProcess.h"
@@ -11,7 +12,6 @@
 #include "terminal/ConsoleView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -21,8 +21,8 @@ namespace {
 
 constexpr int smallConsole = 10'000;
 constexpr int largeConsole = ConsoleView::scrollbackLines;
-constexpr int rounds = 9;
-constexpr int linesPerRound = 400;
+constexpr int rounds = 15;
+constexpr int linesPerRound = 200;
 constexpr double growthGoal = 1.5;
 
 // Lines as a chatty device sends them: 1 to 80 printable characters.
@@ -48,36 +48,26 @@ void fill(ConsoleView& console, LineSource& lines, int count) {
     QCoreApplication::processEvents();
 }
 
-struct Cost {
-    double append = 0; // microseconds per line: the append alone
-    double total = 0;  // and with the paint that follows it
-};
-
 double median(std::vector<double> values) {
     std::ranges::nth_element(values, values.begin() + values.size() / 2);
     return values[values.size() / 2];
 }
 
-// The median over rounds of one line's cost.
-Cost appendCost(ConsoleView& console, LineSource& lines) {
-    std::vector<double> appends;
-    std::vector<double> totals;
-    for (int round = 0; round < rounds; ++round) {
-        qint64 appendNs = 0;
-        QElapsedTimer total;
-        total.start();
-        for (int i = 0; i < linesPerRound; ++i) {
-            const QByteArray line = lines.next();
-            QElapsedTimer append;
-            append.start();
-            console.appendLine(line);
-            appendNs += append.nsecsElapsed();
-            QCoreApplication::processEvents();
-        }
-        appends.push_back(double(appendNs) / 1e3 / linesPerRound);
-        totals.push_back(double(total.nsecsElapsed()) / 1e3 / linesPerRound);
+// One round of lines appended one at a time, each followed by the paint: the
+// window thread's CPU time per line, in microseconds, for the appends alone and
+// with the paints.
+std::pair<double, double> round(ConsoleView& console, LineSource& lines) {
+    std::chrono::duration<double> append{};
+    const auto roundStart = threadCpuTime();
+    for (int i = 0; i < linesPerRound; ++i) {
+        const QByteArray line = lines.next();
+        const auto appendStart = threadCpuTime();
+        console.appendLine(line);
+        append += threadCpuTime() - appendStart;
+        QCoreApplication::processEvents();
     }
-    return {median(appends), median(totals)};
+    const auto total = threadCpuTime() - roundStart;
+    return {append.count() * 1e6 / linesPerRound, total.count() * 1e6 / linesPerRound};
 }
 
 } // namespace
@@ -85,41 +75,55 @@ Cost appendCost(ConsoleView& console, LineSource& lines) {
 int main(int argc, char* argv[]) {
     PrivateRuntime runtime;
     QApplication app(argc, argv);
-    WindowRig rig;
-    if (!rig.isExposed()) {
-        std::fprintf(stderr, "bench_console: the window was not shown\n");
+    WindowRig smallRig;
+    WindowRig largeRig;
+    if (!smallRig.isExposed() || !largeRig.isExposed()) {
+        std::fprintf(stderr, "bench_console: the windows were not shown\n");
         return 2;
     }
-    ConsoleView& console = rig.console();
+    ConsoleView& small = smallRig.console();
+    ConsoleView& large = largeRig.console();
     LineSource lines;
 
-    fill(console, lines, smallConsole);
-    const Cost small = appendCost(console, lines);
+    fill(small, lines, smallConsole);
+    fill(large, lines, smallConsole);
     const qint64 heapSmall = heapBytesInUse();
     const qint64 residentSmall = residentBytes();
-    const int linesSmall = console.blockCount() - 1;
-
-    fill(console, lines, largeConsole);
+    fill(large, lines, largeConsole);
     const qint64 heapLarge = heapBytesInUse();
     const qint64 residentLarge = residentBytes();
-    const int linesLarge = console.blockCount() - 1;
-    const Cost large = appendCost(console, lines);
+    const int added = largeConsole - smallConsole;
 
-    inform(QStringLiteral("console: append and paint at 10,000 lines"), small.total,
+    // The two consoles take turns, round by round, so that whatever the machine
+    // does meanwhile weighs on both alike; the ratio is the median of the rounds'.
+    std::vector<double> smallAppends, smallTotals, largeAppends, largeTotals, ratios, appendRatios;
+    for (int i = 0; i < rounds; ++i) {
+        const auto [smallAppend, smallTotal] = round(small, lines);
+        const auto [largeAppend, largeTotal] = round(large, lines);
+        smallAppends.push_back(smallAppend);
+        smallTotals.push_back(smallTotal);
+        largeAppends.push_back(largeAppend);
+        largeTotals.push_back(largeTotal);
+        ratios.push_back(largeTotal / smallTotal);
+        appendRatios.push_back(largeAppend / smallAppend);
+    }
+
+    inform(QStringLiteral("console: append and paint at 10,000 lines"), median(smallTotals),
            QStringLiteral("us/line"),
-           QStringLiteral("the append alone %1 us").arg(small.append, 0, 'f', 1));
-    inform(QStringLiteral("console: append and paint at 100,000 lines"), large.total,
+           QStringLiteral("CPU; the append alone %1 us").arg(median(smallAppends), 0, 'f', 1));
+    inform(QStringLiteral("console: append and paint at 100,000 lines"), median(largeTotals),
            QStringLiteral("us/line"),
-           QStringLiteral("the append alone %1 us; the scrollback is full, so each append "
+           QStringLiteral("CPU; the append alone %1 us; the scrollback is full, so each append "
                           "also drops the oldest line")
-               .arg(large.append, 0, 'f', 1));
-    report(QStringLiteral("console: cost at 100,000 / at 10,000 lines"), large.total / small.total,
+               .arg(median(largeAppends), 0, 'f', 1));
+    report(QStringLiteral("console: cost at 100,000 / at 10,000 lines"), median(ratios),
            QStringLiteral("x"), Goal::AtMost, growthGoal,
-           QStringLiteral("the append alone %1x").arg(large.append / small.append, 0, 'f', 2));
-    const int added = linesLarge - linesSmall;
-    inform(QStringLiteral("console: memory per line"),
-           double(heapLarge - heapSmall) / std::max(added, 1), QStringLiteral("bytes"),
+           QStringLiteral("median of %1 rounds taken in turn; the append alone %2x")
+               .arg(rounds)
+               .arg(median(appendRatios), 0, 'f', 2));
+    inform(QStringLiteral("console: memory per line"), double(heapLarge - heapSmall) / added,
+           QStringLiteral("bytes"),
            QStringLiteral("heap; %1 bytes resident, for lines of 40.5 characters on average")
-               .arg(double(residentLarge - residentSmall) / std::max(added, 1), 0, 'f', 0));
+               .arg(double(residentLarge - residentSmall) / added, 0, 'f', 0));
     return benchExitCode();
 }

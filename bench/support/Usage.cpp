@@ -6,11 +6,17 @@
 #include <malloc.h>
 #include <unistd.h>
 
-std::chrono::duration<double> processCpuTime() {
+namespace {
+std::chrono::duration<double> cpuTime(clockid_t clock) {
     timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    ::clock_gettime(clock, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
+} // namespace
+
+std::chrono::duration<double> processCpuTime() { return cpuTime(CLOCK_PROCESS_CPUTIME_ID); }
+
+std::chrono::duration<double> threadCpuTime() { return cpuTime(CLOCK_THREAD_CPUTIME_ID); }
 
 qint64 residentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));

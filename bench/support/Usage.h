@@ -8,6 +8,8 @@
 
 // CPU time of all threads, user and system.
 [[nodiscard]] std::chrono::duration<double> processCpuTime();
+// CPU time of the calling thread: what its own work cost, however busy the machine.
+[[nodiscard]] std::chrono::duration<double> threadCpuTime();
 // Resident memory, in bytes.
 [[nodiscard]] qint64 residentBytes();
 // Bytes the allocator has handed out and not had back.
