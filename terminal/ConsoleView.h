@@ -16,7 +16,7 @@ public:
     // The oldest lines are dropped beyond this many. Beyond this many characters
     // in all, as many as 100,000 lines of 80 hold, the oldest half of them go:
     // under a flood one line can hold a whole read of the device's lines. Half at
-    // a time, since the text's store is rebuilt whenever it loses text.
+    // a time, since Qt copies the whole text store once enough text has gone.
     static constexpr int scrollbackLines = 100'000;
     static constexpr int scrollbackCharacters = 8'000'000;
 
