@@ -36,6 +36,7 @@ constexpr double cpuGoalSeconds = 0.25;
 
 struct UploadRun {
     double seconds = 0;
+    double handedOverSeconds = 0; // until the window had given the port the last command
     double cpuSeconds = 0;
     qint64 pixelsDrawn = 0;
     qint64 bytesRead = 0; // after the click
@@ -79,6 +80,7 @@ std::optional<UploadRun> upload(WindowRig& rig, SimProcess& sim, const QString& 
     clock.start();
     sendImg.click();
     const bool handedOver = runUntil([&] { return !sendImg.isEnabled(); }, 60s);
+    const double handedOverSeconds = double(clock.nsecsElapsed()) / 1e9;
     rig.button(QStringLiteral("ClearConsole")).click();
     const bool emptied = handedOver && runUntil([&] { return emptiedNs >= 0; }, 60s);
     const auto cpu = processCpuTime() - cpuBefore;
@@ -86,7 +88,7 @@ std::optional<UploadRun> upload(WindowRig& rig, SimProcess& sim, const QString& 
     const auto counts = sim.stop();
     if (!emptied || !counts)
         return std::nullopt;
-    return UploadRun{double(emptiedNs) / 1e9, cpu.count(), counts->pixelsSet,
+    return UploadRun{double(emptiedNs) / 1e9, handedOverSeconds, cpu.count(), counts->pixelsSet,
                      counts->bytesRead - markLine.size()};
 }
 
@@ -129,10 +131,12 @@ int main(int argc, char* argv[]) {
         const double wire = double(run->bytesRead) / lineRateBytesPerSecond;
         report(QStringLiteral("upload paced: time / wire time"), run->seconds / wire,
                QStringLiteral("x"), Goal::AtMost, pacedGoal,
-               QStringLiteral("%1 s for %2 bytes, the wire takes %3 s")
+               QStringLiteral("%1 s for %2 bytes, the wire takes %3 s; the window had handed "
+                              "them all to the pty after %4 s")
                    .arg(run->seconds, 0, 'f', 3)
                    .arg(run->bytesRead)
-                   .arg(wire, 0, 'f', 3));
+                   .arg(wire, 0, 'f', 3)
+                   .arg(run->handedOverSeconds, 0, 'f', 3));
         reportDrawn(QStringLiteral("upload paced"), *run, allPixels);
     }
     for (const auto& [what, picture, pixels] :
