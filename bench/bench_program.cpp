@@ -3,6 +3,7 @@
 // sits idle with its detection timer running: CPU time over 10 s, wake-ups and
 // resident memory.
 
+#include "support/ChildProcess.h"
 #include "support/Figure.h"
 #include "support/RunUntil.h"
 #include "support/SimProcess.h"
@@ -44,6 +45,7 @@ public:
                     ++m_maps;
             }
         });
+        endWithThisProcess(m_xev);
         m_xev.start(QStringLiteral("xev"),
                     {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure")});
         // xev says nothing until an event comes; give it time to ask for them.
@@ -64,7 +66,10 @@ private:
 
 struct Program {
     QProcess process;
-    explicit Program() { process.setProgram(QStringLiteral(GLCDTERM_PATH)); }
+    Program() {
+        process.setProgram(QStringLiteral(GLCDTERM_PATH));
+        endWithThisProcess(process);
+    }
     ~Program() { end(); }
     void end() {
         if (process.state() == QProcess::NotRunning)

@@ -1,5 +1,7 @@
 #include "SimProcess.h"
 
+#include "ChildProcess.h"
+
 #include <QRegularExpression>
 
 #include <csignal>
@@ -16,6 +18,7 @@ PrivateRuntime::PrivateRuntime() {
 }
 
 SimProcess::SimProcess(const QString& name, const QStringList& options) {
+    endWithThisProcess(m_process);
     m_process.start(QStringLiteral(GLCDTERM_SIM_PATH),
                     QStringList{QStringLiteral("--headless"), QStringLiteral("--name"), name}
                         + options);
