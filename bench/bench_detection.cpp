@@ -3,12 +3,13 @@
 
 #include "FakeSysfsTree.h"
 
+#include "support/Figure.h"
+
 #include "serial/PortDetection.h"
 #include "serial/SysfsDeviceLister.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,7 @@ Micros timeRun(DetectCom& probe, QStringList& ListCom) {
     return Clock::now() - start;
 }
 
-// Prints the figures; false when the median misses the goal.
-bool bench(const char* what, const DeviceFolders& folders) {
+void bench(const QString& what, const DeviceFolders& folders) {
     DetectCom probe(std::make_unique<SysfsDeviceLister>(folders));
     QStringList ListCom;
     // The first run also describes every device it numbers: paid once, not every tick.
@@ -38,9 +38,12 @@ bool bench(const char* what, const DeviceFolders& folders) {
         times.push_back(timeRun(probe, ListCom));
     std::ranges::nth_element(times, times.begin() + timedRuns / 2);
     const Micros median = times[timedRuns / 2];
-    std::printf("%s: %lld ports; first run %.1f us, median of %d runs %.1f us\n", what,
-                static_cast<long long>(ListCom.size()), first.count(), timedRuns, median.count());
-    return median < goal;
+    report(QStringLiteral("detection: one run, median, ") + what, median.count(),
+           QStringLiteral("us"), Goal::Below, goal.count(),
+           QStringLiteral("ports listed: %1; %2 runs, the first %3 us")
+               .arg(ListCom.size())
+               .arg(timedRuns)
+               .arg(first.count(), 0, 'f', 1));
 }
 
 // A busy machine: 32 ttyS of which 4 have a UART, 64 virtual consoles, 12 USB adapters.
@@ -59,10 +62,9 @@ void fillSixteenPorts(FakeSysfsTree& tree) {
 } // namespace
 
 int main() {
-    const bool realMet = bench("this machine's /sys", DeviceFolders{});
+    bench(QStringLiteral("this machine"), DeviceFolders{});
     FakeSysfsTree tree;
     fillSixteenPorts(tree);
-    const bool fakeMet = bench("tree with 16 ports", tree.folders());
-    std::printf("goal: median under %.0f us\n", goal.count());
-    return realMet && fakeMet ? 0 : 1;
+    bench(QStringLiteral("16 ports"), tree.folders());
+    return benchExitCode();
 }

@@ -41,5 +41,7 @@ void Simulator::floodMore() {
         m_floodUntil.reset();
         return;
     }
-    m_pty.write(floodLines(*QRandomGenerator::global(), kFloodBatch));
+    const QByteArray lines = floodLines(*QRandomGenerator::global(), kFloodBatch);
+    m_linesFlooded += lines.count('\n');
+    m_pty.write(lines);
 }

@@ -20,6 +20,8 @@ public:
     Simulator(PtyEndpoint& pty, const SimOptions& options, QObject* parent = nullptr);
 
     [[nodiscard]] const SimDevice& device() const { return m_device; }
+    // Flood lines queued for the pty so far; a batch is queued once the one before has gone in.
+    [[nodiscard]] qint64 linesFlooded() const { return m_linesFlooded; }
 
 signals:
     void displayChanged();
@@ -32,4 +34,5 @@ private:
     SimDevice m_device;
     ReplyDelay m_replies;
     std::optional<QDeadlineTimer> m_floodUntil; // engaged while flooding
+    qint64 m_linesFlooded = 0;
 };

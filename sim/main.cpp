@@ -78,6 +78,7 @@ int main(int argc, char* argv[]) {
     const SimStatistics& statistics = simulator.device().statistics();
     QTextStream(stderr) << "glcdterm-sim: bytes read " << statistics.bytesRead << ", commands "
                         << statistics.commands << ", pixels set " << statistics.pixelsSet
-                        << ", ignored " << statistics.ignored << Qt::endl;
+                        << ", ignored " << statistics.ignored << ", lines flooded "
+                        << simulator.linesFlooded() << Qt::endl;
     return code;
 }

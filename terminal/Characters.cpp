@@ -27,16 +27,17 @@ QByteArray typedBytes(QStringView text) {
 QString shownLine(QByteArrayView line) {
     if (line.endsWith('\r'))
         line.chop(1);
-    QString shown;
-    shown.reserve(line.size());
+    // Written in place: a flood brings megabytes a second through here.
+    QString shown(line.size(), Qt::Uninitialized);
+    QChar* out = shown.data();
     for (const char byte : line) {
         const auto code = uchar(byte);
         if (code < firstPrintable)
-            shown += QChar(char16_t(controlPictures + code));
+            *out++ = QChar(char16_t(controlPictures + code));
         else if (code == deleteCode)
-            shown += QChar(deletePicture);
+            *out++ = QChar(deletePicture);
         else
-            shown += QChar(char16_t(code));
+            *out++ = QChar(char16_t(code));
     }
     return shown;
 }

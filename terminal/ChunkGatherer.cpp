@@ -24,11 +24,16 @@ QList<QByteArray> ChunkGatherer::gather(QByteArrayView read) {
     QList<QByteArray> chunks;
     if (read.isEmpty())
         return chunks;
+    if (std::exchange(m_afterCr, false) && read.front() == '\n')
+        read = read.sliced(1);
+    if (read.isEmpty())
+        return chunks;
     if (auto piece = takeQuiet())
         chunks.append(std::move(*piece));
     m_held.append(read);
     m_lastRead = m_clock();
     if (isLineEnd(m_held.back())) {
+        m_afterCr = m_held.back() == '\r';
         chunks.append(std::exchange(m_held, {}));
         return chunks;
     }

@@ -11,7 +11,10 @@
 // Joins the reads of the port into received chunks. A read that stops in the
 // middle of a line (its last byte neither CR nor LF) is held and joined with
 // what follows, so that a reply the driver delivers in pieces stays one line.
-// Every read boundary at the end of a line is kept.
+// Every read boundary at the end of a line is kept. A CR LF that the driver
+// delivers in two reads stays one line end: the LF that begins a read just
+// after a chunk ending in CR belongs to that chunk's line, which has gone, and
+// is dropped, so that it does not show as a line of its own.
 class ChunkGatherer final {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -41,5 +44,6 @@ private:
 
     Clock m_clock;
     QByteArray m_held;
+    bool m_afterCr = false; // the latest chunk ended in CR, and nothing has come since
     std::chrono::steady_clock::time_point m_lastRead;
 };

@@ -17,6 +17,9 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
     m_quietTimer.setTimerType(Qt::PreciseTimer);
     m_quietTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &ConsoleController::quietTimer_Timeout);
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setInterval(frameTime);
+    connect(&m_frameTimer, &QTimer::timeout, this, &ConsoleController::frameTimer_Timeout);
     connect(&m_portCom, &PortCom::OnComm, this, &ConsoleController::PortCom_OnComm);
 }
 
@@ -53,12 +56,35 @@ void ConsoleController::show(QByteArray Tampon) {
     case ConsoleUpdate::Kind::Nothing:
         break;
     case ConsoleUpdate::Kind::Clear:
+        // The lines still waiting came before the clear, and go with it.
+        m_unshown.clear();
+        m_unshownBytes = 0;
         m_console.clear();
         break;
     case ConsoleUpdate::Kind::Append:
-        m_console.appendLine(update.line);
+        if (!m_frameTimer.isActive()) {
+            m_console.appendLine(update.line);
+            m_frameTimer.start();
+            break;
+        }
+        m_unshownBytes += update.line.size();
+        m_unshown.append(update.line);
+        if (m_unshownBytes >= frameBytes)
+            showUnshown();
         break;
     }
+}
+
+void ConsoleController::showUnshown() {
+    m_console.appendLines(std::exchange(m_unshown, {}));
+    m_unshownBytes = 0;
+}
+
+void ConsoleController::frameTimer_Timeout() {
+    if (m_unshown.isEmpty())
+        return;
+    showUnshown();
+    m_frameTimer.start();
 }
 
 void ConsoleController::armQuietTimer() {

@@ -26,7 +26,11 @@ ConsoleView::ConsoleView(QWidget* parent)
     : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("Console"));
     setAccessibleName(QStringLiteral("Console"));
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A terminal's lines need no shaping (no kerning, no ligatures), and shaping
+    // was most of the cost of showing a line.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(font);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // One block more than the lines: the empty line that the caret stands on.
     setMaximumBlockCount(scrollbackLines + 1);
@@ -37,10 +41,43 @@ void ConsoleView::appendLine(QByteArrayView line) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    insertLine(cursor, line);
+    cursor.endEditBlock();
+    keepScrollback();
+}
+
+void ConsoleView::appendLines(const QList<QByteArray>& lines) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (const QByteArray& line : lines)
+        insertLine(cursor, line);
+    cursor.endEditBlock();
+    keepScrollback();
+}
+
+void ConsoleView::insertLine(QTextCursor& cursor, QByteArrayView line) {
     cursor.insertText(shownLine(line));
     cursor.block().setUserData(new ReceivedLine(line));
     cursor.insertBlock();
-    cursor.endEditBlock();
+}
+
+// Whole lines go from the top, in a change of their own as the line bound makes
+// it, so that the console looks again at its first lines only.
+void ConsoleView::keepScrollback() {
+    QTextDocument* text = document();
+    if (text->characterCount() <= scrollbackCharacters)
+        return;
+    const int excess = text->characterCount() - scrollbackCharacters / 2;
+    int dropped = 0;
+    QTextBlock kept = text->begin();
+    while (dropped < excess && kept.next().isValid()) {
+        dropped += kept.length();
+        kept = kept.next();
+    }
+    QTextCursor cursor(text);
+    cursor.setPosition(kept.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 QList<QByteArray> ConsoleView::receivedLines() const {

@@ -1,0 +1,195 @@
+// A chatty device: the simulator floods the real window with random lines of 1
+// to 80 printable characters, each ending CR LF, as fast as the pty takes them.
+// Counts every line into the console against the simulator's own count, the
+// lateness of the window's answer to an event due every 5 ms, the resident
+// memory, and the rate received as a multiple of the line rate.
+// usage: bench_flood [SECONDS]   (30 unless given)
+
+#include "support/ConsoleTally.h"
+#include "support/Figure.h"
+#include "support/LatencyProbe.h"
+#include "support/RunUntil.h"
+#include "support/SimProcess.h"
+#include "support/Usage.h"
+#include "support/WindowRig.h"
+
+#include "serial/VirtualPortFolder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double lineRateBytesPerSecond = 11520;
+constexpr double rateGoal = 400;
+constexpr double latencyGoalMs = 50;
+constexpr double memoryGoalMb = 300;
+const QString simName = QStringLiteral("bench-flood");
+
+// What the simulator wrote before the window had the port, read here so that the
+// window's opening, which discards what waits, discards nothing: the CRs in it,
+// one for each line begun, counted as the lines' ends.
+std::optional<qint64> drainLineEnds(const QString& link) {
+    const int fd = ::open(QFile::encodeName(link).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    qint64 ends = 0;
+    char buffer[4096];
+    for (;;) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        ends += std::count(buffer, buffer + n, '\r');
+    }
+    ::close(fd);
+    return ends;
+}
+
+// The pty's own limit: a bare reader of a second flooding simulator, bytes per second.
+std::optional<double> ptyRate(const QString& link, std::chrono::seconds time) {
+    const int fd = ::open(QFile::encodeName(link).constData(), O_RDONLY | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    qint64 bytes = 0;
+    char buffer[65536];
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < std::chrono::milliseconds(time).count()) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bytes += n;
+    }
+    ::close(fd);
+    return double(bytes) / (double(clock.nsecsElapsed()) / 1e9);
+}
+
+// Samples the resident memory every 100 ms.
+struct MemorySampler {
+    QTimer timer;
+    qint64 highest = 0;
+    MemorySampler() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            highest = std::max(highest, residentBytes());
+        });
+        timer.start(100ms);
+    }
+};
+
+// A stop signal takes effect at the process's next return from the kernel; until the
+// kernel says it is stopped, it may still write.
+bool stopped(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && line[state] == 'T';
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "bench_flood: %s\n", what);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    PrivateRuntime runtime;
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 30;
+    if (!runtime.isValid() || seconds <= 0)
+        return fail("no private runtime folder, or no time to flood");
+
+    std::optional<double> bareRate;
+    {
+        const QString name = QStringLiteral("bench-flood-bare");
+        SimProcess bare(name, {QStringLiteral("--flood")});
+        if (bare.started())
+            bareRate = ptyRate(virtualPortFolderPath() + QLatin1Char('/') + name, 3s);
+    }
+    if (!bareRate)
+        return fail("cannot read a flooding simulator");
+
+    WindowRig rig;
+    if (!rig.isExposed())
+        return fail("the window was not shown");
+    ConsoleTally tally(rig.console());
+    const qint64 idleResident = residentBytes();
+
+    // The flood's time runs from the simulator's start; a second more covers the connecting.
+    SimProcess sim(simName, {QStringLiteral("--flood"), QStringLiteral("--flood-seconds"),
+                             QString::number(seconds + 1)});
+    if (!sim.started())
+        return fail("the simulator did not start");
+    ::kill(sim.pid(), SIGSTOP);
+    if (!runUntil([&] { return stopped(sim.pid()); }, 5s))
+        return fail("the simulator did not stop");
+    const QString link = virtualPortFolderPath() + QLatin1Char('/') + simName;
+    const auto drained = drainLineEnds(link);
+    if (!drained)
+        return fail("cannot read the simulated port");
+    if (!rig.connectTo(simName))
+        return fail("the window did not connect to the simulated port");
+
+    LatencyProbe probe;
+    MemorySampler memory;
+    probe.start();
+    const auto cpuBefore = processCpuTime();
+    ::kill(sim.pid(), SIGCONT);
+    // The flood ends on its own; the console has all it will get once a second passes quiet.
+    runUntil([&] { return tally.lines() > 0 && tally.sinceLatest() > 1000; },
+             std::chrono::seconds(seconds + 30));
+    const auto cpu = processCpuTime() - cpuBefore;
+    probe.stop();
+    const qint64 endResident = residentBytes();
+    const auto counts = sim.stop();
+    if (!counts)
+        return fail("the simulator did not end cleanly");
+
+    const qint64 arrived = *drained + tally.lines();
+    const double span = tally.span();
+    const double rate = span > 0 ? double(tally.bytes()) / span : 0;
+    report(QStringLiteral("flood: lines missing from the console, or extra"),
+           double(std::abs(counts->linesFlooded - arrived)), QStringLiteral("lines"), Goal::AtMost, 0,
+           QStringLiteral("%1 sent, %2 read before connecting, %3 in the console")
+               .arg(counts->linesFlooded)
+               .arg(*drained)
+               .arg(tally.lines()));
+    report(QStringLiteral("flood: lines torn or changed"), double(tally.malformed()),
+           QStringLiteral("lines"), Goal::AtMost, 0);
+    report(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
+           QStringLiteral("x"), Goal::AtLeast, rateGoal,
+           QStringLiteral("%1 MB/s, %2 bytes in %3 s")
+               .arg(rate / 1e6, 0, 'f', 2)
+               .arg(tally.bytes())
+               .arg(span, 0, 'f', 2));
+    inform(QStringLiteral("flood: the pty alone, rate / line rate"),
+           *bareRate / lineRateBytesPerSecond, QStringLiteral("x"),
+           QStringLiteral("%1 MB/s into a bare read loop").arg(*bareRate / 1e6, 0, 'f', 1));
+    report(QStringLiteral("flood: event lateness, 99th percentile"),
+           probe.percentile(0.99).count(), QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
+           QStringLiteral("median %1 ms, worst %2 ms, %3 events")
+               .arg(probe.percentile(0.5).count(), 0, 'f', 2)
+               .arg(probe.worst().count(), 0, 'f', 1)
+               .arg(probe.count()));
+    report(QStringLiteral("flood: resident memory at the end"), double(endResident) / mebibyte,
+           QStringLiteral("MB"), Goal::AtMost, memoryGoalMb,
+           QStringLiteral("%1 MB before, %2 MB at most")
+               .arg(double(idleResident) / mebibyte, 0, 'f', 1)
+               .arg(double(memory.highest) / mebibyte, 0, 'f', 1));
+    inform(QStringLiteral("flood: window CPU / flood time"), cpu.count() / std::max(span, 1e-9),
+           QStringLiteral("cores"), QStringLiteral("%1 s CPU").arg(cpu.count(), 0, 'f', 2));
+    inform(QStringLiteral("flood: device lines per console line"),
+           double(tally.lines()) / double(std::max<qint64>(tally.chunks(), 1)), {},
+           QStringLiteral("%1 console lines").arg(tally.chunks()));
+    return benchExitCode();
+}

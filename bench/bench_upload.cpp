@@ -1,0 +1,160 @@
+// SEND IMAGE into the simulator: at the pace of a 115200 8N1 line, against the
+// wire's own time for the bytes, and unpaced, for the window's CPU time. The
+// upload is over when the device has read its last byte: CLR CONSOLE, clicked
+// once the window has handed the picture to the port, asks the device for its
+// screen-clear reply, which it sends only after it has read all that came first.
+
+#include "support/Figure.h"
+#include "support/RunUntil.h"
+#include "support/SimProcess.h"
+#include "support/Usage.h"
+#include "support/WindowRig.h"
+
+#include "BmpFixture.h"
+
+#include "terminal/ConsoleView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double lineRateBytesPerSecond = 11520;
+const QByteArray markLine = QByteArrayLiteral("mark\r");
+constexpr qint64 imageStartBytes = 3;
+constexpr qint64 pixelCommandBytes = 5;
+constexpr qint64 clearRequestBytes = 2;
+constexpr double pacedGoal = 1.02;
+constexpr double cpuGoalSeconds = 0.25;
+
+struct UploadRun {
+    double seconds = 0;
+    double handedOverSeconds = 0; // until the window had given the port the last command
+    double cpuSeconds = 0;
+    qint64 pixelsDrawn = 0;
+    qint64 bytesRead = 0; // after the click
+};
+
+int fail(const char* what) {
+    std::fprintf(stderr, "bench_upload: %s\n", what);
+    return 2;
+}
+
+QImage checkerboard() {
+    QImage image = filledImage(Qt::white);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = (y % 2); x < image.width(); x += 2)
+            image.setPixelColor(x, y, Qt::black);
+    return image;
+}
+
+// Puts a reply in the console, so that its emptying can be seen.
+bool markConsole(WindowRig& rig) {
+    rig.window().findChild<QLineEdit*>(QStringLiteral("CommandeTx"))
+        ->setText(QString::fromLatin1(markLine.chopped(1)));
+    rig.button(QStringLiteral("Send")).click();
+    return runUntil([&] { return !rig.console().document()->isEmpty(); }, 5s);
+}
+
+// One upload of `picture` to the device named `simName`, which counts what it read.
+std::optional<UploadRun> upload(WindowRig& rig, SimProcess& sim, const QString& simName,
+                                const QString& picture) {
+    if (!rig.connectTo(simName) || !rig.loadPicture(picture) || !markConsole(rig))
+        return std::nullopt;
+    QElapsedTimer clock;
+    qint64 emptiedNs = -1;
+    QTextDocument* document = rig.console().document();
+    const auto watch = QObject::connect(document, &QTextDocument::contentsChanged, [&] {
+        if (emptiedNs < 0 && document->isEmpty())
+            emptiedNs = clock.nsecsElapsed();
+    });
+    QPushButton& sendImg = rig.button(QStringLiteral("SendImg"));
+    const auto cpuBefore = processCpuTime();
+    clock.start();
+    sendImg.click();
+    const bool handedOver = runUntil([&] { return !sendImg.isEnabled(); }, 60s);
+    const double handedOverSeconds = double(clock.nsecsElapsed()) / 1e9;
+    rig.button(QStringLiteral("ClearConsole")).click();
+    const bool emptied = handedOver && runUntil([&] { return emptiedNs >= 0; }, 60s);
+    const auto cpu = processCpuTime() - cpuBefore;
+    QObject::disconnect(watch);
+    const auto counts = sim.stop();
+    if (!emptied || !counts)
+        return std::nullopt;
+    return UploadRun{double(emptiedNs) / 1e9, handedOverSeconds, cpu.count(), counts->pixelsSet,
+                     counts->bytesRead - markLine.size()};
+}
+
+qint64 uploadBytes(qint64 pixels) { return imageStartBytes + pixels * pixelCommandBytes; }
+
+// The device must have drawn every dark pixel and read every byte sent.
+bool reportDrawn(const QString& what, const UploadRun& run, qint64 pixels) {
+    return report(what + QStringLiteral(": pixels the device drew"), double(run.pixelsDrawn),
+                  QStringLiteral("px"), Goal::AtLeast, double(pixels),
+                  QStringLiteral("it read %1 bytes after the click; the upload is %2, CLR CONSOLE 2")
+                      .arg(run.bytesRead)
+                      .arg(uploadBytes(pixels)));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    PrivateRuntime runtime;
+    QApplication app(argc, argv);
+    QTemporaryDir pictures;
+    if (!runtime.isValid() || !pictures.isValid())
+        return fail("no private folders");
+    const QString black = pictures.filePath(QStringLiteral("black.bmp"));
+    const QString half = pictures.filePath(QStringLiteral("half.bmp"));
+    writeFile(black, bmpFile(filledImage(Qt::black)));
+    writeFile(half, bmpFile(checkerboard()));
+    constexpr qint64 allPixels = 128 * 64;
+
+    WindowRig rig;
+    if (!rig.isExposed())
+        return fail("the window was not shown");
+
+    {
+        const QString name = QStringLiteral("bench-paced");
+        SimProcess sim(name, {QStringLiteral("--line-rate")});
+        const auto run = sim.started() ? upload(rig, sim, name, black) : std::nullopt;
+        if (!run)
+            return fail("the paced upload did not complete");
+        // Everything the device read after the click went over the wire: the picture and the request.
+        const double wire = double(run->bytesRead) / lineRateBytesPerSecond;
+        report(QStringLiteral("upload paced: time / wire time"), run->seconds / wire,
+               QStringLiteral("x"), Goal::AtMost, pacedGoal,
+               QStringLiteral("%1 s for %2 bytes, the wire takes %3 s; the window had handed "
+                              "them all to the pty after %4 s")
+                   .arg(run->seconds, 0, 'f', 3)
+                   .arg(run->bytesRead)
+                   .arg(wire, 0, 'f', 3)
+                   .arg(run->handedOverSeconds, 0, 'f', 3));
+        reportDrawn(QStringLiteral("upload paced"), *run, allPixels);
+    }
+    for (const auto& [what, picture, pixels] :
+         {std::tuple{QStringLiteral("upload unpaced, all dark"), black, allPixels},
+          std::tuple{QStringLiteral("upload unpaced, half dark"), half, allPixels / 2}}) {
+        const QString name = QStringLiteral("bench-unpaced-%1").arg(pixels);
+        SimProcess sim(name, {});
+        const auto run = sim.started() ? upload(rig, sim, name, picture) : std::nullopt;
+        if (!run)
+            return fail("an unpaced upload did not complete");
+        report(what + QStringLiteral(": window CPU time"), run->cpuSeconds, QStringLiteral("s"),
+               Goal::AtMost, cpuGoalSeconds,
+               QStringLiteral("%1 pixel commands in %2 s, %3 times the line rate")
+                   .arg(pixels)
+                   .arg(run->seconds, 0, 'f', 3)
+                   .arg(double(uploadBytes(pixels)) / run->seconds / lineRateBytesPerSecond, 0,
+                        'f', 1));
+        reportDrawn(what, *run, pixels);
+    }
+    return benchExitCode();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class QProcess;
+
+// The process that `process` starts gets SIGTERM when this one ends, however it
+// ends: a benchmark stopped by a signal leaves no simulator behind.
+void endWithThisProcess(QProcess& process);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <vector>
+
+// An outside source of events, due every `period` whatever the window is
+// doing, as input queued for it would be; records how late the window's event
+// loop answers each one, from the moment it was due.
+class LatencyProbe final : public QObject {
+public:
+    explicit LatencyProbe(std::chrono::milliseconds period = std::chrono::milliseconds(5));
+
+    void start();
+    void stop();
+
+    // The lateness that this fraction (0.99 for the 99th percentile) of the events did not exceed.
+    [[nodiscard]] std::chrono::duration<double, std::milli> percentile(double fraction) const;
+    [[nodiscard]] std::chrono::duration<double, std::milli> worst() const;
+    [[nodiscard]] qsizetype count() const { return qsizetype(m_lateness.size()); }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void postDue();
+
+    std::chrono::nanoseconds m_period;
+    QElapsedTimer m_clock;
+    qint64 m_nextDue = 0; // nanoseconds on m_clock
+    bool m_running = false;
+    QTimer m_timer;
+    std::vector<double> m_lateness; // milliseconds
+};

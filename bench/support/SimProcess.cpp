@@ -1,0 +1,55 @@
+#include "SimProcess.h"
+
+#include "ChildProcess.h"
+
+#include <QRegularExpression>
+
+#include <csignal>
+
+namespace {
+constexpr int startTimeoutMs = 10'000;
+} // namespace
+
+PrivateRuntime::PrivateRuntime() {
+    if (!m_folder.isValid())
+        return;
+    QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_valid = qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
+}
+
+SimProcess::SimProcess(const QString& name, const QStringList& options) {
+    endWithThisProcess(m_process);
+    m_process.start(QStringLiteral(GLCDTERM_SIM_PATH),
+                    QStringList{QStringLiteral("--headless"), QStringLiteral("--name"), name}
+                        + options);
+    // The announcement is one line: the pty's slave and the link.
+    while (m_process.waitForReadyRead(startTimeoutMs)) {
+        if (m_process.canReadLine()) {
+            m_started = m_process.readLine().trimmed().split(' ').size() == 2;
+            return;
+        }
+    }
+}
+
+SimProcess::~SimProcess() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+std::optional<SimCounts> SimProcess::stop() {
+    if (m_process.state() == QProcess::NotRunning)
+        return std::nullopt;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(startTimeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    static const QRegularExpression countsLine(QStringLiteral(
+        R"(bytes read (\d+), commands (\d+), pixels set (\d+), ignored (\d+), lines flooded (\d+))"));
+    const auto match = countsLine.match(QString::fromLocal8Bit(m_process.readAllStandardError()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return SimCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
+                     match.captured(3).toLongLong(), match.captured(4).toLongLong(),
+                     match.captured(5).toLongLong()};
+}

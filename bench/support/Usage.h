@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+// What this process has used so far, as the kernel and the allocator count it.
+
+// CPU time of all threads, user and system.
+[[nodiscard]] std::chrono::duration<double> processCpuTime();
+// CPU time of the calling thread: what its own work cost, however busy the machine.
+[[nodiscard]] std::chrono::duration<double> threadCpuTime();
+// Resident memory, in bytes.
+[[nodiscard]] qint64 residentBytes();
+// Bytes the allocator has handed out and not had back.
+[[nodiscard]] qint64 heapBytesInUse();
+
+constexpr double mebibyte = 1024.0 * 1024.0;
