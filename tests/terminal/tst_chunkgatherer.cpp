@@ -26,6 +26,9 @@ private slots:
     void everyReadRestartsTheQuiet();
     void heldPieceGoesBeforeAReadAfterQuiet();
     void emptyReadChangesNothing();
+    void lineEndSplitBetweenReads_data();
+    void lineEndSplitBetweenReads();
+    void lateReadContinuesTheHeldLine();
     void fullGathering_data();
     void fullGathering();
 
@@ -98,6 +101,37 @@ void TestChunkGatherer::heldPieceGoesBeforeAReadAfterQuiet() {
     m_clock.advance(20ms);
     QCOMPARE(m_gatherer->gather("Y"), Chunks{"X"});
     QCOMPARE(m_gatherer->untilQuiet(), 20ms);
+}
+
+void TestChunkGatherer::lineEndSplitBetweenReads_data() {
+    QTest::addColumn<Chunks>("reads");
+    QTest::addColumn<Chunks>("chunks");
+    QTest::newRow("CR, then LF") << Chunks{"OK\r", "\n"} << Chunks{"OK\r"};
+    QTest::newRow("CR, then LF and a line") << Chunks{"OK\r", "\nNEXT\r"} << Chunks{"OK\r", "NEXT\r"};
+    QTest::newRow("LF, then LF: an empty line") << Chunks{"OK\n", "\n"} << Chunks{"OK\n", "\n"};
+    QTest::newRow("CR, then a line, then LF") << Chunks{"A\r", "B\r", "\n"} << Chunks{"A\r", "B\r"};
+    QTest::newRow("CR, then a piece, then LF") << Chunks{"A\r", "B", "\n"} << Chunks{"A\r", "B\n"};
+}
+
+void TestChunkGatherer::lineEndSplitBetweenReads() {
+    QFETCH(Chunks, reads);
+    QFETCH(Chunks, chunks);
+    Chunks gathered;
+    for (const QByteArray& read : reads) {
+        gathered += m_gatherer->gather(read);
+        m_clock.advance(1ms);
+    }
+    QCOMPARE(gathered, chunks);
+}
+
+// The window was busy past the quiet time while the device went on sending:
+// the line was not quiet, and the late read is its rest.
+void TestChunkGatherer::lateReadContinuesTheHeldLine() {
+    QCOMPARE(m_gatherer->gather("HEL"), Chunks{});
+    m_clock.advance(30ms);
+    m_gatherer->restartQuiet();
+    QCOMPARE(m_gatherer->takeQuiet(), std::nullopt);
+    QCOMPARE(m_gatherer->gather("LO\r"), Chunks{"HELLO\r"});
 }
 
 void TestChunkGatherer::emptyReadChangesNothing() {

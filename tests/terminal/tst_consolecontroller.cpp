@@ -38,6 +38,8 @@ private slots:
     void replyInTwoPiecesIsOneLine();
     void screenClearEmptiesConsole();
     void heldPieceShowsAfterQuiet();
+    void linesWithinAFrameShowAtItsEnd();
+    void screenClearTakesTheWaitingLinesWithIt();
 
 private:
     std::unique_ptr<Terminal> m_terminal;
@@ -117,6 +119,31 @@ void TestConsoleController::screenClearEmptiesConsole() {
     t.pty.device.write("\x1b[2J\r");
     QTRY_COMPARE(t.Console.toPlainText(), QString());
     QCOMPARE(t.Console.textCursor().position(), 0);
+}
+
+// The device's lines are written one read apart, so the second and third come
+// within the frame that the first one opened.
+void TestConsoleController::linesWithinAFrameShowAtItsEnd() {
+    Terminal& t = *m_terminal;
+    for (const char* line : {"ONE\r", "TWO\r", "THREE\r"}) {
+        const int before = t.receives;
+        t.pty.device.write(line);
+        QTRY_COMPARE(t.receives, before + 1);
+    }
+    QCOMPARE(t.Console.receivedLines().first(), "ONE");
+    QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
+}
+
+void TestConsoleController::screenClearTakesTheWaitingLinesWithIt() {
+    Terminal& t = *m_terminal;
+    for (const char* line : {"ONE\r", "TWO\r", "\x1b[2J\r"}) {
+        const int before = t.receives;
+        t.pty.device.write(line);
+        QTRY_COMPARE(t.receives, before + 1);
+    }
+    QCOMPARE(t.Console.toPlainText(), QString());
+    QTest::qWait(2 * int(ConsoleController::frameTime.count()));
+    QCOMPARE(t.Console.toPlainText(), QString());
 }
 
 void TestConsoleController::heldPieceShowsAfterQuiet() {

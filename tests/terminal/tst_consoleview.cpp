@@ -27,6 +27,8 @@ private slots:
     void clearPutsCaretAtStart();
     void oldestLinesDropped();
     void appendToFullConsole();
+    void linesAppendedTogether();
+    void oldestCharactersDropped();
 
 private:
     std::unique_ptr<ConsoleView> m_console;
@@ -142,6 +144,28 @@ void TestConsoleView::appendToFullConsole() {
     const QList<QByteArray> lines = m_fullConsole->receivedLines();
     QCOMPARE(lines.size(), ConsoleView::scrollbackLines);
     QCOMPARE(lines.last(), line);
+}
+
+void TestConsoleView::linesAppendedTogether() {
+    QSignalSpy changes(m_console.get(), &QPlainTextEdit::textChanged);
+    const QList<QByteArray> lines{"ONE", "T\x1bWO", "", "THREE\r"};
+    m_console->appendLines(lines);
+    QCOMPARE(m_console->receivedLines(), lines);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(m_console->textCursor().position(), m_console->toPlainText().size());
+}
+
+// A flood makes long lines; the bound on characters keeps them from filling memory.
+void TestConsoleView::oldestCharactersDropped() {
+    const qsizetype lineLength = 1'000'000;
+    const int lines = int(ConsoleView::scrollbackCharacters / lineLength) + 3;
+    for (int i = 0; i < lines; ++i)
+        m_console->appendLine(QByteArray(lineLength, char('a' + i)));
+    QVERIFY(m_console->document()->characterCount() <= ConsoleView::scrollbackCharacters + lines);
+    const QList<QByteArray> kept = m_console->receivedLines();
+    QVERIFY(kept.size() < lines);
+    QCOMPARE(kept.last(), QByteArray(lineLength, char('a' + lines - 1)));
+    QCOMPARE(kept.first(), QByteArray(lineLength, char('a' + lines - kept.size())));
 }
 
 QTEST_MAIN(TestConsoleView)
