@@ -2,7 +2,8 @@
 // Traitement as the console drives them, with its quiet timer played by the
 // input too. Checks that the chunks cut the stream where the chunk rules say
 // and nowhere else, and that every byte ends up in a console line, as the
-// dropped terminator of its chunk, or in an ignored chunk.
+// dropped terminator of its chunk, or in an ignored chunk; only the LF of a
+// CR LF split between two reads is dropped as the rest of its line end.
 
 #include "FuzzCheck.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace {
@@ -49,12 +51,17 @@ public:
             playTimer(readTime, turn);
         m_now = readTime;
 
+        // The LF of a CR LF that the driver split between two reads belongs to
+        // the line already handed over: it is no byte of the stream that goes on.
+        QByteArrayView kept = bytes;
+        if (!bytes.isEmpty() && std::exchange(m_afterCr, false) && bytes.front() == '\n')
+            kept = kept.sliced(1);
         const bool quietBefore = held() > 0 && m_now - m_lastRead >= ChunkGatherer::quietTime;
         const qsizetype previousEnd = m_stream.size();
-        m_stream.append(bytes);
+        m_stream.append(kept);
         const QList<QByteArray> chunks = m_gatherer.gather(bytes);
 
-        if (bytes.isEmpty()) {
+        if (kept.isEmpty()) {
             // The console rearms its timer after every read, so this one
             // also checks untilQuiet at any time.
             check(chunks.isEmpty(), "an empty read hands over nothing");
@@ -70,8 +77,9 @@ public:
             handOver(chunks[i], i == 0 && quietBefore);
 
         check(held() < ChunkGatherer::fullSize, "fewer than fullSize bytes stay held");
-        if (isLineEnd(bytes.back()))
+        if (isLineEnd(kept.back()))
             check(held() == 0, "a read ending in a line end goes at once");
+        m_afterCr = kept.back() == '\r';
         const auto left = m_gatherer.untilQuiet();
         check(held() == 0 ? !left : left == ChunkGatherer::quietTime,
               "a piece just read waits the whole quiet time");
@@ -184,6 +192,7 @@ private:
     QByteArray m_rebuilt;   // the handed bytes, from what Traitement made of them
     TimePoint m_lastRead{};
     std::optional<TimePoint> m_timerDue;
+    bool m_afterCr = false; // the latest read that kept a byte ended in CR
 };
 
 } // namespace
