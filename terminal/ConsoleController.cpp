@@ -42,10 +42,12 @@ void ConsoleController::PortCom_OnComm() {
         return;
     // A held piece goes when the quiet timer says so. A read that comes while the
     // timer is still due came late only because the window was busy: the line
-    // was not quiet, and what is read now is its rest.
+    // was not quiet, and what is read now is its rest. The quiet time starts
+    // again after the read, which itself can take long on a worn heap.
+    const QByteArray read = m_portCom.Input();
     if (m_quietTimer.isActive())
         m_gatherer.restartQuiet();
-    for (QByteArray& chunk : m_gatherer.gather(m_portCom.Input()))
+    for (QByteArray& chunk : m_gatherer.gather(read))
         show(std::move(chunk));
     armQuietTimer();
 }
