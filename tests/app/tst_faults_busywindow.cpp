@@ -27,9 +27,8 @@ private slots:
         m_driver->clickConnect();
         QVERIFY(m_driver->connected());
         m_reads = 0;
-        connect(&m_driver->port(), &PortCom::OnComm, this, [this] {
-            m_reads += m_driver->port().CommEvent() == PortCom::Receive;
-        });
+        connect(&m_driver->port(), &PortCom::OnComm, this,
+                [this] { m_reads += m_driver->port().CommEvent() == PortCom::Receive; });
     }
     void cleanup() {
         m_driver.reset();
@@ -62,8 +61,7 @@ private slots:
         QTRY_COMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"prompt>"});
         m_device->write("reply\r");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        QTRY_COMPARE(m_driver->console().receivedLines(),
-                     (QList<QByteArray>{"prompt>", "reply"}));
+        QTRY_COMPARE(m_driver->console().receivedLines(), (QList<QByteArray>{"prompt>", "reply"}));
     }
 };
 

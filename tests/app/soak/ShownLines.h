@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <optional>
+
+// The device's lines as the console shows them, read from its end back to the
+// first line equal to `mark`: one console line holds all that one read of the
+// port brought, the line ends inside it shown as control pictures. The lines
+// after the mark, oldest first; nothing when the mark is not in the console.
+[[nodiscard]] std::optional<QStringList> shownLinesAfter(const QPlainTextEdit& console,
+                                                         const QString& mark);

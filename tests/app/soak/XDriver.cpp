@@ -1,0 +1,68 @@
+#include "XDriver.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+
+// What the X server and the window need to take one action in.
+constexpr unsigned long settleMs = 300;
+
+} // namespace
+
+QString XDriver::ask(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished(15000);
+    return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
+}
+
+void XDriver::act(const QStringList& arguments) {
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+bool XDriver::findWindow() {
+    const QStringList windows =
+        ask({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--class"), QStringLiteral("^glcdterm$")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (windows.isEmpty())
+        return false;
+    m_window = windows.first();
+    const QString shell =
+        ask({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
+    static const QRegularExpression x(QStringLiteral("X=(\\d+)"));
+    static const QRegularExpression y(QStringLiteral("Y=(\\d+)"));
+    m_origin = QPoint(x.match(shell).captured(1).toInt(), y.match(shell).captured(1).toInt());
+    return true;
+}
+
+void XDriver::click(QPoint place) {
+    const QPoint at = m_origin + place;
+    act({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(settleMs);
+}
+
+void XDriver::keys(const QStringList& keys) {
+    for (const QString& key : keys) {
+        act({QStringLiteral("key"), key});
+        QThread::msleep(settleMs / 3);
+    }
+}
+
+void XDriver::type(const QString& text) {
+    act({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+}
+
+bool XDriver::focusWindowTitled(const QString& title) {
+    const QStringList windows = ask({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (windows.isEmpty())
+        return false;
+    act({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.last()});
+    QThread::msleep(settleMs);
+    return true;
+}

@@ -1,0 +1,128 @@
+// Soak against the simulated device for as many minutes as given, either of
+// the window built in this process and worked by its controls, or of the real
+// executable under an X server, worked with xdotool. Prints what it counted and
+// the process's figures; fails when a line or a pixel was lost, descriptors
+// kept growing or memory kept growing once the console was full.
+//
+//   glcdterm-soak MINUTES
+//   glcdterm-soak --program GLCDTERM MINUTES
+
+#include "ProgramSoak.h"
+#include "SoakRun.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+// Allowed growth of resident memory between the console reaching its bound and the end.
+constexpr double residentGrowthAllowed = 0.10;
+
+void print(const SoakFigures& f, QTextStream& out) {
+    out << "seconds  descriptors  resident_MiB  console_lines\n";
+    for (const auto& s : f.samples)
+        out << qSetFieldWidth(7) << s.seconds << qSetFieldWidth(13) << s.descriptors
+            << qSetFieldWidth(14) << s.residentKiB / 1024 << qSetFieldWidth(15) << s.consoleLines
+            << qSetFieldWidth(0) << '\n';
+    const auto shown = [](qint64 count) {
+        return count < 0 ? QStringLiteral("(not visible from outside)") : QString::number(count);
+    };
+    out << "command lines sent " << f.linesSent << ", replies shown " << shown(f.linesShown)
+        << '\n';
+    if (f.commandsSent > 0)
+        out << "commands sent " << f.commandsSent << ", counted by the device " << f.commandsCounted
+            << '\n';
+    out << "floods " << f.floods << ", flood lines shown " << shown(f.floodLinesShown) << '\n'
+        << "uploads " << f.uploads << ", pixels sent " << f.pixelsSent << ", pixels wrong "
+        << f.pixelsWrong << '\n'
+        << "reconnects " << f.reconnects << ", device returns " << f.deviceReturns << '\n'
+        << "console full after " << f.secondsAtBound << " s\n";
+}
+
+// The rounds' samples, without the one before the first round and the one after the end.
+QList<SoakFigures::Sample> rounds(const SoakFigures& f) {
+    return f.samples.size() < 3 ? QList<SoakFigures::Sample>{}
+                                : f.samples.mid(1, f.samples.size() - 2);
+}
+
+// A leak grows with the rounds: the second half of them holds more descriptors
+// than the first ever did. Memory may grow until the console is full, not after.
+QStringList trends(const SoakFigures& f, bool lastSampleIsARound) {
+    QList<SoakFigures::Sample> samples = lastSampleIsARound ? f.samples.mid(1) : rounds(f);
+    if (samples.size() < 4)
+        return {QStringLiteral("too short for trends: fewer than four rounds")};
+    QStringList problems;
+    const auto half = samples.size() / 2;
+    const auto most = [](auto begin, auto end) {
+        return std::max_element(
+            begin, end, [](const auto& a, const auto& b) { return a.descriptors < b.descriptors; });
+    };
+    const auto first = most(samples.begin(), samples.begin() + half);
+    const auto second = most(samples.begin() + half, samples.end());
+    if (second->descriptors > first->descriptors) {
+        QStringList added = second->descriptorTargets;
+        for (const QString& target : first->descriptorTargets)
+            added.removeOne(target);
+        problems << QStringLiteral("descriptors grew from at most %1 to %2 %3")
+                        .arg(first->descriptors)
+                        .arg(second->descriptors)
+                        .arg(added.join(QStringLiteral(", ")));
+    }
+    const auto atBound = std::ranges::find_if(samples, [&](const auto& s) {
+        return f.secondsAtBound >= 0 && s.seconds >= f.secondsAtBound;
+    });
+    if (atBound != samples.end() &&
+        samples.last().residentKiB > atBound->residentKiB * (1 + residentGrowthAllowed))
+        problems << QStringLiteral(
+                        "resident memory grew from %1 MiB to %2 MiB once the console was full")
+                        .arg(atBound->residentKiB / 1024)
+                        .arg(samples.last().residentKiB / 1024);
+    return problems;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QString program;
+    if (arguments.size() == 3 && arguments[0] == u"--program") {
+        program = arguments[1];
+        arguments = arguments.mid(2);
+    }
+    bool ok = arguments.size() == 1;
+    const double minutes = ok ? arguments[0].toDouble(&ok) : 0;
+    if (!ok || minutes <= 0) {
+        QTextStream(stderr) << "usage: glcdterm-soak [--program GLCDTERM] MINUTES\n";
+        return 2;
+    }
+    QTemporaryDir work;
+    if (!work.isValid() ||
+        !QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner))
+        return 2;
+    // The simulator's port folder and nothing else of the user's.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work.path()));
+
+    const std::chrono::seconds duration(qint64(minutes * 60));
+    SoakFigures figures;
+    if (program.isEmpty()) {
+        SoakRun soak(duration, work.path());
+        soak.run();
+        figures = soak.figures();
+    } else {
+        ProgramSoak soak(program, duration, work.path());
+        soak.run();
+        figures = soak.figures();
+    }
+    print(figures, out);
+    const QStringList problems = figures.problems + trends(figures, !program.isEmpty());
+    for (const QString& problem : problems)
+        out << "FAIL: " << problem << '\n';
+    out << (problems.isEmpty() ? "PASS\n" : "FAIL\n");
+    return problems.isEmpty() ? 0 : 1;
+}
