@@ -3,7 +3,6 @@
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
 
-#include <QLabel>
 #include <QtTest>
 
 #include <atomic>

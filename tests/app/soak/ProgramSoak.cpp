@@ -77,6 +77,10 @@ bool ProgramSoak::run() {
     connect();
     sample();
     while (!isRunningOut() && m_terminal.state() == QProcess::Running) {
+        // A device that did not come back is plugged in again, so that one fault
+        // does not fail every round after it.
+        if (!m_sim.isRunning() && m_sim.start())
+            connect();
         typeLines(linesPerRound);
         upload();
         reconnects(reconnectCycles);

@@ -64,6 +64,10 @@ bool SoakRun::run() {
     connect();
     sample();
     while (!isRunningOut()) {
+        // A device that did not come back is plugged in again, so that one fault
+        // does not fail every round after it.
+        if (!m_sim.isRunning() && m_sim.start())
+            connect();
         lineBurst(burstLines);
         upload();
         reconnects(reconnectCycles);
