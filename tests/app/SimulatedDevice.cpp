@@ -45,10 +45,12 @@ bool SimulatedDevice::stop(int signal) {
     if (!QTest::qWaitFor([this] { return !isRunning(); }, 10000))
         return false;
     static const QRegularExpression countsLine(
-        QStringLiteral("bytes read (\\d+), commands (\\d+), pixels set (\\d+), ignored (\\d+)"));
+        QStringLiteral("bytes read (\\d+), commands (\\d+), pixels set (\\d+), ignored (\\d+), "
+                       "lines flooded (\\d+)"));
     const auto match = countsLine.match(QString::fromLocal8Bit(m_process.readAllStandardError()));
     if (match.hasMatch())
         m_counts = SimCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
-                             match.captured(3).toLongLong(), match.captured(4).toLongLong()};
+                             match.captured(3).toLongLong(), match.captured(4).toLongLong(),
+                             match.captured(5).toLongLong()};
     return true;
 }

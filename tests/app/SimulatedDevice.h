@@ -12,6 +12,7 @@ struct SimCounts {
     qint64 commands = 0;
     qint64 pixelsSet = 0;
     qint64 ignored = 0;
+    qint64 linesFlooded = 0;
 };
 
 // glcdterm-sim run as a script runs it, headless, under one port name in the

@@ -4,6 +4,7 @@
 
 #include "app/DisplayCheck.h"
 #include "image/BmpFixture.h"
+#include "terminal/ConsoleView.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,8 @@ void ProgramSoak::endDeviceRun(int signal) {
                                       .arg(m_sim.counts()->commands);
         else
             m_figures.commandsCounted += m_sim.counts()->commands;
+        if (m_sim.counts())
+            noteFloodLines(m_sim.counts()->linesFlooded);
     }
     m_figures.commandsSent += m_commandsThisRun;
     m_commandsThisRun = 0;
@@ -201,6 +204,14 @@ void ProgramSoak::floodAfterReturn() {
     connect();
     ++m_figures.floods;
     runFor(std::chrono::seconds(floodSeconds + 2));
+}
+
+void ProgramSoak::noteFloodLines(qint64 lines) {
+    // Each flood line shows as two characters at least: one printable and a line
+    // end. Past the console's bound on characters it has surely dropped lines.
+    m_floodLinesSent += lines;
+    if (m_figures.secondsAtBound < 0 && 2 * m_floodLinesSent > ConsoleView::scrollbackCharacters)
+        m_figures.secondsAtBound = m_clock.elapsed() / 1000;
 }
 
 void ProgramSoak::sample() {

@@ -32,6 +32,8 @@ private:
     // Ends the device's run and checks it received every command sent in it.
     void endDeviceRun(int signal);
     void connect();
+    // Counts the flood lines of a device run that ended, to tell when the console is full.
+    void noteFloodLines(qint64 lines);
     void sample();
     [[nodiscard]] bool isRunningOut() const;
 
@@ -44,5 +46,6 @@ private:
     XDriver m_x;
     qint64 m_serial = 0;
     qint64 m_commandsThisRun = 0; // sent to the device's current run
+    qint64 m_floodLinesSent = 0;  // by the device runs that ended cleanly, all read
     SoakFigures m_figures;
 };

@@ -1,5 +1,6 @@
 #include "SoakRun.h"
 
+#include "ArrivingLines.h"
 #include "ProcessFigures.h"
 #include "RunUntil.h"
 #include "ShownLines.h"
@@ -11,6 +12,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBlock>
 
 #include <csignal>
 
@@ -198,24 +200,17 @@ void SoakRun::floodAfterReturn() {
     if (m_driver->entryFor(m_sim.linkPath()) != m_port)
         m_figures.problems << QStringLiteral("the device came back under another number");
     connect();
-    QElapsedTimer flood;
-    flood.start();
-    const QString mark = sendMark();
+    // The console drops its oldest half many times during a flood, so each line
+    // is checked as it shows, from the reply to the mark on.
+    bool afterMark = false;
+    QString mark;
     QStringList expected;
-    // Lines that go and come back while the flood runs.
-    while (flood.elapsed() < floodSeconds * 1000 + 1000) {
-        sendLines(linesDuringFlood, expected);
-        runFor(std::chrono::milliseconds(500));
-        const int lines = m_driver->console().blockCount();
-        if (m_figures.secondsAtBound < 0 && lines > ConsoleView::scrollbackLines)
-            m_figures.secondsAtBound = m_clock.elapsed() / 1000;
-    }
-    waitFor([this] { return isQuiet(); }, shortWait, QStringLiteral("the flood to end"));
-    const QStringList lines = shownLinesAfter(m_driver->console(), mark).value_or(QStringList());
     QStringList replies;
-    for (const QString& line : lines) {
+    const ArrivingLines arriving(m_driver->console(), [&](const QString& line) {
         // A flood line may start with "? " too, one in some ten thousand.
-        if (line.startsWith(u"? soak "))
+        if (!afterMark)
+            afterMark = line == mark;
+        else if (line.startsWith(u"? soak "))
             replies << line;
         else if (isFloodLine(line))
             ++m_figures.floodLinesShown;
@@ -223,7 +218,20 @@ void SoakRun::floodAfterReturn() {
             m_figures.problems << QStringLiteral("%1 s: not a flood line: %2")
                                       .arg(m_clock.elapsed() / 1000)
                                       .arg(line.left(100));
+    });
+    QElapsedTimer flood;
+    flood.start();
+    mark = sendMark();
+    // Lines that go and come back while the flood runs.
+    while (flood.elapsed() < floodSeconds * 1000 + 1000) {
+        sendLines(linesDuringFlood, expected);
+        runFor(std::chrono::milliseconds(500));
+        noteWhenFull();
     }
+    waitFor([this] { return isQuiet(); }, shortWait, QStringLiteral("the flood to end"));
+    if (!afterMark)
+        m_figures.problems << QStringLiteral("%1 s: the reply to the flood's mark did not show")
+                                  .arg(m_clock.elapsed() / 1000);
     ++m_figures.floods;
     m_figures.linesShown += replies.size();
     if (replies != expected)
@@ -239,7 +247,17 @@ bool SoakRun::isQuiet() {
     return m_driver->console().document()->revision() == revision;
 }
 
+void SoakRun::noteWhenFull() {
+    const QString first = m_driver->console().document()->firstBlock().text();
+    if (m_firstLine.isEmpty())
+        m_firstLine = first;
+    else if (m_figures.secondsAtBound < 0 && first != m_firstLine)
+        m_figures.secondsAtBound = m_clock.elapsed() / 1000;
+}
+
 void SoakRun::sample() {
+    if (m_driver)
+        noteWhenFull();
     m_figures.samples.append({m_clock.elapsed() / 1000, openDescriptorCount(), residentKiB(),
                               m_driver ? m_driver->console().blockCount() - 1 : 0,
                               openDescriptorTargets()});

@@ -31,7 +31,7 @@ struct SoakFigures {
     qint64 pixelsWrong = 0;
     qint64 reconnects = 0;
     qint64 deviceReturns = 0;
-    qint64 secondsAtBound = -1; // when the console first held its most lines
+    qint64 secondsAtBound = -1; // when the console first dropped its oldest line
     QList<Sample> samples;
     QStringList problems; // every check that failed, in words
 };
@@ -55,6 +55,8 @@ private:
     void reconnects(int count);
     void floodAfterReturn();
     void sample();
+    // The console is full once its first line has gone, by either of its bounds.
+    void noteWhenFull();
     // Nothing more shown for a while.
     [[nodiscard]] bool isQuiet();
 
@@ -73,5 +75,6 @@ private:
     std::unique_ptr<WindowDriver> m_driver;
     int m_port = 0;
     qint64 m_serial = 0;
+    QString m_firstLine;
     SoakFigures m_figures;
 };

@@ -18,7 +18,7 @@
 
 namespace {
 
-// Allowed growth of resident memory between the console reaching its bound and the end.
+// Allowed growth of resident memory once the console has reached its bound.
 constexpr double residentGrowthAllowed = 0.10;
 
 void print(const SoakFigures& f, QTextStream& out) {
@@ -49,7 +49,9 @@ QList<SoakFigures::Sample> rounds(const SoakFigures& f) {
 }
 
 // A leak grows with the rounds: the second half of them holds more descriptors
-// than the first ever did. Memory may grow until the console is full, not after.
+// than the first ever did. Memory may grow until the console is full; after
+// that, the peak of the later half of the rounds may not pass the earlier's by
+// more than allowed.
 QStringList trends(const SoakFigures& f, bool lastSampleIsARound) {
     QList<SoakFigures::Sample> samples = lastSampleIsARound ? f.samples.mid(1) : rounds(f);
     if (samples.size() < 4)
@@ -71,15 +73,34 @@ QStringList trends(const SoakFigures& f, bool lastSampleIsARound) {
                         .arg(second->descriptors)
                         .arg(added.join(QStringLiteral(", ")));
     }
-    const auto atBound = std::ranges::find_if(samples, [&](const auto& s) {
+    // Memory is held by its peaks: freed memory does not always go back to the
+    // system at once, so a single sample tells little.
+    const auto full = std::ranges::find_if(samples, [&](const auto& s) {
         return f.secondsAtBound >= 0 && s.seconds >= f.secondsAtBound;
     });
-    if (atBound != samples.end() &&
-        samples.last().residentKiB > atBound->residentKiB * (1 + residentGrowthAllowed))
-        problems << QStringLiteral(
-                        "resident memory grew from %1 MiB to %2 MiB once the console was full")
-                        .arg(atBound->residentKiB / 1024)
-                        .arg(samples.last().residentKiB / 1024);
+    const auto sinceFull = std::distance(full, samples.end());
+    if (f.secondsAtBound < 0) {
+        problems << QStringLiteral("the console never reached its bound: memory once full "
+                                   "is not shown flat");
+    } else if (sinceFull < 4) {
+        problems << QStringLiteral("too short for memory: fewer than four rounds once the "
+                                   "console was full");
+    } else {
+        const auto peak = [](auto begin, auto end) {
+            return std::max_element(
+                       begin, end,
+                       [](const auto& a, const auto& b) { return a.residentKiB < b.residentKiB; })
+                ->residentKiB;
+        };
+        const auto middle = full + sinceFull / 2;
+        const qint64 earlier = peak(full, middle);
+        const qint64 later = peak(middle, samples.end());
+        if (later > earlier * (1 + residentGrowthAllowed))
+            problems << QStringLiteral("resident memory grew from a peak of %1 MiB to one of "
+                                       "%2 MiB once the console was full")
+                            .arg(earlier / 1024)
+                            .arg(later / 1024);
+    }
     return problems;
 }
 
