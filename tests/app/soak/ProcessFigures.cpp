@@ -2,29 +2,51 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
-int openDescriptorCount() {
-    return int(QDir(QStringLiteral("/proc/self/fd"))
-                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                   .size());
+namespace {
+QDir descriptorFolder(const QString& process) {
+    return QDir(QStringLiteral("/proc/%1/fd").arg(process));
 }
 
-QStringList openDescriptorTargets() {
+QStringList descriptorNames(const QDir& folder) {
+    return folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A figure of the process's status file, such as "VmRSS"; -1 when it cannot be read.
+qint64 statusFigure(const QString& process, QByteArrayView field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':')
+            return line.sliced(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+} // namespace
+
+int openDescriptorCount(const QString& process) {
+    return int(descriptorNames(descriptorFolder(process)).size());
+}
+
+QStringList openDescriptorTargets(const QString& process) {
+    static const QRegularExpression numberedKind(QStringLiteral("^(pipe|socket):\\[\\d+\\]$"));
+    const QDir folder = descriptorFolder(process);
     QStringList targets;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        targets << QFile::symLinkTarget(fds.filePath(fd)).remove(QStringLiteral("/proc/self/fd/"));
+    for (const QString& fd : descriptorNames(folder)) {
+        // A target that is no path comes back as if relative to the folder.
+        QString target = QFile::symLinkTarget(folder.filePath(fd)).remove(folder.path() + u'/');
+        targets << target.replace(numberedKind, QStringLiteral("\\1"));
+    }
     targets.sort();
     return targets;
 }
 
-qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.sliced(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
+qint64 residentKiB(const QString& process) {
+    return statusFigure(process, "VmRSS");
+}
+
+int threadCount(const QString& process) {
+    return int(statusFigure(process, "Threads"));
 }

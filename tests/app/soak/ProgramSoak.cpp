@@ -1,13 +1,11 @@
 #include "ProgramSoak.h"
 
+#include "ProcessFigures.h"
 #include "RunUntil.h"
 
 #include "app/DisplayCheck.h"
 #include "image/BmpFixture.h"
 #include "terminal/ConsoleView.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <csignal>
 
@@ -24,22 +22,6 @@ constexpr int floodSeconds = 8;
 constexpr int linesPerRound = 20;
 constexpr int reconnectCycles = 3;
 constexpr std::chrono::milliseconds uploadWait{30'000};
-
-int descriptorsOf(qint64 pid) {
-    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid))
-                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                   .size());
-}
-
-qint64 residentKiBOf(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.sliced(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 } // namespace
 
@@ -215,7 +197,7 @@ void ProgramSoak::noteFloodLines(qint64 lines) {
 }
 
 void ProgramSoak::sample() {
-    const qint64 pid = m_terminal.processId();
-    m_figures.samples.append(
-        {m_clock.elapsed() / 1000, descriptorsOf(pid), residentKiBOf(pid), -1, {}});
+    const QString pid = QString::number(m_terminal.processId());
+    m_figures.samples.append({m_clock.elapsed() / 1000, openDescriptorCount(pid), threadCount(pid),
+                              residentKiB(pid), -1, openDescriptorTargets(pid)});
 }

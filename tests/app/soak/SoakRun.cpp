@@ -258,7 +258,8 @@ void SoakRun::noteWhenFull() {
 void SoakRun::sample() {
     if (m_driver)
         noteWhenFull();
-    m_figures.samples.append({m_clock.elapsed() / 1000, openDescriptorCount(), residentKiB(),
-                              m_driver ? m_driver->console().blockCount() - 1 : 0,
-                              openDescriptorTargets()});
+    const QString self = QStringLiteral("self");
+    m_figures.samples.append(
+        {m_clock.elapsed() / 1000, openDescriptorCount(self), threadCount(self), residentKiB(self),
+         m_driver ? m_driver->console().blockCount() - 1 : 0, openDescriptorTargets(self)});
 }

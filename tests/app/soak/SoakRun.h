@@ -15,6 +15,7 @@ struct SoakFigures {
     struct Sample {
         qint64 seconds = 0;
         int descriptors = 0;
+        int threads = 0;
         qint64 residentKiB = 0;
         int consoleLines = 0;
         QStringList descriptorTargets;

@@ -22,11 +22,11 @@ namespace {
 constexpr double residentGrowthAllowed = 0.10;
 
 void print(const SoakFigures& f, QTextStream& out) {
-    out << "seconds  descriptors  resident_MiB  console_lines\n";
+    out << "seconds  descriptors  threads  resident_MiB  console_lines\n";
     for (const auto& s : f.samples)
         out << qSetFieldWidth(7) << s.seconds << qSetFieldWidth(13) << s.descriptors
-            << qSetFieldWidth(14) << s.residentKiB / 1024 << qSetFieldWidth(15) << s.consoleLines
-            << qSetFieldWidth(0) << '\n';
+            << qSetFieldWidth(9) << s.threads << qSetFieldWidth(14) << s.residentKiB / 1024
+            << qSetFieldWidth(15) << s.consoleLines << qSetFieldWidth(0) << '\n';
     const auto shown = [](qint64 count) {
         return count < 0 ? QStringLiteral("(not visible from outside)") : QString::number(count);
     };
@@ -49,7 +49,9 @@ QList<SoakFigures::Sample> rounds(const SoakFigures& f) {
 }
 
 // A leak grows with the rounds: the second half of them holds more descriptors
-// than the first ever did. Memory may grow until the console is full; after
+// than the first ever did. Each thread has a descriptor of its own to be woken
+// by, and Qt's thread pool may start another thread late, up to its bound;
+// those are not counted. Memory may grow until the console is full; after
 // that, the peak of the later half of the rounds may not pass the earlier's by
 // more than allowed.
 QStringList trends(const SoakFigures& f, bool lastSampleIsARound) {
@@ -58,19 +60,21 @@ QStringList trends(const SoakFigures& f, bool lastSampleIsARound) {
         return {QStringLiteral("too short for trends: fewer than four rounds")};
     QStringList problems;
     const auto half = samples.size() / 2;
-    const auto most = [](auto begin, auto end) {
-        return std::max_element(
-            begin, end, [](const auto& a, const auto& b) { return a.descriptors < b.descriptors; });
+    const auto held = [](const SoakFigures::Sample& s) { return s.descriptors - s.threads; };
+    const auto most = [&](auto begin, auto end) {
+        return std::max_element(begin, end,
+                                [&](const auto& a, const auto& b) { return held(a) < held(b); });
     };
     const auto first = most(samples.begin(), samples.begin() + half);
     const auto second = most(samples.begin() + half, samples.end());
-    if (second->descriptors > first->descriptors) {
+    if (held(*second) > held(*first)) {
         QStringList added = second->descriptorTargets;
         for (const QString& target : first->descriptorTargets)
             added.removeOne(target);
-        problems << QStringLiteral("descriptors grew from at most %1 to %2 %3")
-                        .arg(first->descriptors)
-                        .arg(second->descriptors)
+        problems << QStringLiteral(
+                        "descriptors besides the threads' grew from at most %1 to %2: %3")
+                        .arg(held(*first))
+                        .arg(held(*second))
                         .arg(added.join(QStringLiteral(", ")));
     }
     // Memory is held by its peaks: freed memory does not always go back to the
