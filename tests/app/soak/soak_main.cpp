@@ -18,7 +18,7 @@
 
 namespace {
 
-// Allowed growth of resident memory once the console has reached its bound.
+// Allowed growth of resident memory's level once the console has reached its bound.
 constexpr double residentGrowthAllowed = 0.10;
 
 void print(const SoakFigures& f, QTextStream& out) {
@@ -52,8 +52,8 @@ QList<SoakFigures::Sample> rounds(const SoakFigures& f) {
 // than the first ever did. Each thread has a descriptor of its own to be woken
 // by, and Qt's thread pool may start another thread late, up to its bound;
 // those are not counted. Memory may grow until the console is full; after
-// that, the peak of the later half of the rounds may not pass the earlier's by
-// more than allowed.
+// that, the later half of the rounds may not hold more than the earlier half
+// by more than allowed.
 QStringList trends(const SoakFigures& f, bool lastSampleIsARound) {
     QList<SoakFigures::Sample> samples = lastSampleIsARound ? f.samples.mid(1) : rounds(f);
     if (samples.size() < 4)
@@ -77,8 +77,9 @@ QStringList trends(const SoakFigures& f, bool lastSampleIsARound) {
                         .arg(held(*second))
                         .arg(added.join(QStringLiteral(", ")));
     }
-    // Memory is held by its peaks: freed memory does not always go back to the
-    // system at once, so a single sample tells little.
+    // Memory is held by its level, the median of the samples: a sample can catch
+    // the console copying its text as it drops the oldest half, or the allocator
+    // keeping a transient peak; a leak raises every sample after it.
     const auto full = std::ranges::find_if(samples, [&](const auto& s) {
         return f.secondsAtBound >= 0 && s.seconds >= f.secondsAtBound;
     });
@@ -90,18 +91,19 @@ QStringList trends(const SoakFigures& f, bool lastSampleIsARound) {
         problems << QStringLiteral("too short for memory: fewer than four rounds once the "
                                    "console was full");
     } else {
-        const auto peak = [](auto begin, auto end) {
-            return std::max_element(
-                       begin, end,
-                       [](const auto& a, const auto& b) { return a.residentKiB < b.residentKiB; })
-                ->residentKiB;
+        const auto level = [](auto begin, auto end) {
+            QList<qint64> resident;
+            for (auto s = begin; s != end; ++s)
+                resident << s->residentKiB;
+            std::ranges::sort(resident);
+            return resident[resident.size() / 2];
         };
         const auto middle = full + sinceFull / 2;
-        const qint64 earlier = peak(full, middle);
-        const qint64 later = peak(middle, samples.end());
+        const qint64 earlier = level(full, middle);
+        const qint64 later = level(middle, samples.end());
         if (later > earlier * (1 + residentGrowthAllowed))
-            problems << QStringLiteral("resident memory grew from a peak of %1 MiB to one of "
-                                       "%2 MiB once the console was full")
+            problems << QStringLiteral("resident memory grew from %1 MiB to %2 MiB (medians of "
+                                       "the rounds) once the console was full")
                             .arg(earlier / 1024)
                             .arg(later / 1024);
     }
