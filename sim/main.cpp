@@ -1,5 +1,6 @@
 #include "serial/VirtualPortFolder.h"
 #include "sim/DisplayView.h"
+#include "sim/ExitCounts.h"
 #include "sim/PngRecorder.h"
 #include "sim/PortLink.h"
 #include "sim/PtyEndpoint.h"
@@ -76,9 +77,9 @@ int main(int argc, char* argv[]) {
     QTextStream(stdout) << pty->slavePath() << ' ' << link->path() << Qt::endl;
     const int code = app->exec();
     const SimStatistics& statistics = simulator.device().statistics();
-    QTextStream(stderr) << "glcdterm-sim: bytes read " << statistics.bytesRead << ", commands "
-                        << statistics.commands << ", pixels set " << statistics.pixelsSet
-                        << ", ignored " << statistics.ignored << ", lines flooded "
-                        << simulator.linesFlooded() << Qt::endl;
+    QTextStream(stderr) << exitCountsLine({statistics.bytesRead, statistics.commands,
+                                           statistics.pixelsSet, statistics.ignored,
+                                           simulator.linesFlooded()})
+                        << Qt::endl;
     return code;
 }

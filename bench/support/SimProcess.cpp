@@ -2,8 +2,6 @@
 
 #include "ChildProcess.h"
 
-#include <QRegularExpression>
-
 #include <csignal>
 
 namespace {
@@ -20,8 +18,8 @@ PrivateRuntime::PrivateRuntime() {
 SimProcess::SimProcess(const QString& name, const QStringList& options) {
     endWithThisProcess(m_process);
     m_process.start(QStringLiteral(GLCDTERM_SIM_PATH),
-                    QStringList{QStringLiteral("--headless"), QStringLiteral("--name"), name}
-                        + options);
+                    QStringList{QStringLiteral("--headless"), QStringLiteral("--name"), name} +
+                        options);
     // The announcement is one line: the pty's slave and the link.
     while (m_process.waitForReadyRead(startTimeoutMs)) {
         if (m_process.canReadLine()) {
@@ -38,18 +36,12 @@ SimProcess::~SimProcess() {
     }
 }
 
-std::optional<SimCounts> SimProcess::stop() {
+std::optional<ExitCounts> SimProcess::stop() {
     if (m_process.state() == QProcess::NotRunning)
         return std::nullopt;
     ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(startTimeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
+    if (!m_process.waitForFinished(startTimeoutMs) ||
+        m_process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
-    static const QRegularExpression countsLine(QStringLiteral(
-        R"(bytes read (\d+), commands (\d+), pixels set (\d+), ignored (\d+), lines flooded (\d+))"));
-    const auto match = countsLine.match(QString::fromLocal8Bit(m_process.readAllStandardError()));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return SimCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
-                     match.captured(3).toLongLong(), match.captured(4).toLongLong(),
-                     match.captured(5).toLongLong()};
+    return findExitCounts(QString::fromLocal8Bit(m_process.readAllStandardError()));
 }

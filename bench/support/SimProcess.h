@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/ExitCounts.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,15 +24,6 @@ private:
     bool m_valid = false;
 };
 
-// What the simulator counted, from the line it prints at exit.
-struct SimCounts {
-    qint64 bytesRead = 0;
-    qint64 commands = 0;
-    qint64 pixelsSet = 0;
-    qint64 ignored = 0;
-    qint64 linesFlooded = 0;
-};
-
 // The glcdterm-sim program, headless, under a port name of the caller's.
 class SimProcess final {
 public:
@@ -44,7 +37,7 @@ public:
     [[nodiscard]] pid_t pid() const { return pid_t(m_process.processId()); }
     // Ends it as a user would, with SIGTERM; its counts, or nothing when it did
     // not end cleanly.
-    [[nodiscard]] std::optional<SimCounts> stop();
+    [[nodiscard]] std::optional<ExitCounts> stop();
 
 private:
     QProcess m_process;

@@ -1,6 +1,5 @@
 #include "SimulatedDevice.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -44,13 +43,8 @@ bool SimulatedDevice::stop(int signal) {
     this->signal(signal);
     if (!QTest::qWaitFor([this] { return !isRunning(); }, 10000))
         return false;
-    static const QRegularExpression countsLine(
-        QStringLiteral("bytes read (\\d+), commands (\\d+), pixels set (\\d+), ignored (\\d+), "
-                       "lines flooded (\\d+)"));
-    const auto match = countsLine.match(QString::fromLocal8Bit(m_process.readAllStandardError()));
-    if (match.hasMatch())
-        m_counts = SimCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
-                             match.captured(3).toLongLong(), match.captured(4).toLongLong(),
-                             match.captured(5).toLongLong()};
+    if (const auto counts =
+            findExitCounts(QString::fromLocal8Bit(m_process.readAllStandardError())))
+        m_counts = counts;
     return true;
 }

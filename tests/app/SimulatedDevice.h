@@ -1,19 +1,12 @@
 #pragma once
 
+#include "sim/ExitCounts.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-// The counts glcdterm-sim prints on stderr as it ends.
-struct SimCounts {
-    qint64 bytesRead = 0;
-    qint64 commands = 0;
-    qint64 pixelsSet = 0;
-    qint64 ignored = 0;
-    qint64 linesFlooded = 0;
-};
 
 // glcdterm-sim run as a script runs it, headless, under one port name in the
 // runtime folder that XDG_RUNTIME_DIR names. It can be stopped and started
@@ -37,7 +30,7 @@ public:
     [[nodiscard]] QString linkPath() const { return m_linkPath; }
     [[nodiscard]] QString slavePath() const { return m_slavePath; }
     // The counts of the run that ended last; nothing when it did not print them.
-    [[nodiscard]] std::optional<SimCounts> counts() const { return m_counts; }
+    [[nodiscard]] std::optional<ExitCounts> counts() const { return m_counts; }
 
 private:
     QString m_name;
@@ -45,5 +38,5 @@ private:
     QProcess m_process;
     QString m_linkPath;
     QString m_slavePath;
-    std::optional<SimCounts> m_counts;
+    std::optional<ExitCounts> m_counts;
 };

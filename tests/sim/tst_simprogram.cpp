@@ -1,5 +1,6 @@
 #include "serial/PortCom.h"
 #include "serial/VirtualPortFolder.h"
+#include "sim/ExitCounts.h"
 
 #include "TerminalEnd.h"
 
@@ -145,9 +146,14 @@ void TstSimProgram::playsTheDevice() {
 
     QVERIFY(sim.endsBy(SIGTERM));
     QCOMPARE(sim.process.exitCode(), 0);
-    const QByteArray statistics = sim.process.readAllStandardError();
-    QVERIFY2(statistics.contains("bytes read 31, commands 7, pixels set 3, ignored 1"),
-             statistics.constData());
+    const QString output = QString::fromLocal8Bit(sim.process.readAllStandardError());
+    const std::optional<ExitCounts> counts = findExitCounts(output);
+    QVERIFY2(counts, qPrintable(output));
+    QCOMPARE(counts->bytesRead, 31);
+    QCOMPARE(counts->commands, 7);
+    QCOMPARE(counts->pixelsSet, 3);
+    QCOMPARE(counts->ignored, 1);
+    QCOMPARE(counts->linesFlooded, 0);
     QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(darkPixels(png), std::optional(drawn));
 }
