@@ -207,9 +207,9 @@ void SoakRun::floodAfterReturn() {
     QStringList expected;
     QStringList replies;
     const ArrivingLines arriving(m_driver->console(), [&](const QString& line) {
-        // A flood line may start with "? " too, one in some ten thousand.
         if (!afterMark)
             afterMark = line == mark;
+        // A flood line may start with "? " too, one in some ten thousand.
         else if (line.startsWith(u"? soak "))
             replies << line;
         else if (isFloodLine(line))
