@@ -5,6 +5,7 @@
 // CPU time; a console of each size takes turns, round by round.
 
 #include "support/Figure.h"
+#include "support/PrivateRuntime.h"
 #include "support/SimProcess.h"
 #include "support/Usage.h"
 #include "support/WindowRig.h"

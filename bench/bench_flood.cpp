@@ -9,6 +9,7 @@
 #include "support/Figure.h"
 #include "support/LatencyProbe.h"
 #include "support/RunUntil.h"
+#include "support/PrivateRuntime.h"
 #include "support/SimProcess.h"
 #include "support/Usage.h"
 #include "support/WindowRig.h"

@@ -6,6 +6,7 @@
 #include "support/ChildProcess.h"
 #include "support/Figure.h"
 #include "support/RunUntil.h"
+#include "support/PrivateRuntime.h"
 #include "support/SimProcess.h"
 
 #include <QCoreApplication>
@@ -162,12 +163,12 @@ int main(int argc, char* argv[]) {
     program.process.start();
     if (!program.process.waitForStarted())
         return fail("the program did not start");
-    runUntil([] { return false; }, settleTime);
+    runFor(settleTime);
     const qint64 pid = program.process.processId();
     const TaskUse before = taskUse(pid);
     QElapsedTimer clock;
     clock.start();
-    runUntil([] { return false; }, idleTime);
+    runFor(idleTime);
     const TaskUse after = taskUse(pid);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const double cpuSeconds = double(after.cpuNs - before.cpuNs) / 1e9;

@@ -19,7 +19,6 @@ std::optional<ExitCounts> findExitCounts(QStringView output) {
     const auto match = line.match(output);
     if (!match.hasMatch())
         return std::nullopt;
-    return ExitCounts{match.capturedView(1).toLongLong(), match.capturedView(2).toLongLong(),
-                      match.capturedView(3).toLongLong(), match.capturedView(4).toLongLong(),
-                      match.capturedView(5).toLongLong()};
+    const auto count = [&](int n) { return match.capturedView(n).toLongLong(); };
+    return ExitCounts{{count(1), count(2), count(3), count(4)}, count(5)};
 }

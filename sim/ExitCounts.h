@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/SimDevice.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -7,11 +9,7 @@
 
 // What the simulator counted in a run, printed on stderr as it ends, so that a
 // script, a test or a benchmark can tell what the device received.
-struct ExitCounts {
-    qint64 bytesRead = 0;
-    qint64 commands = 0;
-    qint64 pixelsSet = 0;
-    qint64 ignored = 0;
+struct ExitCounts : SimStatistics {
     qint64 linesFlooded = 0;
 };
 

@@ -76,10 +76,8 @@ int main(int argc, char* argv[]) {
 
     QTextStream(stdout) << pty->slavePath() << ' ' << link->path() << Qt::endl;
     const int code = app->exec();
-    const SimStatistics& statistics = simulator.device().statistics();
-    QTextStream(stderr) << exitCountsLine({statistics.bytesRead, statistics.commands,
-                                           statistics.pixelsSet, statistics.ignored,
-                                           simulator.linesFlooded()})
+    QTextStream(stderr) << exitCountsLine(
+                               {simulator.device().statistics(), simulator.linesFlooded()})
                         << Qt::endl;
     return code;
 }

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QObject>
+#include "support/ArrivingLines.h"
 
-class ConsoleView;
-class QTextBlockUserData;
+#include <QElapsedTimer>
 
 // Counts the device's lines as they reach the console, also those that the
 // scrollback drops later. Each line the console appends holds one received
 // chunk; a chunk that held several of the device's lines shows their CR LF
 // inside it as control pictures, and each piece must be a whole line of the
 // flood: 1 to 80 printable characters.
-class ConsoleTally final : public QObject {
+class ConsoleTally final {
 public:
     explicit ConsoleTally(ConsoleView& console);
 
@@ -29,12 +27,11 @@ public:
     [[nodiscard]] qint64 sinceLatest() const { return m_clock.elapsed() - m_latestMs; }
 
 private:
-    void look();
+    void look(QStringView shown);
     void count(QStringView shown);
 
-    ConsoleView& m_console;
-    const QTextBlockUserData* m_seen = nullptr;
     QElapsedTimer m_clock;
+    ArrivingLines m_arriving;
     qint64 m_firstNs = -1;
     qint64 m_latestNs = 0;
     qint64 m_latestMs = 0;

@@ -8,13 +8,6 @@ namespace {
 constexpr int startTimeoutMs = 10'000;
 } // namespace
 
-PrivateRuntime::PrivateRuntime() {
-    if (!m_folder.isValid())
-        return;
-    QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_valid = qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
-}
-
 SimProcess::SimProcess(const QString& name, const QStringList& options) {
     endWithThisProcess(m_process);
     m_process.start(QStringLiteral(GLCDTERM_SIM_PATH),

@@ -5,24 +5,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <optional>
 
 #include <sys/types.h>
-
-// A runtime folder of this run's own, closed to others, made this process's
-// XDG_RUNTIME_DIR: the simulators started now announce their ports there, and
-// the window finds them there.
-class PrivateRuntime final {
-public:
-    PrivateRuntime();
-    [[nodiscard]] bool isValid() const { return m_valid; }
-
-private:
-    QTemporaryDir m_folder;
-    bool m_valid = false;
-};
 
 // The glcdterm-sim program, headless, under a port name of the caller's.
 class SimProcess final {

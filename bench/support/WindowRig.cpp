@@ -1,6 +1,6 @@
 #include "WindowRig.h"
 
-#include "RunUntil.h"
+#include "support/RunUntil.h"
 
 #include "serial/SysfsDeviceLister.h"
 #include "terminal/ConsoleView.h"

@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "image/BmpFixture.h"
 #include "serial/SysfsDeviceLister.h"
+#include "support/PrivateRuntime.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -9,14 +10,13 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The window against the real simulated device, found as a user finds it:
 // through the Port menu, by the machine's own port scan.
 class EndToEndTest final : public QObject {
     Q_OBJECT
-    QTemporaryDir m_runtime;
+    PrivateRuntime m_runtime;
     QProcess m_simulator;
     std::unique_ptr<Main> m_main;
 
@@ -46,8 +46,6 @@ class EndToEndTest final : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
         m_simulator.start(QStringLiteral(GLCDTERM_SIM_PATH),
                           {QStringLiteral("--headless"), QStringLiteral("--name"),
                            QStringLiteral("endtoend"), QStringLiteral("--png"), displayPng()});

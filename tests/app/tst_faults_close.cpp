@@ -1,6 +1,7 @@
 #include "SimulatedDevice.h"
 #include "WindowDriver.h"
 #include "image/BmpFixture.h"
+#include "support/PrivateRuntime.h"
 
 #include "serial/SysfsDeviceLister.h"
 
@@ -25,7 +26,7 @@ Q_DECLARE_METATYPE(Moment)
 // is released at once, and nothing more goes to the device.
 class FaultsCloseTest final : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<PrivateRuntime> m_runtime;
 
     // The program's own loop, as main() runs it; its exit code, or -1 when the
     // program did not end by itself.
@@ -36,12 +37,8 @@ class FaultsCloseTest final : public QObject {
 
 private slots:
     void init() {
-        m_runtime = std::make_unique<QTemporaryDir>();
+        m_runtime = std::make_unique<PrivateRuntime>();
         QVERIFY(m_runtime->isValid());
-        QVERIFY(QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner |
-                                                             QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
     }
     void cleanup() { m_runtime.reset(); }
 

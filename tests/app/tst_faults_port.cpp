@@ -3,6 +3,7 @@
 #include "WindowDriver.h"
 #include "image/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
+#include "support/PrivateRuntime.h"
 #include "support/Pty.h"
 
 #include "serial/SysfsDeviceLister.h"
@@ -44,7 +45,7 @@ Q_DECLARE_METATYPE(Activity)
 // its number.
 class FaultsPortTest final : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<PrivateRuntime> m_runtime;
 
     [[nodiscard]] QString file(const QString& name) const { return m_runtime->filePath(name); }
 
@@ -82,12 +83,8 @@ class FaultsPortTest final : public QObject {
 
 private slots:
     void init() {
-        m_runtime = std::make_unique<QTemporaryDir>();
+        m_runtime = std::make_unique<PrivateRuntime>();
         QVERIFY(m_runtime->isValid());
-        QVERIFY(QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner |
-                                                             QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
     }
     void cleanup() { m_runtime.reset(); }
 

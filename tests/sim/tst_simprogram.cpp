@@ -3,6 +3,7 @@
 #include "sim/ExitCounts.h"
 
 #include "TerminalEnd.h"
+#include "support/PrivateRuntime.h"
 
 #include <QtTest>
 
@@ -102,16 +103,12 @@ private:
     [[nodiscard]] QString portPath(const QString& name) const {
         return m_runtime->path() + QStringLiteral("/glcdterm/ports/") + name;
     }
-    std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<PrivateRuntime> m_runtime;
 };
 
 void TstSimProgram::init() {
-    m_runtime = std::make_unique<QTemporaryDir>();
+    m_runtime = std::make_unique<PrivateRuntime>();
     QVERIFY(m_runtime->isValid());
-    QVERIFY(QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner |
-                                                         QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
 }
 
 void TstSimProgram::playsTheDevice_data() {

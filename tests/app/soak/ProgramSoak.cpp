@@ -1,7 +1,7 @@
 #include "ProgramSoak.h"
 
 #include "ProcessFigures.h"
-#include "RunUntil.h"
+#include "support/RunUntil.h"
 
 #include "app/DisplayCheck.h"
 #include "image/BmpFixture.h"

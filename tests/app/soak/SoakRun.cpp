@@ -1,13 +1,13 @@
 #include "SoakRun.h"
 
-#include "ArrivingLines.h"
 #include "ProcessFigures.h"
-#include "RunUntil.h"
 #include "ShownLines.h"
+#include "support/RunUntil.h"
 
 #include "app/DisplayCheck.h"
 #include "image/BmpFixture.h"
 #include "serial/SysfsDeviceLister.h"
+#include "support/ArrivingLines.h"
 #include "terminal/ConsoleView.h"
 
 #include <QMessageBox>
@@ -206,7 +206,7 @@ void SoakRun::floodAfterReturn() {
     QString mark;
     QStringList expected;
     QStringList replies;
-    const ArrivingLines arriving(m_driver->console(), [&](const QString& line) {
+    const auto check = [&](const QString& line) {
         if (!afterMark)
             afterMark = line == mark;
         // A flood line may start with "? " too, one in some ten thousand.
@@ -218,6 +218,10 @@ void SoakRun::floodAfterReturn() {
             m_figures.problems << QStringLiteral("%1 s: not a flood line: %2")
                                       .arg(m_clock.elapsed() / 1000)
                                       .arg(line.left(100));
+    };
+    const ArrivingLines arriving(m_driver->console(), [&](const QString& shown) {
+        for (const QString& line : deviceLines(shown))
+            check(line);
     });
     QElapsedTimer flood;
     flood.start();

@@ -10,8 +10,9 @@
 #include "ProgramSoak.h"
 #include "SoakRun.h"
 
+#include "support/PrivateRuntime.h"
+
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -127,13 +128,10 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "usage: glcdterm-soak [--program GLCDTERM] MINUTES\n";
         return 2;
     }
-    QTemporaryDir work;
-    if (!work.isValid() ||
-        !QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner))
-        return 2;
     // The simulator's port folder and nothing else of the user's.
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work.path()));
+    const PrivateRuntime work;
+    if (!work.isValid())
+        return 2;
 
     const std::chrono::seconds duration(qint64(minutes * 60));
     SoakFigures figures;
