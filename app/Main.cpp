@@ -78,10 +78,10 @@ void Main::buildControls() {
     Send->setDefault(true);
     ClearConsole = makeButton(QStringLiteral("CLR CONSOLE"), "ClearConsole",
                               twipsRect(90, 540, 2025, 285), Frame);
-    LoadImage = makeButton(QStringLiteral("IMAGE"), "LoadImage", twipsRect(90, 3300, 2025, 285),
-                           Frame);
-    SendImg = makeButton(QStringLiteral("SEND IMAGE"), "SendImg", twipsRect(90, 3630, 2025, 285),
-                         Frame);
+    LoadImage =
+        makeButton(QStringLiteral("IMAGE"), "LoadImage", twipsRect(90, 3300, 2025, 285), Frame);
+    SendImg =
+        makeButton(QStringLiteral("SEND IMAGE"), "SendImg", twipsRect(90, 3630, 2025, 285), Frame);
     SendImg->setEnabled(false);
 
     m_uploadProgress = new QProgressBar(Frame);

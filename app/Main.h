@@ -1,12 +1,12 @@
 #pragma once
 
+#include "image/BitmapLoader.h"
+#include "image/CommonDialog.h"
+#include "image/ImageUpload.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
 #include "terminal/ConsoleController.h"
 #include "terminal/ConsoleView.h"
-#include "image/BitmapLoader.h"
-#include "image/CommonDialog.h"
-#include "image/ImageUpload.h"
 
 #include <QByteArray>
 #include <QMainWindow>

@@ -8,8 +8,8 @@
 #include "support/ConsoleTally.h"
 #include "support/Figure.h"
 #include "support/LatencyProbe.h"
-#include "support/RunUntil.h"
 #include "support/PrivateRuntime.h"
+#include "support/RunUntil.h"
 #include "support/SimProcess.h"
 #include "support/Usage.h"
 #include "support/WindowRig.h"
@@ -78,9 +78,8 @@ struct MemorySampler {
     QTimer timer;
     qint64 highest = 0;
     MemorySampler() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            highest = std::max(highest, residentBytes());
-        });
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this] { highest = std::max(highest, residentBytes()); });
         timer.start(100ms);
     }
 };
@@ -160,7 +159,8 @@ int main(int argc, char* argv[]) {
     const double span = tally.span();
     const double rate = span > 0 ? double(tally.bytes()) / span : 0;
     report(QStringLiteral("flood: lines missing from the console, or extra"),
-           double(std::abs(counts->linesFlooded - arrived)), QStringLiteral("lines"), Goal::AtMost, 0,
+           double(std::abs(counts->linesFlooded - arrived)), QStringLiteral("lines"), Goal::AtMost,
+           0,
            QStringLiteral("%1 sent, %2 read before connecting, %3 in the console")
                .arg(counts->linesFlooded)
                .arg(*drained)
@@ -176,8 +176,8 @@ int main(int argc, char* argv[]) {
     inform(QStringLiteral("flood: the pty alone, rate / line rate"),
            *bareRate / lineRateBytesPerSecond, QStringLiteral("x"),
            QStringLiteral("%1 MB/s into a bare read loop").arg(*bareRate / 1e6, 0, 'f', 1));
-    report(QStringLiteral("flood: event lateness, 99th percentile"),
-           probe.percentile(0.99).count(), QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
+    report(QStringLiteral("flood: event lateness, 99th percentile"), probe.percentile(0.99).count(),
+           QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
            QStringLiteral("median %1 ms, worst %2 ms, %3 events")
                .arg(probe.percentile(0.5).count(), 0, 'f', 2)
                .arg(probe.worst().count(), 0, 'f', 1)

@@ -5,8 +5,8 @@
 
 #include "support/ChildProcess.h"
 #include "support/Figure.h"
-#include "support/RunUntil.h"
 #include "support/PrivateRuntime.h"
+#include "support/RunUntil.h"
 #include "support/SimProcess.h"
 
 #include <QCoreApplication>
@@ -47,10 +47,11 @@ public:
             }
         });
         endWithThisProcess(m_xev);
-        m_xev.start(QStringLiteral("xev"),
-                    {QStringLiteral("-root"), QStringLiteral("-event"), QStringLiteral("substructure")});
+        m_xev.start(QStringLiteral("xev"), {QStringLiteral("-root"), QStringLiteral("-event"),
+                                            QStringLiteral("substructure")});
         // xev says nothing until an event comes; give it time to ask for them.
-        m_ready = m_xev.waitForStarted() && !runUntil([this] { return m_xev.state() != QProcess::Running; }, 500ms);
+        m_ready = m_xev.waitForStarted()
+                  && !runUntil([this] { return m_xev.state() != QProcess::Running; }, 500ms);
     }
     ~MapWatcher() {
         m_xev.kill();

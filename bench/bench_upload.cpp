@@ -5,8 +5,8 @@
 // screen-clear reply, which it sends only after it has read all that came first.
 
 #include "support/Figure.h"
-#include "support/RunUntil.h"
 #include "support/PrivateRuntime.h"
+#include "support/RunUntil.h"
 #include "support/SimProcess.h"
 #include "support/Usage.h"
 #include "support/WindowRig.h"
@@ -58,7 +58,8 @@ QImage checkerboard() {
 
 // Puts a reply in the console, so that its emptying can be seen.
 bool markConsole(WindowRig& rig) {
-    rig.window().findChild<QLineEdit*>(QStringLiteral("CommandeTx"))
+    rig.window()
+        .findChild<QLineEdit*>(QStringLiteral("CommandeTx"))
         ->setText(QString::fromLatin1(markLine.chopped(1)));
     rig.button(QStringLiteral("Send")).click();
     return runUntil([&] { return !rig.console().document()->isEmpty(); }, 5s);
@@ -97,11 +98,12 @@ qint64 uploadBytes(qint64 pixels) { return imageStartBytes + pixels * pixelComma
 
 // The device must have drawn every dark pixel and read every byte sent.
 bool reportDrawn(const QString& what, const UploadRun& run, qint64 pixels) {
-    return report(what + QStringLiteral(": pixels the device drew"), double(run.pixelsDrawn),
-                  QStringLiteral("px"), Goal::AtLeast, double(pixels),
-                  QStringLiteral("it read %1 bytes after the click; the upload is %2, CLR CONSOLE 2")
-                      .arg(run.bytesRead)
-                      .arg(uploadBytes(pixels)));
+    return report(
+        what + QStringLiteral(": pixels the device drew"), double(run.pixelsDrawn),
+        QStringLiteral("px"), Goal::AtLeast, double(pixels),
+        QStringLiteral("it read %1 bytes after the click; the upload is %2, CLR CONSOLE 2")
+            .arg(run.bytesRead)
+            .arg(uploadBytes(pixels)));
 }
 
 } // namespace
@@ -128,7 +130,8 @@ int main(int argc, char* argv[]) {
         const auto run = sim.started() ? upload(rig, sim, name, black) : std::nullopt;
         if (!run)
             return fail("the paced upload did not complete");
-        // Everything the device read after the click went over the wire: the picture and the request.
+        // Everything the device read after the click went over the wire: the picture and the
+        // request.
         const double wire = double(run->bytesRead) / lineRateBytesPerSecond;
         report(QStringLiteral("upload paced: time / wire time"), run->seconds / wire,
                QStringLiteral("x"), Goal::AtMost, pacedGoal,
@@ -153,8 +156,8 @@ int main(int argc, char* argv[]) {
                QStringLiteral("%1 pixel commands in %2 s, %3 times the line rate")
                    .arg(pixels)
                    .arg(run->seconds, 0, 'f', 3)
-                   .arg(double(uploadBytes(pixels)) / run->seconds / lineRateBytesPerSecond, 0,
-                        'f', 1));
+                   .arg(double(uploadBytes(pixels)) / run->seconds / lineRateBytesPerSecond, 0, 'f',
+                        1));
         reportDrawn(what, *run, pixels);
     }
     return benchExitCode();

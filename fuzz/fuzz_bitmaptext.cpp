@@ -32,9 +32,9 @@ bool accepted(const std::vector<std::uint8_t>& file) {
     if (file.size() != fileSize || file[0] != 'B' || file[1] != 'M')
         return false;
     const auto storedHeight = std::int32_t(littleEndian(file, 22, 4));
-    return littleEndian(file, 10, 4) == pixelStart && littleEndian(file, 18, 4) == width &&
-           (storedHeight == height || storedHeight == -height) && littleEndian(file, 28, 2) == 24 &&
-           littleEndian(file, 30, 4) == 0;
+    return littleEndian(file, 10, 4) == pixelStart && littleEndian(file, 18, 4) == width
+           && (storedHeight == height || storedHeight == -height) && littleEndian(file, 28, 2) == 24
+           && littleEndian(file, 30, 4) == 0;
 }
 
 char expectedCharacter(const std::vector<std::uint8_t>& file, int column, int row) {

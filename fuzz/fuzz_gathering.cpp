@@ -19,21 +19,17 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace {
 
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::steady_clock::time_point;
 
-bool isLineEnd(char byte) {
-    return byte == '\r' || byte == '\n';
-}
+bool isLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
 
-bool hasLineEnd(QByteArrayView bytes) {
-    return bytes.contains('\r') || bytes.contains('\n');
-}
+bool hasLineEnd(QByteArrayView bytes) { return bytes.contains('\r') || bytes.contains('\n'); }
 
 // What the event loop may do with the quiet timer before the next read.
 enum class TimerTurn : quint8 {
@@ -134,8 +130,8 @@ private:
         const qsizetype start = m_handed;
         const qsizetype end = start + chunk.size();
         check(!chunk.isEmpty(), "no empty chunk is handed over");
-        check(end <= m_stream.size() &&
-                  QByteArrayView(m_stream).sliced(start, chunk.size()) == chunk,
+        check(end <= m_stream.size()
+                  && QByteArrayView(m_stream).sliced(start, chunk.size()) == chunk,
               "chunks are the stream in order, with no byte lost or repeated");
         m_handed = end;
         show(chunk);

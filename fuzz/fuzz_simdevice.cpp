@@ -89,8 +89,8 @@ private:
 
 void compare(const SimDevice& device, const DeviceModel& model) {
     const QImage& display = device.display();
-    check(display.width() == width && display.height() == height &&
-              display.format() == QImage::Format_Grayscale8,
+    check(display.width() == width && display.height() == height
+              && display.format() == QImage::Format_Grayscale8,
           "the display stays 128x64 grey");
     for (int y = 0; y < height; ++y) {
         check(std::memcmp(display.constScanLine(y), model.row(y), width) == 0,

@@ -26,11 +26,11 @@ template <typename T> [[nodiscard]] T field(QByteArrayView file, qsizetype offse
     if (file.size() != bmpFileSize || !file.startsWith("BM"))
         return false;
     const qint32 height = field<qint32>(file, heightField);
-    return field<quint32>(file, pixelOffsetField) == pixelDataOffset &&
-           field<qint32>(file, widthField) == bitmapWidth &&
-           (height == bitmapHeight || height == -bitmapHeight) &&
-           field<quint16>(file, bitsPerPixelField) == bitsPerPixel &&
-           field<quint32>(file, compressionField) == uncompressed;
+    return field<quint32>(file, pixelOffsetField) == pixelDataOffset
+           && field<qint32>(file, widthField) == bitmapWidth
+           && (height == bitmapHeight || height == -bitmapHeight)
+           && field<quint16>(file, bitsPerPixelField) == bitsPerPixel
+           && field<quint32>(file, compressionField) == uncompressed;
 }
 
 } // namespace
@@ -45,8 +45,8 @@ std::optional<QByteArray> bitmapText(QByteArrayView bmpFile) {
     QByteArray text(bitmapHeight * rowTextLength, '\n');
     for (int row = 0; row < bitmapHeight; ++row) {
         const int storedRow = bottomUp ? bitmapHeight - 1 - row : row;
-        const char* red = bmpFile.data() + pixelDataOffset +
-                          qsizetype(storedRow) * bitmapWidth * bytesPerPixel + redByte;
+        const char* red = bmpFile.data() + pixelDataOffset
+                          + qsizetype(storedRow) * bitmapWidth * bytesPerPixel + redByte;
         char* out = text.data() + row * rowTextLength;
         for (int column = 0; column < bitmapWidth; ++column, red += bytesPerPixel)
             out[column] = quint8(*red) == 255 ? '1' : '0';

@@ -55,8 +55,8 @@ QList<qint16> ComNumbers::update(const QList<SerialDevice>& present) {
     QList<SerialDevice> unseen;
     for (const SerialDevice& device : unmatched) {
         const auto index = findSlot(m_slots, listed, [&](const Slot& slot) {
-            return slot.present && slot.device.path == device.path &&
-                   (slot.device.byIdLink.isEmpty() || device.byIdLink.isEmpty());
+            return slot.present && slot.device.path == device.path
+                   && (slot.device.byIdLink.isEmpty() || device.byIdLink.isEmpty());
         });
         if (!index) {
             unseen.append(device);

@@ -11,8 +11,8 @@ std::optional<qint16> portNumber(QByteArrayView portName) {
     if (!portName.startsWith(prefix))
         return std::nullopt;
     const QByteArrayView digits = portName.sliced(prefix.size());
-    if (digits.isEmpty() || digits.front() == '0' ||
-        !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.isEmpty() || digits.front() == '0'
+        || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     bool ok = false;
     const int number = digits.toInt(&ok);

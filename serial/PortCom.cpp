@@ -56,7 +56,8 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
         return std::nullopt;
     const QString path = m_directory.devicePath(m_commPort);
     if (path.isEmpty())
-        return PortFailure{portName(), {}, QStringLiteral("no such port was found on this machine")};
+        return PortFailure{
+            portName(), {}, QStringLiteral("no such port was found on this machine")};
     m_devicePath = path;
     m_port.setPortName(path);
     if (!m_port.open(QIODevice::ReadWrite)) {

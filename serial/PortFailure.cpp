@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 QString PortFailure::message() const {
-    const QString where = devicePath.isEmpty() ? portName
-                                               : QStringLiteral("%1 (%2)").arg(portName, devicePath);
+    const QString where =
+        devicePath.isEmpty() ? portName : QStringLiteral("%1 (%2)").arg(portName, devicePath);
     return QStringLiteral("%1: %2.").arg(where, reason);
 }
 

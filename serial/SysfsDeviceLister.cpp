@@ -41,13 +41,11 @@ QList<QByteArray> entryNames(const QByteArray& folder) {
 bool isKernelTerminal(QByteArrayView name) {
     if (name == "tty" || name == "console" || name == "ptmx")
         return true;
-    return name.startsWith("tty") &&
-           std::ranges::all_of(name.sliced(3), [](char c) { return c >= '0' && c <= '9'; });
+    return name.startsWith("tty")
+           && std::ranges::all_of(name.sliced(3), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool exists(const QByteArray& path) {
-    return ::access(path.constData(), F_OK) == 0;
-}
+bool exists(const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; }
 
 // A sysfs attribute without its line end; empty when it cannot be read.
 QByteArray readAttribute(const QByteArray& path) {
@@ -95,8 +93,8 @@ QList<SerialDevice> virtualPorts(const QString& folder) {
         struct stat targetStatus {};
         if (::lstat(link.constData(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode))
             continue;
-        if (::stat(link.constData(), &targetStatus) != 0 || !S_ISCHR(targetStatus.st_mode) ||
-            targetStatus.st_uid != ::getuid())
+        if (::stat(link.constData(), &targetStatus) != 0 || !S_ISCHR(targetStatus.st_mode)
+            || targetStatus.st_uid != ::getuid())
             continue;
         devices.append({QFile::decodeName(link), {}, true});
     }

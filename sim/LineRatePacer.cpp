@@ -13,6 +13,4 @@ qint64 LineRatePacer::allowance(std::chrono::nanoseconds now) {
     return m_credit / kScale;
 }
 
-void LineRatePacer::consume(qint64 bytes) {
-    m_credit -= bytes * kScale;
-}
+void LineRatePacer::consume(qint64 bytes) { m_credit -= bytes * kScale; }

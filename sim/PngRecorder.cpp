@@ -19,9 +19,7 @@ PngRecorder::PngRecorder(QString path, const QImage& display, QObject* parent)
     connect(&m_delay, &QTimer::timeout, this, &PngRecorder::write);
 }
 
-PngRecorder::~PngRecorder() {
-    write();
-}
+PngRecorder::~PngRecorder() { write(); }
 
 bool PngRecorder::write() {
     m_delay.stop();

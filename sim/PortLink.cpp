@@ -41,8 +41,8 @@ void writeOwnerFile(int fd, const QString& target) {
 } // namespace
 
 bool PortLink::isValidName(const QString& name) {
-    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
 std::unique_ptr<PortLink> PortLink::create(const QString& folder, const QString& name,
@@ -52,16 +52,17 @@ std::unique_ptr<PortLink> PortLink::create(const QString& folder, const QString&
         return nullptr;
     }
     const QString path = folder + QLatin1Char('/') + name;
-    const QByteArray ownerPath = QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".owner"));
-    const int ownerFd = ::open(ownerPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QByteArray ownerPath =
+        QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".owner"));
+    const int ownerFd =
+        ::open(ownerPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (ownerFd < 0 || ::flock(ownerFd, LOCK_EX | LOCK_NB) != 0) {
         const int reason = errno;
         if (ownerFd >= 0)
             ::close(ownerFd);
-        error = reason == EWOULDBLOCK
-                    ? QStringLiteral("a simulator already runs as %1").arg(path)
-                    : QStringLiteral("cannot claim %1: %2")
-                          .arg(path, QString::fromLocal8Bit(strerror(reason)));
+        error = reason == EWOULDBLOCK ? QStringLiteral("a simulator already runs as %1").arg(path)
+                                      : QStringLiteral("cannot claim %1: %2")
+                                            .arg(path, QString::fromLocal8Bit(strerror(reason)));
         return nullptr;
     }
     int failure = makeLink(target, path);

@@ -18,9 +18,7 @@ QString systemError(const char* what) {
                                         QString::fromLocal8Bit(strerror(errno)));
 }
 
-std::chrono::nanoseconds now() {
-    return std::chrono::steady_clock::now().time_since_epoch();
-}
+std::chrono::nanoseconds now() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
 bool makeRaw(int fd) {
     termios settings{};
@@ -40,8 +38,8 @@ std::unique_ptr<PtyEndpoint> PtyEndpoint::create(QString& error) {
         return nullptr;
     }
     char name[256] = {};
-    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
-        ::ptsname_r(master, name, sizeof name) != 0) {
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0
+        || ::ptsname_r(master, name, sizeof name) != 0) {
         error = systemError("cannot prepare the pseudo-terminal");
         ::close(master);
         return nullptr;

@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
     QTextStream(stdout) << pty->slavePath() << ' ' << link->path() << Qt::endl;
     const int code = app->exec();
     QTextStream(stderr) << exitCountsLine(
-                               {simulator.device().statistics(), simulator.linesFlooded()})
+        {simulator.device().statistics(), simulator.linesFlooded()})
                         << Qt::endl;
     return code;
 }

@@ -57,7 +57,8 @@ std::optional<std::chrono::milliseconds> ChunkGatherer::untilQuiet() const {
     if (m_held.isEmpty())
         return std::nullopt;
     const auto left = m_lastRead + quietTime - m_clock();
-    return std::max(std::chrono::ceil<std::chrono::milliseconds>(left), std::chrono::milliseconds{0});
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(left),
+                    std::chrono::milliseconds{0});
 }
 
 bool ChunkGatherer::quiet() const { return m_clock() - m_lastRead >= quietTime; }

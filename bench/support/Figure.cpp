@@ -27,7 +27,7 @@ bool meets(double value, Goal goal, double bound) {
 }
 
 QString goalText(Goal goal, double bound, const QString& unit) {
-    const QString sign = goal == Goal::AtMost ? QStringLiteral("<=")
+    const QString sign = goal == Goal::AtMost  ? QStringLiteral("<=")
                          : goal == Goal::Below ? QStringLiteral("<")
                                                : QStringLiteral(">=");
     return QStringLiteral("goal %1 %2 %3").arg(sign, number(bound), unit).trimmed();
@@ -36,11 +36,12 @@ QString goalText(Goal goal, double bound, const QString& unit) {
 void print(const QString& name, double value, const QString& unit, const QString& verdict,
            const QString& detail) {
     const QString figure = QStringLiteral("%1 %2").arg(number(value), unit).trimmed();
-    const QString line = QStringLiteral("%1 %2 %3%4")
-                             .arg(name, -50)
-                             .arg(figure, -16)
-                             .arg(verdict, -26)
-                             .arg(detail.isEmpty() ? QString() : QStringLiteral("(%1)").arg(detail));
+    const QString line =
+        QStringLiteral("%1 %2 %3%4")
+            .arg(name, -50)
+            .arg(figure, -16)
+            .arg(verdict, -26)
+            .arg(detail.isEmpty() ? QString() : QStringLiteral("(%1)").arg(detail));
     std::printf("%s\n", qPrintable(line.trimmed()));
     std::fflush(stdout);
 }

@@ -11,8 +11,8 @@ constexpr int startTimeoutMs = 10'000;
 SimProcess::SimProcess(const QString& name, const QStringList& options) {
     endWithThisProcess(m_process);
     m_process.start(QStringLiteral(GLCDTERM_SIM_PATH),
-                    QStringList{QStringLiteral("--headless"), QStringLiteral("--name"), name} +
-                        options);
+                    QStringList{QStringLiteral("--headless"), QStringLiteral("--name"), name}
+                        + options);
     // The announcement is one line: the pty's slave and the link.
     while (m_process.waitForReadyRead(startTimeoutMs)) {
         if (m_process.canReadLine()) {
@@ -33,8 +33,8 @@ std::optional<ExitCounts> SimProcess::stop() {
     if (m_process.state() == QProcess::NotRunning)
         return std::nullopt;
     ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(startTimeoutMs) ||
-        m_process.exitStatus() != QProcess::NormalExit)
+    if (!m_process.waitForFinished(startTimeoutMs)
+        || m_process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return findExitCounts(QString::fromLocal8Bit(m_process.readAllStandardError()));
 }

@@ -1,11 +1,12 @@
 # Sourced by the scripts: installs what is missing on a Debian machine, then
-# configures and builds into $build_dir with the extra CMake arguments in $cmake_args.
+# configures and builds into $build_dir with the extra CMake arguments given to
+# configure_and_build.
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # fonts-freefont-ttf draws the console's pictures of control characters.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-freefont-ttf
-          xvfb xauth x11-utils xdotool)
+          xvfb xauth x11-utils xdotool clang-format)
 
 install_missing() {
     local missing=()
@@ -19,6 +20,12 @@ install_missing() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+# Fails on any C++ file that differs from its form under the repository's .clang-format.
+check_format() {
+    git -C "$root_dir" ls-files -z '*.cpp' '*.h' \
+        | (cd "$root_dir" && xargs -0 clang-format --dry-run --Werror)
 }
 
 configure_and_build() {

@@ -50,9 +50,7 @@ QMessageBox* WindowDriver::message() const {
     return box && box->isVisible() ? box : nullptr;
 }
 
-bool WindowDriver::connected() const {
-    return action(u"Connect")->text() == u"Disconnect";
-}
+bool WindowDriver::connected() const { return action(u"Connect")->text() == u"Disconnect"; }
 
 int WindowDriver::entryFor(const QString& devicePath) const {
     if (devicePath.isEmpty())
@@ -65,17 +63,11 @@ int WindowDriver::entryFor(const QString& devicePath) const {
     return 0;
 }
 
-void WindowDriver::detect() {
-    action(u"Detect")->trigger();
-}
+void WindowDriver::detect() { action(u"Detect")->trigger(); }
 
-void WindowDriver::choose(int port) {
-    action(QStringLiteral("COM%1").arg(port))->trigger();
-}
+void WindowDriver::choose(int port) { action(QStringLiteral("COM%1").arg(port))->trigger(); }
 
-void WindowDriver::clickConnect() {
-    action(u"Connect")->trigger();
-}
+void WindowDriver::clickConnect() { action(u"Connect")->trigger(); }
 
 void WindowDriver::typeLine(const QString& text) {
     qobject_cast<QLineEdit*>(widget(u"CommandeTx"))->setText(text);
@@ -97,9 +89,7 @@ void WindowDriver::choosePicture(const QString& path) {
     fileDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
 }
 
-void WindowDriver::pressOpen() {
-    QMetaObject::invokeMethod(fileDialog(), "accept");
-}
+void WindowDriver::pressOpen() { QMetaObject::invokeMethod(fileDialog(), "accept"); }
 
 void WindowDriver::handBackPicture(const QString& path) {
     click(u"LoadImage");

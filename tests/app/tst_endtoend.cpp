@@ -23,7 +23,9 @@ class EndToEndTest final : public QObject {
     template <typename T = QWidget> T* widget(const char* name) {
         return m_main->findChild<T*>(QLatin1StringView(name));
     }
-    QAction* action(const char* name) { return m_main->findChild<QAction*>(QLatin1StringView(name)); }
+    QAction* action(const char* name) {
+        return m_main->findChild<QAction*>(QLatin1StringView(name));
+    }
     ConsoleView* console() { return widget<ConsoleView>("Console"); }
     QString displayPng() const { return m_runtime.filePath(QStringLiteral("display.png")); }
 

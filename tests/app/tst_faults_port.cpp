@@ -20,8 +20,8 @@ enum class Activity { Idle, Flood, Upload };
 
 // What a flood from the simulator is made of: 1 to 80 printable characters.
 bool isFloodLine(QByteArrayView line) {
-    return !line.isEmpty() && line.size() <= 80 &&
-           std::ranges::all_of(line, [](char c) { return c >= ' ' && c <= '~'; });
+    return !line.isEmpty() && line.size() <= 80
+           && std::ranges::all_of(line, [](char c) { return c >= ' ' && c <= '~'; });
 }
 
 // The device's lines as they came, from the console's received lines: one of
@@ -69,8 +69,8 @@ class FaultsPortTest final : public QObject {
     static void verifyAnswers(WindowDriver& driver, const QString& line) {
         driver.typeLine(line);
         const QByteArray reply = "? " + line.toLatin1();
-        QTRY_VERIFY(!driver.console().receivedLines().isEmpty() &&
-                    driver.console().receivedLines().last() == reply);
+        QTRY_VERIFY(!driver.console().receivedLines().isEmpty()
+                    && driver.console().receivedLines().last() == reply);
     }
 
     // The window with the machine's own ports and the simulated one, chosen and connected.

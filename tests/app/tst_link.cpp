@@ -29,8 +29,12 @@ class LinkTest final : public QObject {
     FakeDeviceLister* m_devices = nullptr;
     std::unique_ptr<Main> m_main;
 
-    QAction* action(const char* name) { return m_main->findChild<QAction*>(QLatin1StringView(name)); }
-    QWidget* widget(const char* name) { return m_main->findChild<QWidget*>(QLatin1StringView(name)); }
+    QAction* action(const char* name) {
+        return m_main->findChild<QAction*>(QLatin1StringView(name));
+    }
+    QWidget* widget(const char* name) {
+        return m_main->findChild<QWidget*>(QLatin1StringView(name));
+    }
     PortCom* port() { return m_main->findChild<PortCom*>(QStringLiteral("PortCom")); }
     QMessageBox* message() { return m_main->findChild<QMessageBox*>(QStringLiteral("Message")); }
     bool connected() { return action("Connect")->text() == u"Disconnect"; }
@@ -132,7 +136,8 @@ private slots:
     void failedOpenNamesPortAndReason() {
         QFETCH(bool, missing);
         QFETCH(QString, reason);
-        const QString path = missing ? QStringLiteral("/dev/glcdterm-no-such-device") : m_pty->slavePath();
+        const QString path =
+            missing ? QStringLiteral("/dev/glcdterm-no-such-device") : m_pty->slavePath();
         QSerialPort other(m_pty->slavePath());
         if (!missing)
             QVERIFY(other.open(QIODevice::ReadWrite));

@@ -15,7 +15,9 @@ class PortMenuTest final : public QObject {
     QAction* entry(int port) {
         return m_main->findChild<QAction*>(QStringLiteral("COM%1").arg(port));
     }
-    QAction* action(const char* name) { return m_main->findChild<QAction*>(QLatin1StringView(name)); }
+    QAction* action(const char* name) {
+        return m_main->findChild<QAction*>(QLatin1StringView(name));
+    }
     PortCom* port() { return m_main->findChild<PortCom*>(QStringLiteral("PortCom")); }
     QTimer* timer() { return m_main->findChild<QTimer*>(QStringLiteral("TimerCheckCom")); }
     QList<int> visibleEntries() {
@@ -60,20 +62,21 @@ private slots:
         QTest::addColumn<QStringList>("listCom");
         QTest::addColumn<QList<int>>("visible");
         QTest::newRow("no port") << 0 << QList<int>{} << QStringList{} << QList<int>{};
-        QTest::newRow("ports 1 and 3") << 3 << QList<int>{1} << QStringList{"1", "3"}
-                                       << QList<int>{1, 2, 3};
-        QTest::newRow("port 16 listed, no entry")
-            << 16 << QList<int>{} << [] {
-                   QStringList all;
-                   for (int i = 1; i <= 16; ++i)
-                       all << QString::number(i);
-                   return all;
-               }() << [] {
-                   QList<int> entries;
-                   for (int i = 1; i <= 15; ++i)
-                       entries << i;
-                   return entries;
-               }();
+        QTest::newRow("ports 1 and 3")
+            << 3 << QList<int>{1} << QStringList{"1", "3"} << QList<int>{1, 2, 3};
+        QTest::newRow("port 16 listed, no entry") << 16 << QList<int>{} <<
+            [] {
+                QStringList all;
+                for (int i = 1; i <= 16; ++i)
+                    all << QString::number(i);
+                return all;
+            }()
+                                                  << [] {
+                                                         QList<int> entries;
+                                                         for (int i = 1; i <= 15; ++i)
+                                                             entries << i;
+                                                         return entries;
+                                                     }();
     }
     void detectionShowsPresentPorts() {
         QFETCH(int, seen);

@@ -33,14 +33,23 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("accessibleName");
         // Places in pixels: the twips of the layout divided by 15.
-        QTest::newRow("command entry") << "CommandeTx" << "" << QRect(0, 0, 433, 19) << false << "Command";
-        QTest::newRow("console") << "Console" << "" << QRect(0, 22, 433, 275) << true << "Console";
-        QTest::newRow("frame") << "Frame" << "" << QRect(438, -12, 145, 409) << false << "";
-        QTest::newRow("send") << "Send" << "SEND" << QRect(6, 14, 135, 19) << true << "SEND";
-        QTest::newRow("clear") << "ClearConsole" << "CLR CONSOLE" << QRect(6, 36, 135, 19) << true << "CLR CONSOLE";
-        QTest::newRow("image") << "LoadImage" << "IMAGE" << QRect(6, 220, 135, 19) << true << "IMAGE";
-        QTest::newRow("send image") << "SendImg" << "SEND IMAGE" << QRect(6, 242, 135, 19) << false << "SEND IMAGE";
-        QTest::newRow("preview") << "Picture1" << "" << QRect(444, 252, 132, 68) << true << "Preview";
+        QTest::newRow("command entry") << "CommandeTx"
+                                       << "" << QRect(0, 0, 433, 19) << false << "Command";
+        QTest::newRow("console") << "Console"
+                                 << "" << QRect(0, 22, 433, 275) << true << "Console";
+        QTest::newRow("frame") << "Frame"
+                               << "" << QRect(438, -12, 145, 409) << false << "";
+        QTest::newRow("send") << "Send"
+                              << "SEND" << QRect(6, 14, 135, 19) << true << "SEND";
+        QTest::newRow("clear") << "ClearConsole"
+                               << "CLR CONSOLE" << QRect(6, 36, 135, 19) << true << "CLR CONSOLE";
+        QTest::newRow("image") << "LoadImage"
+                               << "IMAGE" << QRect(6, 220, 135, 19) << true << "IMAGE";
+        QTest::newRow("send image")
+            << "SendImg"
+            << "SEND IMAGE" << QRect(6, 242, 135, 19) << false << "SEND IMAGE";
+        QTest::newRow("preview") << "Picture1"
+                                 << "" << QRect(444, 252, 132, 68) << true << "Preview";
     }
     void controls() {
         QFETCH(QString, name);
@@ -77,7 +86,7 @@ private slots:
     }
 
     void tabOrder() {
-        const QStringList expected{"CommandeTx", "Console", "ClearConsole", "Send",
+        const QStringList expected{"CommandeTx", "Console",  "ClearConsole", "Send",
                                    "LoadImage",  "Picture1", "SendImg"};
         QStringList seen;
         QWidget* w = widget(expected.first());

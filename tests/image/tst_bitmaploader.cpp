@@ -12,7 +12,6 @@ namespace {
 
 constexpr qsizetype rowLength = 130; // 128 pixels, CR, LF
 
-
 QImage withColour(QImage image, QPoint at, QColor colour) {
     image.setPixelColor(at, colour);
     return image;
@@ -29,9 +28,7 @@ QByteArray writtenByQt(const QImage& image) {
 // The preview shows a file at the size its header gives, as Qt reads it (no size
 // at all when Qt cannot). Files cut short leave part of Qt's picture undefined,
 // so the size is what can be compared.
-QSize pictureSize(const QString& path) {
-    return QImage(path).size();
-}
+QSize pictureSize(const QString& path) { return QImage(path).size(); }
 
 QPixmap earlierPicture() {
     QPixmap picture(40, 20);

@@ -3,8 +3,8 @@
 #include "support/PtyPort.h"
 
 #include "image/ImageUpload.h"
-#include "serial/PortCom.h"
 #include "serial/Link.h"
+#include "serial/PortCom.h"
 #include "terminal/SendData.h"
 
 #include <QDir>
@@ -38,7 +38,6 @@ QByteArray blackCommands(int count = blackPixels) {
     return commands;
 }
 
-
 // What a device makes of the stream: a white display with every pixel command drawn
 // black. Null when the stream is not an image start followed by whole pixel commands.
 QImage drawnByDevice(QByteArrayView stream) {
@@ -49,8 +48,8 @@ QImage drawnByDevice(QByteArrayView stream) {
         const auto command = stream.sliced(i, commandSize);
         const int x = quint8(command[1]) - 0x61;
         const int y = quint8(command[2]) - 0x61;
-        if (command[0] != '5' || command[3] != '1' || command[4] != '\r' || x < 0 || x > 127 ||
-            y < 0 || y > 63)
+        if (command[0] != '5' || command[3] != '1' || command[4] != '\r' || x < 0 || x > 127
+            || y < 0 || y > 63)
             return {};
         display.setPixelColor(x, y, Qt::black);
     }

@@ -86,9 +86,7 @@ void FakeSysfsTree::addVirtualConsole(const QString& ttyName) {
     writeFile(devPath(ttyName), {});
 }
 
-void FakeSysfsTree::removeNode(const QString& ttyName) {
-    QFile::remove(devPath(ttyName));
-}
+void FakeSysfsTree::removeNode(const QString& ttyName) { QFile::remove(devPath(ttyName)); }
 
 void FakeSysfsTree::unplug(const QString& ttyName) {
     QDir(path(QStringLiteral("sys/class/tty/") + ttyName)).removeRecursively();
@@ -102,6 +100,4 @@ void FakeSysfsTree::unplug(const QString& ttyName) {
     }
 }
 
-QString FakeSysfsTree::path(const QString& relative) const {
-    return m_dir.filePath(relative);
-}
+QString FakeSysfsTree::path(const QString& relative) const { return m_dir.filePath(relative); }

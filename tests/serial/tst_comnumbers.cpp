@@ -6,9 +6,7 @@ using Runs = QList<QList<SerialDevice>>;
 
 namespace {
 
-SerialDevice at(const QString& path, const QString& byId = {}) {
-    return {path, byId, false};
-}
+SerialDevice at(const QString& path, const QString& byId = {}) { return {path, byId, false}; }
 
 QList<SerialDevice> atPaths(const QStringList& paths) {
     QList<SerialDevice> devices;

@@ -27,9 +27,7 @@ private:
     Machine& m_machine;
 };
 
-SerialDevice ttyUsb(int index) {
-    return {QStringLiteral("/dev/ttyUSB%1").arg(index), {}, false};
-}
+SerialDevice ttyUsb(int index) { return {QStringLiteral("/dev/ttyUSB%1").arg(index), {}, false}; }
 
 QList<SerialDevice> ttyUsbs(int count) {
     QList<SerialDevice> devices;

@@ -146,7 +146,8 @@ void tst_PortDetection::simulatedDeviceIsDetected() {
     const QString link = folder + QStringLiteral("/sim0");
     Pty pty;
     QVERIFY(::symlink(QFile::encodeName(pty.slavePath()).constData(),
-                      QFile::encodeName(link).constData()) == 0);
+                      QFile::encodeName(link).constData())
+            == 0);
     DeviceFolders folders = tree.folders();
     folders.virtualPorts = [folder] { return std::optional(folder); };
     DetectCom probe(std::make_unique<SysfsDeviceLister>(folders));

@@ -30,9 +30,9 @@ QStringList listedPaths(SysfsDeviceLister& lister) {
 }
 
 void makeLink(const QString& target, const QString& link) {
-    QVERIFY2(
-        ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0,
-        qPrintable(link));
+    QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData())
+                 == 0,
+             qPrintable(link));
 }
 
 void makePrivateFolder(const QString& folder, mode_t mode) {

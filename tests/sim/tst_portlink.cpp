@@ -118,7 +118,8 @@ void TstPortLink::replacesTheLinkOfACrashedRun() {
     const pid_t child = ::fork();
     if (child == 0) {
         QString error;
-        const auto link = PortLink::create(m_folder->path(), QStringLiteral("device"), reused, error);
+        const auto link =
+            PortLink::create(m_folder->path(), QStringLiteral("device"), reused, error);
         ::_exit(link ? 0 : 1);
     }
     int status = 0;
@@ -134,7 +135,8 @@ void TstPortLink::replacesTheLinkOfACrashedRun() {
 
 void TstPortLink::refusesASecondRunUnderTheSameName() {
     QString error;
-    const auto first = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
+    const auto first =
+        PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
     QVERIFY2(first, qPrintable(error));
     const QString other = inFolder(QStringLiteral("other slave"));
     QVERIFY(QFile(other).open(QIODevice::WriteOnly));

@@ -11,9 +11,7 @@ QByteArray pixelBytes(int column, int row) {
     return QByteArray("5") + char(column) + char(row) + "1\r";
 }
 
-QByteArray pixel(int x, int y) {
-    return pixelBytes(x + 97, y + 97);
-}
+QByteArray pixel(int x, int y) { return pixelBytes(x + 97, y + 97); }
 
 QList<QPoint> litPixels(const SimDevice& device) {
     QList<QPoint> lit;

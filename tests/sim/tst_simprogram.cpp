@@ -13,9 +13,7 @@ namespace {
 
 const QByteArray kScreenClear("\x1b[2J\r");
 
-QByteArray pixel(int x, int y) {
-    return QByteArray("5") + char(x + 97) + char(y + 97) + "1\r";
-}
+QByteArray pixel(int x, int y) { return QByteArray("5") + char(x + 97) + char(y + 97) + "1\r"; }
 
 // The pixels of a PNG that are dark, or nothing while it cannot be read.
 std::optional<QList<QPoint>> darkPixels(const QString& path) {
@@ -72,8 +70,8 @@ struct SimProcess {
     }
     [[nodiscard]] bool endsBy(int signal) {
         ::kill(pid_t(process.processId()), signal);
-        return QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, 10000) &&
-               process.exitStatus() == QProcess::NormalExit;
+        return QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, 10000)
+               && process.exitStatus() == QProcess::NormalExit;
     }
 
     QProcess process;
@@ -135,8 +133,8 @@ void TstSimProgram::playsTheDevice() {
     TerminalEnd terminal(link);
     QVERIFY(terminal.isOpen());
     // One pixel lies off the display and is ignored.
-    terminal.write("30\r" + pixel(0, 0) + pixel(10, 20) + pixel(127, 63) + pixel(128, 0) + "0\r" +
-                   "hello\r");
+    terminal.write("30\r" + pixel(0, 0) + pixel(10, 20) + pixel(127, 63) + pixel(128, 0) + "0\r"
+                   + "hello\r");
     QTRY_COMPARE(terminal.received(), kScreenClear + "? hello\r");
     const QList<QPoint> drawn{QPoint(0, 0), QPoint(10, 20), QPoint(127, 63)};
     QTRY_COMPARE(darkPixels(png), std::optional(drawn));

@@ -16,9 +16,11 @@ void TestCharacters::typedBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("ASCII") << QStringLiteral("AB 1") << QByteArray("AB 1");
-    QTest::newRow("Latin-1 letters as their byte") << QStringLiteral(u"\u00e9\u00ff") << QByteArray("\xe9\xff");
+    QTest::newRow("Latin-1 letters as their byte")
+        << QStringLiteral(u"\u00e9\u00ff") << QByteArray("\xe9\xff");
     QTest::newRow("beyond Latin-1 is ?") << QStringLiteral(u"a\u20acb") << QByteArray("a?b");
-    QTest::newRow("surrogate pair is one ?") << QStringLiteral(u"a\U0001F600b") << QByteArray("a?b");
+    QTest::newRow("surrogate pair is one ?")
+        << QStringLiteral(u"a\U0001F600b") << QByteArray("a?b");
     QTest::newRow("lone surrogate is one ?") << QString(QChar(0xd800)) + u'x' << QByteArray("?x");
     QTest::newRow("typed control byte kept") << QStringLiteral(u"\u001b[") << QByteArray("\x1b[");
 }
@@ -42,8 +44,10 @@ void TestCharacters::shownLine_data() {
     QTest::newRow("LF pictured") << QByteArray("A\nB") << QStringLiteral(u"A\u240aB");
     QTest::newRow("NUL pictured") << QByteArray("\0", 1) << QStringLiteral(u"\u2400");
     QTest::newRow("ESC pictured") << QByteArray("\x1b[2") << QStringLiteral(u"\u241b[2");
-    QTest::newRow("last C0 code and DEL") << QByteArray("\x1f\x7f") << QStringLiteral(u"\u241f\u2421");
-    QTest::newRow("high bytes as Latin-1") << QByteArray("\xe9\xa0\xff") << QStringLiteral(u"\u00e9\u00a0\u00ff");
+    QTest::newRow("last C0 code and DEL")
+        << QByteArray("\x1f\x7f") << QStringLiteral(u"\u241f\u2421");
+    QTest::newRow("high bytes as Latin-1")
+        << QByteArray("\xe9\xa0\xff") << QStringLiteral(u"\u00e9\u00a0\u00ff");
 }
 
 void TestCharacters::shownLine() {

@@ -107,7 +107,8 @@ void TestChunkGatherer::lineEndSplitBetweenReads_data() {
     QTest::addColumn<Chunks>("reads");
     QTest::addColumn<Chunks>("chunks");
     QTest::newRow("CR, then LF") << Chunks{"OK\r", "\n"} << Chunks{"OK\r"};
-    QTest::newRow("CR, then LF and a line") << Chunks{"OK\r", "\nNEXT\r"} << Chunks{"OK\r", "NEXT\r"};
+    QTest::newRow("CR, then LF and a line")
+        << Chunks{"OK\r", "\nNEXT\r"} << Chunks{"OK\r", "NEXT\r"};
     QTest::newRow("LF, then LF: an empty line") << Chunks{"OK\n", "\n"} << Chunks{"OK\n", "\n"};
     QTest::newRow("CR, then a line, then LF") << Chunks{"A\r", "B\r", "\n"} << Chunks{"A\r", "B\r"};
     QTest::newRow("CR, then a piece, then LF") << Chunks{"A\r", "B", "\n"} << Chunks{"A\r", "B\n"};
@@ -151,9 +152,10 @@ void TestChunkGatherer::fullGathering_data() {
 
     const auto run = [](qsizetype n, char c = 'x') { return QByteArray(n, c); };
     QTest::newRow("one short of full is held") << Chunks{run(4095)} << Chunks{} << run(4095);
-    QTest::newRow("full without line end goes whole") << Chunks{run(4096)} << Chunks{run(4096)} << QByteArray();
-    QTest::newRow("filled by the next read") << Chunks{run(4000), run(96, 'y')}
-                                             << Chunks{run(4000) + run(96, 'y')} << QByteArray();
+    QTest::newRow("full without line end goes whole")
+        << Chunks{run(4096)} << Chunks{run(4096)} << QByteArray();
+    QTest::newRow("filled by the next read")
+        << Chunks{run(4000), run(96, 'y')} << Chunks{run(4000) + run(96, 'y')} << QByteArray();
     QTest::newRow("cut after the last line end")
         << Chunks{"A\rB\n" + run(4092)} << Chunks{"A\rB\n"} << run(4092);
     QTest::newRow("cut in the read after a held piece")
@@ -162,7 +164,8 @@ void TestChunkGatherer::fullGathering_data() {
         << Chunks{run(4096) + "\r" + run(10, 'y')} << Chunks{run(4096) + "\r"} << run(10, 'y');
     QTest::newRow("rest still full after the cut goes whole")
         << Chunks{"A\n" + run(5000)} << Chunks{"A\n", run(5000)} << QByteArray();
-    QTest::newRow("a huge read without line end goes whole") << Chunks{run(10000)} << Chunks{run(10000)} << QByteArray();
+    QTest::newRow("a huge read without line end goes whole")
+        << Chunks{run(10000)} << Chunks{run(10000)} << QByteArray();
     QTest::newRow("a long read ending a line goes whole")
         << Chunks{run(3000), run(3000) + "\r"} << Chunks{run(6000) + "\r"} << QByteArray();
 }

@@ -58,8 +58,10 @@ void TestConsoleController::sendClick_data() {
 
     QTest::newRow("two letters") << QStringLiteral("AB") << QByteArray("\x41\x42\x0d");
     QTest::newRow("blanks") << QStringLiteral("   ") << QByteArray("\x20\x20\x20\x0d");
-    QTest::newRow("Latin-1 letter as its byte") << QStringLiteral(u"\u00e9") << QByteArray("\xe9\x0d");
-    QTest::newRow("beyond Latin-1 is ?") << QStringLiteral(u"1\u20ac") << QByteArray("\x31\x3f\x0d");
+    QTest::newRow("Latin-1 letter as its byte")
+        << QStringLiteral(u"\u00e9") << QByteArray("\xe9\x0d");
+    QTest::newRow("beyond Latin-1 is ?")
+        << QStringLiteral(u"1\u20ac") << QByteArray("\x31\x3f\x0d");
     QTest::newRow("emoji is one ?") << QStringLiteral(u"\U0001F600") << QByteArray("\x3f\x0d");
 }
 

@@ -138,9 +138,7 @@ void TestConsoleView::appendToFullConsole() {
             m_fullConsole->appendLine(numbered(n));
     }
     const QByteArray line(80, 'x');
-    QBENCHMARK {
-        m_fullConsole->appendLine(line);
-    }
+    QBENCHMARK { m_fullConsole->appendLine(line); }
     const QList<QByteArray> lines = m_fullConsole->receivedLines();
     QCOMPARE(lines.size(), ConsoleView::scrollbackLines);
     QCOMPARE(lines.last(), line);

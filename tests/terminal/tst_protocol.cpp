@@ -21,8 +21,10 @@ void TestProtocol::messages_data() {
     QTest::newRow("clear request") << clearRequest() << QByteArray("\x30\x0d");
     QTest::newRow("image start") << imageStart() << QByteArray("\x33\x30\x0d");
     QTest::newRow("pixel 0,0") << pixelCommand(0, 0) << QByteArray("\x35\x61\x61\x31\x0d");
-    QTest::newRow("pixel 127,63 raw above 127") << pixelCommand(127, 63) << QByteArray("\x35\xe0\xa0\x31\x0d");
-    QTest::newRow("pixel 31,30 crosses 127 in x only") << pixelCommand(31, 30) << QByteArray("\x35\x80\x7f\x31\x0d");
+    QTest::newRow("pixel 127,63 raw above 127")
+        << pixelCommand(127, 63) << QByteArray("\x35\xe0\xa0\x31\x0d");
+    QTest::newRow("pixel 31,30 crosses 127 in x only")
+        << pixelCommand(31, 30) << QByteArray("\x35\x80\x7f\x31\x0d");
 }
 
 void TestProtocol::messages() {

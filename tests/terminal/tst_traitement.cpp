@@ -34,21 +34,26 @@ void TestTraitement::chunk_data() {
     QTest::addColumn<QByteArray>("left");
 
     const QByteArray nul(1, '\0');
-    QTest::newRow("CR ended") << QByteArray("\x4f\x4b\x0d") << QList{earlier, QByteArray("OK")} << QByteArray("OK");
-    QTest::newRow("CR LF keeps the CR")
-        << QByteArray("\x4f\x4b\x0d\x0a") << QList{earlier, QByteArray("OK\r")} << QByteArray("OK\r");
-    QTest::newRow("screen clear with CR") << QByteArray("\x1b[2J\r") << QList<QByteArray>{} << QByteArray("\x1b[2J");
+    QTest::newRow("CR ended") << QByteArray("\x4f\x4b\x0d") << QList{earlier, QByteArray("OK")}
+                              << QByteArray("OK");
+    QTest::newRow("CR LF keeps the CR") << QByteArray("\x4f\x4b\x0d\x0a")
+                                        << QList{earlier, QByteArray("OK\r")} << QByteArray("OK\r");
+    QTest::newRow("screen clear with CR")
+        << QByteArray("\x1b[2J\r") << QList<QByteArray>{} << QByteArray("\x1b[2J");
     QTest::newRow("screen clear with any terminator")
         << QByteArray("\x1b[2Jz") << QList<QByteArray>{} << QByteArray("\x1b[2J");
     QTest::newRow("screen clear alone is text")
         << QByteArray("\x1b[2J") << QList{earlier, QByteArray("\x1b[2")} << QByteArray("\x1b[2");
     QTest::newRow("text before screen clear is text")
-        << QByteArray("A\x1b[2J\r") << QList{earlier, QByteArray("A\x1b[2J")} << QByteArray("A\x1b[2J");
+        << QByteArray("A\x1b[2J\r") << QList{earlier, QByteArray("A\x1b[2J")}
+        << QByteArray("A\x1b[2J");
     QTest::newRow("screen clear is case-sensitive")
-        << QByteArray("\x1b[2j\r") << QList{earlier, QByteArray("\x1b[2j")} << QByteArray("\x1b[2j");
-    QTest::newRow("inner CR kept")
-        << QByteArray("\x41\x0d\x42\x0d") << QList{earlier, QByteArray("A\rB")} << QByteArray("A\rB");
-    QTest::newRow("one character is an empty line") << QByteArray("x") << QList{earlier, QByteArray()} << QByteArray();
+        << QByteArray("\x1b[2j\r") << QList{earlier, QByteArray("\x1b[2j")}
+        << QByteArray("\x1b[2j");
+    QTest::newRow("inner CR kept") << QByteArray("\x41\x0d\x42\x0d")
+                                   << QList{earlier, QByteArray("A\rB")} << QByteArray("A\rB");
+    QTest::newRow("one character is an empty line")
+        << QByteArray("x") << QList{earlier, QByteArray()} << QByteArray();
     QTest::newRow("empty ignored") << QByteArray() << QList{earlier} << QByteArray();
     QTest::newRow("one NUL ignored") << nul << QList{earlier} << nul;
     QTest::newRow("two NULs are a NUL line") << QByteArray(2, '\0') << QList{earlier, nul} << nul;

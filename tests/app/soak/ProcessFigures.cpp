@@ -43,10 +43,6 @@ QStringList openDescriptorTargets(const QString& process) {
     return targets;
 }
 
-qint64 residentKiB(const QString& process) {
-    return statusFigure(process, "VmRSS");
-}
+qint64 residentKiB(const QString& process) { return statusFigure(process, "VmRSS"); }
 
-int threadCount(const QString& process) {
-    return int(statusFigure(process, "Threads"));
-}
+int threadCount(const QString& process) { return int(statusFigure(process, "Threads")); }

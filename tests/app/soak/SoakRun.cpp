@@ -26,13 +26,11 @@ constexpr std::chrono::milliseconds shortWait{10'000};
 
 // What the simulator floods with: 1 to 80 printable characters.
 bool isFloodLine(const QString& line) {
-    return !line.isEmpty() && line.size() <= 80 &&
-           std::ranges::all_of(line, [](QChar c) { return c >= u' ' && c <= u'~'; });
+    return !line.isEmpty() && line.size() <= 80
+           && std::ranges::all_of(line, [](QChar c) { return c >= u' ' && c <= u'~'; });
 }
 
-QString reply(const QString& line) {
-    return QStringLiteral("? ") + line;
-}
+QString reply(const QString& line) { return QStringLiteral("? ") + line; }
 
 // The first shown line that differs from the expected one, with the line after it.
 QString firstDifference(const QStringList& shown, const QStringList& expected) {
