@@ -130,9 +130,9 @@ void Main::bindEvents() {
     connect(Detect, &QAction::triggered, this, &Main::DetectComPorts);
     connect(&TimerCheckCom, &QTimer::timeout, this, &Main::DetectComPorts);
     connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
-    m_console = std::make_unique<ConsoleController>(PortCom, *Console, *CommandeTx);
-    connect(Send, &QPushButton::clicked, m_console.get(), &ConsoleController::Send_Click);
-    connect(ClearConsole, &QPushButton::clicked, m_console.get(),
+    m_consoleController = std::make_unique<ConsoleController>(PortCom, *Console, *CommandeTx);
+    connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
+    connect(ClearConsole, &QPushButton::clicked, m_consoleController.get(),
             &ConsoleController::ClearConsole_Click);
 
     CommonDialog = std::make_unique<::CommonDialog>(this);

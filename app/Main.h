@@ -85,7 +85,7 @@ private:
     QAction* Detect = nullptr;
     std::array<QAction*, comEntryCount + 1> COM{};
 
-    std::unique_ptr<ConsoleController> m_console;
+    std::unique_ptr<ConsoleController> m_consoleController;
     std::unique_ptr<::CommonDialog> CommonDialog;
     std::unique_ptr<BitmapLoader> m_loader;
     std::unique_ptr<ImageUpload> m_upload;

@@ -24,7 +24,7 @@ constexpr qsizetype longestCommand = 32766;
 
 std::array<uchar, width * height> blank() {
     std::array<uchar, width * height> display;
-    display.fill(SimDevice::kUnlitGray);
+    display.fill(SimDevice::unlitGray);
     return display;
 }
 
@@ -49,7 +49,7 @@ public:
     }
 
     [[nodiscard]] bool isLit(int x, int y) const {
-        return m_display[std::size_t(y * width + x)] == SimDevice::kLitGray;
+        return m_display[std::size_t(y * width + x)] == SimDevice::litGray;
     }
     // One byte a pixel, row after row, as the display holds them.
     [[nodiscard]] const uchar* row(int y) const { return m_display.data() + y * width; }
@@ -62,7 +62,7 @@ private:
         if (line.isEmpty() || line.size() > longestCommand) {
             ++m_statistics.ignored;
         } else if (line == "30") {
-            m_display.fill(SimDevice::kUnlitGray);
+            m_display.fill(SimDevice::unlitGray);
             reaction.displayChanged = true;
         } else if (line == "0") {
             reaction.replies.append(QByteArray("\x1b[2J\r"));
@@ -70,7 +70,7 @@ private:
             const int x = quint8(line.size() > 1 ? line[1] : 0) - 97;
             const int y = quint8(line.size() > 2 ? line[2] : 0) - 97;
             if (line.size() == 4 && line[3] == '1' && x >= 0 && x < width && y >= 0 && y < height) {
-                m_display[std::size_t(y * width + x)] = SimDevice::kLitGray;
+                m_display[std::size_t(y * width + x)] = SimDevice::litGray;
                 ++m_statistics.pixelsSet;
                 reaction.displayChanged = true;
             } else {

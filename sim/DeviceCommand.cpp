@@ -2,22 +2,22 @@
 
 namespace {
 
-constexpr char kPixelCommand = '5';
-constexpr qsizetype kPixelCommandLength = 4;
-constexpr QByteArrayView kScreenClear = "\x1b[2J\r";
-constexpr QByteArrayView kUnknownPrefix = "? ";
+constexpr char pixelCommand = '5';
+constexpr qsizetype pixelCommandLength = 4;
+constexpr QByteArrayView screenClear = "\x1b[2J\r";
+constexpr QByteArrayView unknownPrefix = "? ";
 
 // The coordinate carried by one raw byte, or -1 when it is off the display.
 int coordinate(char byte, int size) {
-    const int value = static_cast<unsigned char>(byte) - kCoordinateOffset;
+    const int value = static_cast<unsigned char>(byte) - coordinateOffset;
     return value >= 0 && value < size ? value : -1;
 }
 
 DeviceCommand parsePixel(QByteArrayView line) {
-    if (line.size() != kPixelCommandLength || line[3] != '1')
+    if (line.size() != pixelCommandLength || line[3] != '1')
         return {};
-    const int x = coordinate(line[1], kDisplayWidth);
-    const int y = coordinate(line[2], kDisplayHeight);
+    const int x = coordinate(line[1], displayWidth);
+    const int y = coordinate(line[2], displayHeight);
     if (x < 0 || y < 0)
         return {};
     return {DeviceCommand::Kind::Pixel, QPoint(x, y), {}};
@@ -26,13 +26,13 @@ DeviceCommand parsePixel(QByteArrayView line) {
 } // namespace
 
 DeviceCommand parseCommand(QByteArrayView line) {
-    if (line.isEmpty() || line.size() > kMaxCommandLength)
+    if (line.isEmpty() || line.size() > maxCommandLength)
         return {};
     if (line == "30")
         return {DeviceCommand::Kind::ImageStart, {}, {}};
     if (line == "0")
         return {DeviceCommand::Kind::ClearRequest, {}, {}};
-    if (line.front() == kPixelCommand)
+    if (line.front() == pixelCommand)
         return parsePixel(line);
     return {DeviceCommand::Kind::Unknown, {}, line.toByteArray()};
 }
@@ -40,9 +40,9 @@ DeviceCommand parseCommand(QByteArrayView line) {
 QByteArray replyTo(const DeviceCommand& command) {
     switch (command.kind) {
     case DeviceCommand::Kind::ClearRequest:
-        return kScreenClear.toByteArray();
+        return screenClear.toByteArray();
     case DeviceCommand::Kind::Unknown:
-        return kUnknownPrefix.toByteArray() + command.line + '\r';
+        return unknownPrefix.toByteArray() + command.line + '\r';
     case DeviceCommand::Kind::ImageStart:
     case DeviceCommand::Kind::Pixel:
     case DeviceCommand::Kind::Ignored:

@@ -19,11 +19,11 @@ struct DeviceCommand {
     QByteArray line; // for Unknown
 };
 
-inline constexpr int kDisplayWidth = 128;
-inline constexpr int kDisplayHeight = 64;
-inline constexpr char kCoordinateOffset = 97;
+inline constexpr int displayWidth = 128;
+inline constexpr int displayHeight = 64;
+inline constexpr char coordinateOffset = 97;
 // The longest line the terminal can send; longer lines are ignored.
-inline constexpr qsizetype kMaxCommandLength = 32766;
+inline constexpr qsizetype maxCommandLength = 32766;
 
 // Every line that starts with "5" is taken as a pixel command: when it is not
 // exactly "5", x + 97, y + 97, "1" with the pixel on the display, it is ignored.

@@ -9,8 +9,8 @@
 class DisplayView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kScale = 4;
-    static constexpr int kBezel = 8;
+    static constexpr int scale = 4;
+    static constexpr int bezel = 8;
 
     explicit DisplayView(const QImage& display, QWidget* parent = nullptr);
 

@@ -10,8 +10,8 @@
 class LineRatePacer final {
 public:
     // 115200 baud, 8N1: ten bit times per byte.
-    static constexpr qint64 kBytesPerSecond = 11520;
-    static constexpr qint64 kBurstBytes = 128;
+    static constexpr qint64 bytesPerSecond = 11520;
+    static constexpr qint64 burstBytes = 128;
 
     explicit LineRatePacer(std::chrono::nanoseconds start);
 
@@ -21,7 +21,7 @@ public:
 
 private:
     // Credit in bytes times 10^9, so that every nanosecond counts exactly.
-    static constexpr qint64 kScale = 1'000'000'000;
+    static constexpr qint64 nanosPerSecond = 1'000'000'000;
 
     std::chrono::nanoseconds m_last;
     qint64 m_credit = 0;

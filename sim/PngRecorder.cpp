@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kMaxLag{50};
+constexpr std::chrono::milliseconds maxLag{50};
 
 } // namespace
 
@@ -15,7 +15,7 @@ PngRecorder::PngRecorder(QString path, const QImage& display, QObject* parent)
     , m_path(std::move(path))
     , m_display(display) {
     m_delay.setSingleShot(true);
-    m_delay.setInterval(kMaxLag);
+    m_delay.setInterval(maxLag);
     connect(&m_delay, &QTimer::timeout, this, &PngRecorder::write);
 }
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr qsizetype kReadChunk = 4096;
-constexpr std::chrono::milliseconds kPaceInterval{5};
+constexpr qsizetype readChunk = 4096;
+constexpr std::chrono::milliseconds paceInterval{5};
 
 QString systemError(const char* what) {
     return QStringLiteral("%1: %2").arg(QLatin1StringView(what),
@@ -65,7 +65,7 @@ PtyEndpoint::PtyEndpoint(int master, int slave, QString slavePath)
     m_writeNotifier.setEnabled(false);
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
-    m_paceTimer.setInterval(kPaceInterval);
+    m_paceTimer.setInterval(paceInterval);
     connect(&m_readNotifier, &QSocketNotifier::activated, this, &PtyEndpoint::readMaster);
     connect(&m_writeNotifier, &QSocketNotifier::activated, this, &PtyEndpoint::writeMaster);
     connect(&m_paceTimer, &QTimer::timeout, this, [this] { m_readNotifier.setEnabled(true); });
@@ -93,7 +93,7 @@ void PtyEndpoint::setLineRate(bool enabled) {
 }
 
 void PtyEndpoint::readMaster() {
-    qint64 limit = kReadChunk;
+    qint64 limit = readChunk;
     if (m_pacer) {
         limit = std::min(limit, m_pacer->allowance(now()));
         if (limit == 0) {
@@ -102,7 +102,7 @@ void PtyEndpoint::readMaster() {
             return;
         }
     }
-    char buffer[kReadChunk];
+    char buffer[readChunk];
     const auto n = ::read(m_master, buffer, size_t(limit));
     if (n > 0) {
         if (m_pacer)

@@ -13,7 +13,7 @@ namespace {
 
 // A signal handler may only write to a descriptor; the event loop reads the other end.
 std::array<int, 2> s_wakeup{-1, -1};
-constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
+constexpr std::array quitSignals{SIGINT, SIGTERM, SIGHUP};
 
 void onSignal(int) {
     const char byte = 1;
@@ -37,7 +37,7 @@ QuitOnSignals::QuitOnSignals(QObject* parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : kSignals)
+    for (const int signal : quitSignals)
         ::sigaction(signal, &action, nullptr);
 }
 
@@ -45,7 +45,7 @@ QuitOnSignals::~QuitOnSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kSignals)
+    for (const int signal : quitSignals)
         ::sigaction(signal, &action, nullptr);
     m_notifier.reset();
     for (int& fd : s_wakeup) {

@@ -3,8 +3,8 @@
 #include <utility>
 
 SimDevice::SimDevice()
-    : m_display(kDisplayWidth, kDisplayHeight, QImage::Format_Grayscale8) {
-    m_display.fill(kUnlitGray);
+    : m_display(displayWidth, displayHeight, QImage::Format_Grayscale8) {
+    m_display.fill(unlitGray);
 }
 
 SimDevice::Reaction SimDevice::receive(QByteArrayView bytes) {
@@ -17,7 +17,7 @@ SimDevice::Reaction SimDevice::receive(QByteArrayView bytes) {
             m_line.clear();
         } else if (byte == '\n' && afterCr) {
             continue;
-        } else if (m_line.size() <= kMaxCommandLength) {
+        } else if (m_line.size() <= maxCommandLength) {
             // One byte past the limit is kept, so that the line is known to be too long.
             m_line.append(byte);
         }
@@ -26,18 +26,18 @@ SimDevice::Reaction SimDevice::receive(QByteArrayView bytes) {
 }
 
 bool SimDevice::isLit(int x, int y) const {
-    return m_display.valid(x, y) && m_display.constScanLine(y)[x] == kLitGray;
+    return m_display.valid(x, y) && m_display.constScanLine(y)[x] == litGray;
 }
 
 void SimDevice::execute(const DeviceCommand& command, Reaction& reaction) {
     ++m_statistics.commands;
     switch (command.kind) {
     case DeviceCommand::Kind::ImageStart:
-        m_display.fill(kUnlitGray);
+        m_display.fill(unlitGray);
         reaction.displayChanged = true;
         break;
     case DeviceCommand::Kind::Pixel:
-        m_display.scanLine(command.pixel.y())[command.pixel.x()] = kLitGray;
+        m_display.scanLine(command.pixel.y())[command.pixel.x()] = litGray;
         ++m_statistics.pixelsSet;
         reaction.displayChanged = true;
         break;

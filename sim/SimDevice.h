@@ -24,8 +24,8 @@ public:
         bool displayChanged = false;
     };
 
-    static constexpr uchar kLitGray = 0x00;
-    static constexpr uchar kUnlitGray = 0xff;
+    static constexpr uchar litGray = 0x00;
+    static constexpr uchar unlitGray = 0xff;
 
     SimDevice();
 

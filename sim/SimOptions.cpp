@@ -28,7 +28,7 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
                                   QStringLiteral("Show this help."));
     const QCommandLineOption name(QStringLiteral("name"),
                                   QStringLiteral("The port's name in the virtual port folder."),
-                                  QStringLiteral("NAME"), SimOptions::kDefaultName);
+                                  QStringLiteral("NAME"), SimOptions::defaultName);
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Show no window."));
     const QCommandLineOption png(

@@ -7,9 +7,9 @@
 #include <optional>
 
 struct SimOptions {
-    static constexpr QLatin1StringView kDefaultName{"glcdterm-sim"};
+    static constexpr QLatin1StringView defaultName{"glcdterm-sim"};
 
-    QString name = kDefaultName;
+    QString name = defaultName;
     bool headless = false;
     QString pngPath; // empty: no PNG
     bool lineRate = false;

@@ -7,7 +7,7 @@ namespace {
 
 // Enough to keep the pty full between two writes, small enough for a reply to
 // follow soon behind.
-constexpr qsizetype kFloodBatch = 4096;
+constexpr qsizetype floodBatch = 4096;
 
 } // namespace
 
@@ -41,7 +41,7 @@ void Simulator::floodMore() {
         m_floodUntil.reset();
         return;
     }
-    const QByteArray lines = floodLines(*QRandomGenerator::global(), kFloodBatch);
+    const QByteArray lines = floodLines(*QRandomGenerator::global(), floodBatch);
     m_linesFlooded += lines.count('\n');
     m_pty.write(lines);
 }

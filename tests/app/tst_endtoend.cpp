@@ -14,7 +14,7 @@
 
 // The window against the real simulated device, found as a user finds it:
 // through the Port menu, by the machine's own port scan.
-class EndToEndTest final : public QObject {
+class tst_EndToEnd final : public QObject {
     Q_OBJECT
     PrivateRuntime m_runtime;
     QProcess m_simulator;
@@ -109,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EndToEndTest)
+QTEST_MAIN(tst_EndToEnd)
 #include "tst_endtoend.moc"

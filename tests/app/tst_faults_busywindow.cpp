@@ -10,7 +10,7 @@
 // The window is busy (a long repaint, a move, a full console being trimmed)
 // while the device goes on sending: what arrived meanwhile is no pause of the
 // device's, and no line may be cut by it.
-class FaultsBusyWindowTest final : public QObject {
+class tst_FaultsBusyWindow final : public QObject {
     Q_OBJECT
     std::unique_ptr<Pty> m_device;
     std::unique_ptr<WindowDriver> m_driver;
@@ -65,5 +65,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FaultsBusyWindowTest)
+QTEST_MAIN(tst_FaultsBusyWindow)
 #include "tst_faults_busywindow.moc"

@@ -24,7 +24,7 @@ Q_DECLARE_METATYPE(Moment)
 
 // The window closes while something is going on: the program ends, the port
 // is released at once, and nothing more goes to the device.
-class FaultsCloseTest final : public QObject {
+class tst_FaultsClose final : public QObject {
     Q_OBJECT
     std::unique_ptr<PrivateRuntime> m_runtime;
 
@@ -115,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FaultsCloseTest)
+QTEST_MAIN(tst_FaultsClose)
 #include "tst_faults_close.moc"

@@ -66,7 +66,7 @@ Q_DECLARE_METATYPE(Change)
 // Whatever the user chooses as the picture, and whatever happens to it before
 // it is read: the window reads only what a picture can hold, never blocks, and
 // takes the next good picture as always.
-class FaultsFilesTest final : public QObject {
+class tst_FaultsFiles final : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<Pty> m_device;
@@ -193,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FaultsFilesTest)
+QTEST_MAIN(tst_FaultsFiles)
 #include "tst_faults_files.moc"

@@ -96,7 +96,7 @@ Q_DECLARE_METATYPE(Refusal)
 
 // The port exists but this user may not have it: the message says why and how
 // to mend it, nothing is held open, and once mended the next Connect works.
-class FaultsPermissionTest final : public QObject {
+class tst_FaultsPermission final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -160,7 +160,7 @@ private slots:
 int main(int argc, char* argv[]) {
     becomeAUserWithoutRights();
     QApplication app(argc, argv);
-    FaultsPermissionTest test;
+    tst_FaultsPermission test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -43,7 +43,7 @@ Q_DECLARE_METATYPE(Activity)
 // The device goes away and comes back, and the port cannot be opened: the
 // window stays usable, holds nothing open, and finds the device again under
 // its number.
-class FaultsPortTest final : public QObject {
+class tst_FaultsPort final : public QObject {
     Q_OBJECT
     std::unique_ptr<PrivateRuntime> m_runtime;
 
@@ -281,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FaultsPortTest)
+QTEST_MAIN(tst_FaultsPort)
 #include "tst_faults_port.moc"

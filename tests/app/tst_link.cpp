@@ -23,7 +23,7 @@ int openDescriptors(const QString& path) {
 } // namespace
 
 // Connecting and disconnecting against a pseudo-terminal standing in for the device.
-class LinkTest final : public QObject {
+class tst_Link final : public QObject {
     Q_OBJECT
     std::unique_ptr<Pty> m_pty;
     FakeDeviceLister* m_devices = nullptr;
@@ -174,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LinkTest)
+QTEST_MAIN(tst_Link)
 #include "tst_link.moc"

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 // The Port menu: which entries detection shows, and what choosing one does.
-class PortMenuTest final : public QObject {
+class tst_PortMenu final : public QObject {
     Q_OBJECT
     FakeDeviceLister* m_devices = nullptr;
     std::unique_ptr<Main> m_main;
@@ -170,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PortMenuTest)
+QTEST_MAIN(tst_PortMenu)
 #include "tst_portmenu.moc"

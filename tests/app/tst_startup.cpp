@@ -11,7 +11,7 @@
 #include <QtTest>
 
 // The window as it opens: every control in its place and start state.
-class StartupTest final : public QObject {
+class tst_Startup final : public QObject {
     Q_OBJECT
     std::unique_ptr<Main> m_main;
 
@@ -134,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StartupTest)
+QTEST_MAIN(tst_Startup)
 #include "tst_startup.moc"

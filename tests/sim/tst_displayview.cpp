@@ -3,23 +3,23 @@
 
 #include <QtTest>
 
-class TstDisplayView final : public QObject {
+class tst_DisplayView final : public QObject {
     Q_OBJECT
 private slots:
     void showsEachPixelAsASolidSquare();
 };
 
-void TstDisplayView::showsEachPixelAsASolidSquare() {
+void tst_DisplayView::showsEachPixelAsASolidSquare() {
     SimDevice device;
     // Pixels (3, 0) and (127, 63).
     QVERIFY(device.receive(QByteArrayView("5da1\r5\xe0\xa0\x31\r")).displayChanged);
     DisplayView view(device.display());
-    constexpr int kBezel = DisplayView::kBezel;
-    QCOMPARE(view.size(), QSize(512 + 2 * kBezel, 256 + 2 * kBezel));
+    constexpr int bezel = DisplayView::bezel;
+    QCOMPARE(view.size(), QSize(512 + 2 * bezel, 256 + 2 * bezel));
 
     const QImage shown = view.grab().toImage();
     // Dark, light or the bezel's grey, at a point of the display scaled four times.
-    const auto gray = [&](int x, int y) { return qGray(shown.pixel(kBezel + x, kBezel + y)); };
+    const auto gray = [&](int x, int y) { return qGray(shown.pixel(bezel + x, bezel + y)); };
     for (int y = 0; y < 4; ++y) {
         for (int x = 12; x < 16; ++x)
             QVERIFY2(gray(x, y) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
@@ -36,5 +36,5 @@ void TstDisplayView::showsEachPixelAsASolidSquare() {
     QCOMPARE(gray(511, 256), 0x80);
 }
 
-QTEST_MAIN(TstDisplayView)
+QTEST_MAIN(tst_DisplayView)
 #include "tst_displayview.moc"

@@ -2,23 +2,23 @@
 
 #include <QtTest>
 
-class TstFloodLines final : public QObject {
+class tst_FloodLines final : public QObject {
     Q_OBJECT
 private slots:
     void linesArePrintableAndEndWithCrLf();
 };
 
-void TstFloodLines::linesArePrintableAndEndWithCrLf() {
+void tst_FloodLines::linesArePrintableAndEndWithCrLf() {
     QRandomGenerator random(7);
-    constexpr qsizetype kAtLeast = 200'000;
-    const QByteArray flood = floodLines(random, kAtLeast);
-    QVERIFY(flood.size() >= kAtLeast);
-    QVERIFY(flood.size() < kAtLeast + kFloodLineMaxLength + 2);
+    constexpr qsizetype atLeast = 200'000;
+    const QByteArray flood = floodLines(random, atLeast);
+    QVERIFY(flood.size() >= atLeast);
+    QVERIFY(flood.size() < atLeast + floodLineMaxLength + 2);
     QVERIFY(flood.endsWith("\r\n"));
 
     QList<QByteArray> lines = flood.split('\n');
     QVERIFY(lines.takeLast().isEmpty());
-    qsizetype shortest = kFloodLineMaxLength;
+    qsizetype shortest = floodLineMaxLength;
     qsizetype longest = 0;
     for (QByteArray line : lines) {
         QVERIFY(line.endsWith('\r'));
@@ -29,8 +29,8 @@ void TstFloodLines::linesArePrintableAndEndWithCrLf() {
         longest = std::max(longest, line.size());
     }
     QCOMPARE(shortest, 1);
-    QCOMPARE(longest, kFloodLineMaxLength);
+    QCOMPARE(longest, floodLineMaxLength);
 }
 
-QTEST_GUILESS_MAIN(TstFloodLines)
+QTEST_GUILESS_MAIN(tst_FloodLines)
 #include "tst_floodlines.moc"

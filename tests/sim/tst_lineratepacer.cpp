@@ -4,7 +4,7 @@
 
 using namespace std::chrono_literals;
 
-class TstLineRatePacer final : public QObject {
+class tst_LineRatePacer final : public QObject {
     Q_OBJECT
 private slots:
     void startsWithNothing();
@@ -14,7 +14,7 @@ private slots:
     void keepsWhatIsNotTaken();
 };
 
-void TstLineRatePacer::startsWithNothing() {
+void tst_LineRatePacer::startsWithNothing() {
     LineRatePacer pacer(1s);
     QCOMPARE(pacer.allowance(1s), 0);
     // One byte takes ten bit times at 115200 baud: 86.8 us.
@@ -22,14 +22,14 @@ void TstLineRatePacer::startsWithNothing() {
     QCOMPARE(pacer.allowance(1s + 87us), 1);
 }
 
-void TstLineRatePacer::carriesTheLineRateOverTime_data() {
+void tst_LineRatePacer::carriesTheLineRateOverTime_data() {
     QTest::addColumn<qint64>("stepMicros");
     QTest::newRow("every 100 us") << qint64(100);
     QTest::newRow("every 5 ms") << qint64(5000);
     QTest::newRow("every 11 ms") << qint64(11000);
 }
 
-void TstLineRatePacer::carriesTheLineRateOverTime() {
+void tst_LineRatePacer::carriesTheLineRateOverTime() {
     QFETCH(qint64, stepMicros);
     const std::chrono::microseconds step{stepMicros};
     LineRatePacer pacer(0s);
@@ -42,18 +42,18 @@ void TstLineRatePacer::carriesTheLineRateOverTime() {
         last = now;
     }
     // Exactly what a 115200 8N1 line carries in that time, whole bytes only.
-    QCOMPARE(taken, last.count() * LineRatePacer::kBytesPerSecond / 1'000'000);
+    QCOMPARE(taken, last.count() * LineRatePacer::bytesPerSecond / 1'000'000);
 }
 
-void TstLineRatePacer::idleEarnsOnlyABurst() {
+void tst_LineRatePacer::idleEarnsOnlyABurst() {
     LineRatePacer pacer(0s);
-    QCOMPARE(pacer.allowance(1h), LineRatePacer::kBurstBytes);
-    pacer.consume(LineRatePacer::kBurstBytes);
+    QCOMPARE(pacer.allowance(1h), LineRatePacer::burstBytes);
+    pacer.consume(LineRatePacer::burstBytes);
     QCOMPARE(pacer.allowance(1h), 0);
-    QCOMPARE(pacer.allowance(1h + 1s), LineRatePacer::kBurstBytes);
+    QCOMPARE(pacer.allowance(1h + 1s), LineRatePacer::burstBytes);
 }
 
-void TstLineRatePacer::keepsWhatIsNotTaken() {
+void tst_LineRatePacer::keepsWhatIsNotTaken() {
     LineRatePacer pacer(0s);
     QCOMPARE(pacer.allowance(5ms), 57);
     pacer.consume(7);
@@ -62,5 +62,5 @@ void TstLineRatePacer::keepsWhatIsNotTaken() {
     QCOMPARE(pacer.allowance(10ms), 50 + 58);
 }
 
-QTEST_GUILESS_MAIN(TstLineRatePacer)
+QTEST_GUILESS_MAIN(tst_LineRatePacer)
 #include "tst_lineratepacer.moc"

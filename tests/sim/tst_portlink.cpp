@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-class TstPortLink final : public QObject {
+class tst_PortLink final : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -26,7 +26,7 @@ private:
     QString m_target;
 };
 
-void TstPortLink::init() {
+void tst_PortLink::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     // Any existing file stands in for the pty's slave.
@@ -35,7 +35,7 @@ void TstPortLink::init() {
     QVERIFY(target.open(QIODevice::WriteOnly));
 }
 
-void TstPortLink::announcesAndWithdraws() {
+void tst_PortLink::announcesAndWithdraws() {
     QString error;
     auto link = PortLink::create(m_folder->path(), QStringLiteral("my device"), m_target, error);
     QVERIFY2(link, qPrintable(error));
@@ -45,7 +45,7 @@ void TstPortLink::announcesAndWithdraws() {
     QVERIFY(!QFileInfo(inFolder(QStringLiteral("my device"))).isSymLink());
 }
 
-void TstPortLink::refusesNames_data() {
+void tst_PortLink::refusesNames_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("empty") << QString();
     QTest::newRow("dot") << QStringLiteral(".");
@@ -54,7 +54,7 @@ void TstPortLink::refusesNames_data() {
     QTest::newRow("leaving the folder") << QStringLiteral("../device");
 }
 
-void TstPortLink::refusesNames() {
+void tst_PortLink::refusesNames() {
     QFETCH(QString, name);
     QString error;
     QVERIFY(!PortLink::create(m_folder->path(), name, m_target, error));
@@ -64,13 +64,13 @@ void TstPortLink::refusesNames() {
         QStringList{QStringLiteral("slave")});
 }
 
-void TstPortLink::keepsWhatIsThere_data() {
+void tst_PortLink::keepsWhatIsThere_data() {
     QTest::addColumn<bool>("isLink");
     QTest::newRow("another device's link") << true;
     QTest::newRow("a plain file") << false;
 }
 
-void TstPortLink::keepsWhatIsThere() {
+void tst_PortLink::keepsWhatIsThere() {
     QFETCH(bool, isLink);
     const QString path = inFolder(QStringLiteral("taken"));
     const QString other = inFolder(QStringLiteral("other slave"));
@@ -87,7 +87,7 @@ void TstPortLink::keepsWhatIsThere() {
     QVERIFY(QFileInfo::exists(path));
 }
 
-void TstPortLink::replacesLeftOverLink() {
+void tst_PortLink::replacesLeftOverLink() {
     const QString path = inFolder(QStringLiteral("left over"));
     QVERIFY(QFile::link(inFolder(QStringLiteral("gone")), path));
     QString error;
@@ -97,7 +97,7 @@ void TstPortLink::replacesLeftOverLink() {
     QCOMPARE(QFileInfo(path).symLinkTarget(), m_target);
 }
 
-void TstPortLink::leavesALinkItNoLongerOwns() {
+void tst_PortLink::leavesALinkItNoLongerOwns() {
     QString error;
     auto link = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
     QVERIFY2(link, qPrintable(error));
@@ -112,7 +112,7 @@ void TstPortLink::leavesALinkItNoLongerOwns() {
 
 // A run that dies leaves its link pointing at its pty, whose number the system
 // may already have handed to someone else: the next run must still start.
-void TstPortLink::replacesTheLinkOfACrashedRun() {
+void tst_PortLink::replacesTheLinkOfACrashedRun() {
     const QString reused = inFolder(QStringLiteral("reused slave"));
     QVERIFY(QFile(reused).open(QIODevice::WriteOnly));
     const pid_t child = ::fork();
@@ -133,7 +133,7 @@ void TstPortLink::replacesTheLinkOfACrashedRun() {
     QCOMPARE(QFileInfo(link->path()).symLinkTarget(), m_target);
 }
 
-void TstPortLink::refusesASecondRunUnderTheSameName() {
+void tst_PortLink::refusesASecondRunUnderTheSameName() {
     QString error;
     const auto first =
         PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
@@ -145,5 +145,5 @@ void TstPortLink::refusesASecondRunUnderTheSameName() {
     QCOMPARE(QFileInfo(first->path()).symLinkTarget(), m_target);
 }
 
-QTEST_GUILESS_MAIN(TstPortLink)
+QTEST_GUILESS_MAIN(tst_PortLink)
 #include "tst_portlink.moc"

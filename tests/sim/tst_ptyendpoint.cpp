@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-class TstPtyEndpoint final : public QObject {
+class tst_PtyEndpoint final : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -19,7 +19,7 @@ private:
     QByteArray m_received;
 };
 
-void TstPtyEndpoint::init() {
+void tst_PtyEndpoint::init() {
     QString error;
     m_pty = PtyEndpoint::create(error);
     QVERIFY2(m_pty, qPrintable(error));
@@ -29,12 +29,12 @@ void TstPtyEndpoint::init() {
             [](const QString& reason) { QFAIL(qPrintable(reason)); });
 }
 
-void TstPtyEndpoint::cleanup() {
+void tst_PtyEndpoint::cleanup() {
     m_pty.reset();
     m_received.clear();
 }
 
-void TstPtyEndpoint::carriesBytesBothWays() {
+void tst_PtyEndpoint::carriesBytesBothWays() {
     TerminalEnd terminal(m_pty->slavePath());
     QVERIFY(terminal.isOpen());
     const QByteArray everyByte = [] {
@@ -49,7 +49,7 @@ void TstPtyEndpoint::carriesBytesBothWays() {
     QTRY_COMPARE(terminal.received(), everyByte);
 }
 
-void TstPtyEndpoint::largeOutputArrivesWholeAndInOrder() {
+void tst_PtyEndpoint::largeOutputArrivesWholeAndInOrder() {
     TerminalEnd terminal(m_pty->slavePath());
     QSignalSpy drained(m_pty.get(), &PtyEndpoint::outputDrained);
     // Far more than the pty holds: most of it waits until the terminal reads.
@@ -62,7 +62,7 @@ void TstPtyEndpoint::largeOutputArrivesWholeAndInOrder() {
     QCOMPARE(drained.size(), 1);
 }
 
-void TstPtyEndpoint::survivesTheTerminalReconnecting() {
+void tst_PtyEndpoint::survivesTheTerminalReconnecting() {
     {
         TerminalEnd first(m_pty->slavePath());
         first.write("first\r");
@@ -78,14 +78,13 @@ void TstPtyEndpoint::survivesTheTerminalReconnecting() {
     QTRY_COMPARE(second.received(), QByteArray("answer\r"));
 }
 
-void TstPtyEndpoint::lineRateHoldsReadingBack() {
+void tst_PtyEndpoint::lineRateHoldsReadingBack() {
     QElapsedTimer clock;
     clock.start();
     m_pty->setLineRate(true);
-    qint64 mostAhead = -LineRatePacer::kBurstBytes;
+    qint64 mostAhead = -LineRatePacer::burstBytes;
     connect(m_pty.get(), &PtyEndpoint::received, this, [&] {
-        const qint64 carried =
-            clock.nsecsElapsed() * LineRatePacer::kBytesPerSecond / 1'000'000'000;
+        const qint64 carried = clock.nsecsElapsed() * LineRatePacer::bytesPerSecond / 1'000'000'000;
         mostAhead = std::max(mostAhead, m_received.size() - carried);
     });
     TerminalEnd terminal(m_pty->slavePath());
@@ -93,8 +92,8 @@ void TstPtyEndpoint::lineRateHoldsReadingBack() {
     terminal.write(upload);
     QTRY_COMPARE(m_received.size(), upload.size());
     // Never more than the wire could have carried since pacing began, and a small burst.
-    QVERIFY2(mostAhead <= LineRatePacer::kBurstBytes, qPrintable(QString::number(mostAhead)));
+    QVERIFY2(mostAhead <= LineRatePacer::burstBytes, qPrintable(QString::number(mostAhead)));
 }
 
-QTEST_GUILESS_MAIN(TstPtyEndpoint)
+QTEST_GUILESS_MAIN(tst_PtyEndpoint)
 #include "tst_ptyendpoint.moc"

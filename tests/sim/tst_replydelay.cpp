@@ -4,14 +4,14 @@
 
 using namespace std::chrono_literals;
 
-class TstReplyDelay final : public QObject {
+class tst_ReplyDelay final : public QObject {
     Q_OBJECT
 private slots:
     void noDelayAnswersAtOnce();
     void delayedRepliesKeepTheirOrder();
 };
 
-void TstReplyDelay::noDelayAnswersAtOnce() {
+void tst_ReplyDelay::noDelayAnswersAtOnce() {
     ReplyDelay delay(0ms);
     QSignalSpy due(&delay, &ReplyDelay::due);
     delay.post("a\r");
@@ -19,9 +19,9 @@ void TstReplyDelay::noDelayAnswersAtOnce() {
     QCOMPARE(due.first().first().toByteArray(), QByteArray("a\r"));
 }
 
-void TstReplyDelay::delayedRepliesKeepTheirOrder() {
-    constexpr auto kDelay = 80ms;
-    ReplyDelay delay(kDelay);
+void tst_ReplyDelay::delayedRepliesKeepTheirOrder() {
+    constexpr auto holdTime = 80ms;
+    ReplyDelay delay(holdTime);
     QElapsedTimer clock;
     clock.start();
     QList<QByteArray> replies;
@@ -42,8 +42,8 @@ void TstReplyDelay::delayedRepliesKeepTheirOrder() {
 
     QTRY_COMPARE(replies, (QList<QByteArray>{"a\r", "b\r", "c\r"}));
     for (qsizetype i = 0; i < replies.size(); ++i)
-        QVERIFY2(dueAt[i] - postedAt[i] >= kDelay.count(), replies[i].constData());
+        QVERIFY2(dueAt[i] - postedAt[i] >= holdTime.count(), replies[i].constData());
 }
 
-QTEST_GUILESS_MAIN(TstReplyDelay)
+QTEST_GUILESS_MAIN(tst_ReplyDelay)
 #include "tst_replydelay.moc"

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QByteArray kScreenClear("\x1b[2J\r", 5);
+const QByteArray screenClear("\x1b[2J\r", 5);
 
 // A pixel command with the raw coordinate bytes given.
 QByteArray pixelBytes(int column, int row) {
@@ -15,8 +15,8 @@ QByteArray pixel(int x, int y) { return pixelBytes(x + 97, y + 97); }
 
 QList<QPoint> litPixels(const SimDevice& device) {
     QList<QPoint> lit;
-    for (int y = 0; y < kDisplayHeight; ++y)
-        for (int x = 0; x < kDisplayWidth; ++x)
+    for (int y = 0; y < displayHeight; ++y)
+        for (int x = 0; x < displayWidth; ++x)
             if (device.isLit(x, y))
                 lit.append(QPoint(x, y));
     return lit;
@@ -24,7 +24,7 @@ QList<QPoint> litPixels(const SimDevice& device) {
 
 } // namespace
 
-class TstSimDevice final : public QObject {
+class tst_SimDevice final : public QObject {
     Q_OBJECT
 private slots:
     void startsBlankAndLight();
@@ -34,7 +34,7 @@ private slots:
     void randomBytesStayInside();
 };
 
-void TstSimDevice::startsBlankAndLight() {
+void tst_SimDevice::startsBlankAndLight() {
     const SimDevice device;
     const QImage& display = device.display();
     QCOMPARE(display.size(), QSize(128, 64));
@@ -43,7 +43,7 @@ void TstSimDevice::startsBlankAndLight() {
     QVERIFY(litPixels(device).isEmpty());
 }
 
-void TstSimDevice::receive_data() {
+void tst_SimDevice::receive_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QList<QPoint>>("lit");
     QTest::addColumn<QByteArrayList>("replies");
@@ -51,7 +51,7 @@ void TstSimDevice::receive_data() {
     QTest::addColumn<int>("ignored");
     QTest::addColumn<int>("pixelsSet");
 
-    const QByteArray longest(kMaxCommandLength, 'a');
+    const QByteArray longest(maxCommandLength, 'a');
 
     QTest::newRow("pixel at the origin")
         << pixel(0, 0) << QList{QPoint(0, 0)} << QByteArrayList{} << 1 << 0 << 1;
@@ -61,7 +61,7 @@ void TstSimDevice::receive_data() {
         << pixel(3, 4) + "30\r" + pixel(5, 6) << QList{QPoint(5, 6)} << QByteArrayList{} << 3 << 0
         << 2;
     QTest::newRow("clear request")
-        << QByteArray("0\r") << QList<QPoint>{} << QByteArrayList{kScreenClear} << 1 << 0 << 0;
+        << QByteArray("0\r") << QList<QPoint>{} << QByteArrayList{screenClear} << 1 << 0 << 0;
     QTest::newRow("unknown line") << QByteArray("hello\r") << QList<QPoint>{}
                                   << QByteArrayList{"? hello\r"} << 1 << 0 << 0;
     QTest::newRow("unknown line of any bytes")
@@ -72,7 +72,7 @@ void TstSimDevice::receive_data() {
         << QByteArrayList{"?  30\r", "? 300\r", "? 00\r", "? 3\r"} << 4 << 0 << 0;
     QTest::newRow("glued messages") << QByteArray("30\r") + pixel(0, 0) + pixel(0, 1) + "0\rok\r"
                                     << QList{QPoint(0, 0), QPoint(0, 1)}
-                                    << QByteArrayList{kScreenClear, "? ok\r"} << 5 << 0 << 2;
+                                    << QByteArrayList{screenClear, "? ok\r"} << 5 << 0 << 2;
     QTest::newRow("column past the display")
         << pixelBytes(0xe1, 0x61) << QList<QPoint>{} << QByteArrayList{} << 1 << 1 << 0;
     QTest::newRow("row past the display")
@@ -95,20 +95,20 @@ void TstSimDevice::receive_data() {
         << QByteArray("\r") << QList<QPoint>{} << QByteArrayList{} << 1 << 1 << 0;
     QTest::newRow("LF after CR is dropped")
         << QByteArray("0\r\n") + pixel(2, 2) + "\n"
-        << QList{QPoint(2, 2)} << QByteArrayList{kScreenClear} << 2 << 0 << 1;
+        << QList{QPoint(2, 2)} << QByteArrayList{screenClear} << 2 << 0 << 1;
     QTest::newRow("LF elsewhere belongs to the line")
         << QByteArray("\n\ra\nb\r0\r\n\n\r") << QList<QPoint>{}
-        << QByteArrayList{"? \n\r", "? a\nb\r", kScreenClear, "? \n\r"} << 4 << 0 << 0;
+        << QByteArrayList{"? \n\r", "? a\nb\r", screenClear, "? \n\r"} << 4 << 0 << 0;
     QTest::newRow("a command waits for its CR")
         << pixel(0, 0).chopped(1) << QList<QPoint>{} << QByteArrayList{} << 0 << 0 << 0;
     QTest::newRow("longest line is answered")
         << longest + "\r" << QList<QPoint>{} << QByteArrayList{"? " + longest + "\r"} << 1 << 0
         << 0;
     QTest::newRow("longer line is ignored whole")
-        << longest + "aa\r0\r" << QList<QPoint>{} << QByteArrayList{kScreenClear} << 2 << 1 << 0;
+        << longest + "aa\r0\r" << QList<QPoint>{} << QByteArrayList{screenClear} << 2 << 1 << 0;
 }
 
-void TstSimDevice::receive() {
+void tst_SimDevice::receive() {
     QFETCH(QByteArray, input);
     QFETCH(QList<QPoint>, lit);
     QFETCH(QByteArrayList, replies);
@@ -133,7 +133,7 @@ void TstSimDevice::receive() {
     }
 }
 
-void TstSimDevice::everyPixelCommandAndNothingElseDraws() {
+void tst_SimDevice::everyPixelCommandAndNothingElseDraws() {
     // Every pair of coordinate bytes: exactly the 128x64 in range draw, each once.
     SimDevice device;
     bool changed = false;
@@ -148,7 +148,7 @@ void TstSimDevice::everyPixelCommandAndNothingElseDraws() {
     QCOMPARE(device.display().size(), QSize(128, 64));
 }
 
-void TstSimDevice::randomBytesStayInside() {
+void tst_SimDevice::randomBytesStayInside() {
     // Pieces of commands with any bytes in any place, cut and glued at random.
     QRandomGenerator random(20261222);
     QByteArray garbage;
@@ -181,5 +181,5 @@ void TstSimDevice::randomBytesStayInside() {
     QCOMPARE(device.display().size(), QSize(128, 64));
 }
 
-QTEST_GUILESS_MAIN(TstSimDevice)
+QTEST_GUILESS_MAIN(tst_SimDevice)
 #include "tst_simdevice.moc"

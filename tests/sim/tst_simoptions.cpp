@@ -4,7 +4,7 @@
 
 using namespace std::chrono_literals;
 
-class TstSimOptions final : public QObject {
+class tst_SimOptions final : public QObject {
     Q_OBJECT
 private slots:
     void defaults();
@@ -22,7 +22,7 @@ SimOptionsOutcome parse(const QStringList& arguments) {
 
 } // namespace
 
-void TstSimOptions::defaults() {
+void tst_SimOptions::defaults() {
     const auto outcome = parse({});
     QVERIFY(outcome.options);
     QCOMPARE(outcome.options->name, QStringLiteral("glcdterm-sim"));
@@ -34,7 +34,7 @@ void TstSimOptions::defaults() {
     QVERIFY(!outcome.options->floodDuration);
 }
 
-void TstSimOptions::everyOption() {
+void tst_SimOptions::everyOption() {
     const auto outcome =
         parse({QStringLiteral("--name"), QStringLiteral("bench 1"), QStringLiteral("--headless"),
                QStringLiteral("--png"), QStringLiteral("/tmp/d.png"), QStringLiteral("--line-rate"),
@@ -50,7 +50,7 @@ void TstSimOptions::everyOption() {
     QCOMPARE(outcome.options->floodDuration, std::optional(3s));
 }
 
-void TstSimOptions::mistakes_data() {
+void tst_SimOptions::mistakes_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("mentioned");
     QTest::newRow("unknown option")
@@ -75,7 +75,7 @@ void TstSimOptions::mistakes_data() {
         << QStringLiteral("--flood-seconds");
 }
 
-void TstSimOptions::mistakes() {
+void tst_SimOptions::mistakes() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, mentioned);
     const auto outcome = parse(arguments);
@@ -84,7 +84,7 @@ void TstSimOptions::mistakes() {
     QVERIFY2(outcome.message.contains(mentioned), qPrintable(outcome.message));
 }
 
-void TstSimOptions::help() {
+void tst_SimOptions::help() {
     const auto outcome = parse({QStringLiteral("--help")});
     QVERIFY(!outcome.options);
     QCOMPARE(outcome.exitCode, 0);
@@ -93,5 +93,5 @@ void TstSimOptions::help() {
         QVERIFY2(outcome.message.contains(QLatin1StringView(option)), option);
 }
 
-QTEST_GUILESS_MAIN(TstSimOptions)
+QTEST_GUILESS_MAIN(tst_SimOptions)
 #include "tst_simoptions.moc"

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QByteArray kScreenClear("\x1b[2J\r");
+const QByteArray screenClear("\x1b[2J\r");
 
 QByteArray pixel(int x, int y) { return QByteArray("5") + char(x + 97) + char(y + 97) + "1\r"; }
 
@@ -81,7 +81,7 @@ struct SimProcess {
 
 } // namespace
 
-class TstSimProgram final : public QObject {
+class tst_SimProgram final : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -104,18 +104,18 @@ private:
     std::unique_ptr<PrivateRuntime> m_runtime;
 };
 
-void TstSimProgram::init() {
+void tst_SimProgram::init() {
     m_runtime = std::make_unique<PrivateRuntime>();
     QVERIFY(m_runtime->isValid());
 }
 
-void TstSimProgram::playsTheDevice_data() {
+void tst_SimProgram::playsTheDevice_data() {
     QTest::addColumn<bool>("headless");
     QTest::newRow("headless") << true;
     QTest::newRow("with its window") << false;
 }
 
-void TstSimProgram::playsTheDevice() {
+void tst_SimProgram::playsTheDevice() {
     QFETCH(bool, headless);
     const QString png = m_runtime->filePath(QStringLiteral("display.png"));
     QStringList arguments{QStringLiteral("--name"), QStringLiteral("testdev"),
@@ -135,7 +135,7 @@ void TstSimProgram::playsTheDevice() {
     // One pixel lies off the display and is ignored.
     terminal.write("30\r" + pixel(0, 0) + pixel(10, 20) + pixel(127, 63) + pixel(128, 0) + "0\r"
                    + "hello\r");
-    QTRY_COMPARE(terminal.received(), kScreenClear + "? hello\r");
+    QTRY_COMPARE(terminal.received(), screenClear + "? hello\r");
     const QList<QPoint> drawn{QPoint(0, 0), QPoint(10, 20), QPoint(127, 63)};
     QTRY_COMPARE(darkPixels(png), std::optional(drawn));
 
@@ -153,14 +153,14 @@ void TstSimProgram::playsTheDevice() {
     QCOMPARE(darkPixels(png), std::optional(drawn));
 }
 
-void TstSimProgram::survivesTheTerminalReconnecting() {
+void tst_SimProgram::survivesTheTerminalReconnecting() {
     SimProcess sim(m_runtime->path(), {QStringLiteral("--headless")});
     QVERIFY(sim.announced());
     QCOMPARE(sim.linkPath, portPath(QStringLiteral("glcdterm-sim")));
     {
         TerminalEnd first(sim.linkPath);
         first.write("0\r");
-        QTRY_COMPARE(first.received(), kScreenClear);
+        QTRY_COMPARE(first.received(), screenClear);
     }
     QTest::qWait(100);
     TerminalEnd second(sim.linkPath);
@@ -169,7 +169,7 @@ void TstSimProgram::survivesTheTerminalReconnecting() {
     QCOMPARE(sim.process.state(), QProcess::Running);
 }
 
-void TstSimProgram::servesTheTerminalsSerialControl() {
+void tst_SimProgram::servesTheTerminalsSerialControl() {
     SimProcess sim(m_runtime->path(), {QStringLiteral("--headless")});
     QVERIFY(sim.announced());
     const LinkDirectory directory(sim.linkPath);
@@ -191,21 +191,21 @@ void TstSimProgram::servesTheTerminalsSerialControl() {
         QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
         received.clear();
         port.setOutput("0\r");
-        QTRY_COMPARE(received, kScreenClear);
+        QTRY_COMPARE(received, screenClear);
         port.setOutput("x\r");
-        QTRY_COMPARE(received, kScreenClear + "? x\r");
+        QTRY_COMPARE(received, screenClear + "? x\r");
         port.setPortOpen(false);
     }
 }
 
-void TstSimProgram::withdrawsItsLinkOnSignals_data() {
+void tst_SimProgram::withdrawsItsLinkOnSignals_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGHUP") << SIGHUP;
 }
 
-void TstSimProgram::withdrawsItsLinkOnSignals() {
+void tst_SimProgram::withdrawsItsLinkOnSignals() {
     QFETCH(int, signal);
     SimProcess sim(m_runtime->path(),
                    {QStringLiteral("--headless"), QStringLiteral("--name"), QStringLiteral("sig")});
@@ -217,7 +217,7 @@ void TstSimProgram::withdrawsItsLinkOnSignals() {
     QVERIFY(!QFileInfo(portPath(QStringLiteral("sig"))).isSymLink());
 }
 
-void TstSimProgram::refusesATakenName() {
+void tst_SimProgram::refusesATakenName() {
     SimProcess first(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--name"),
                                          QStringLiteral("twin")});
     QVERIFY(first.announced());
@@ -229,18 +229,18 @@ void TstSimProgram::refusesATakenName() {
     QCOMPARE(QFileInfo(first.linkPath).symLinkTarget(), first.slavePath);
 }
 
-void TstSimProgram::readsAtTheLineRate() {
+void tst_SimProgram::readsAtTheLineRate() {
     SimProcess sim(m_runtime->path(),
                    {QStringLiteral("--headless"), QStringLiteral("--line-rate")});
     QVERIFY(sim.announced());
     TerminalEnd terminal(sim.linkPath);
     const QByteArray command("abcdefgh\r");
     const QByteArray reply("? abcdefgh\r");
-    constexpr int kCommands = 200;
+    constexpr int commands = 200;
 
     QElapsedTimer clock;
     clock.start();
-    terminal.write(command.repeated(kCommands));
+    terminal.write(command.repeated(commands));
     // A reply shows that its command was read: never more read than the wire
     // carried since the first byte, beyond the small burst a pause earns.
     qint64 mostAhead = -1;
@@ -248,13 +248,13 @@ void TstSimProgram::readsAtTheLineRate() {
         const qint64 read = terminal.received().count(reply) * command.size();
         const qint64 carried = clock.nsecsElapsed() * 11520 / 1'000'000'000;
         mostAhead = std::max(mostAhead, read - carried);
-        return read == kCommands * command.size();
+        return read == commands * command.size();
     };
     QVERIFY(QTest::qWaitFor(allAnswered, 10000));
     QVERIFY2(mostAhead <= 128, qPrintable(QString::number(mostAhead)));
 }
 
-void TstSimProgram::answersLate() {
+void tst_SimProgram::answersLate() {
     SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"),
                                        QStringLiteral("--reply-delay"), QStringLiteral("300")});
     QVERIFY(sim.announced());
@@ -262,22 +262,22 @@ void TstSimProgram::answersLate() {
     QElapsedTimer clock;
     clock.start();
     terminal.write("0\r");
-    QTRY_COMPARE(terminal.received(), kScreenClear);
+    QTRY_COMPARE(terminal.received(), screenClear);
     QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
 }
 
-void TstSimProgram::floodsTheTerminal() {
+void tst_SimProgram::floodsTheTerminal() {
     SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--flood")});
     QVERIFY(sim.announced());
     TerminalEnd terminal(sim.linkPath);
     QTRY_VERIFY(terminal.received().size() > 100'000);
     terminal.write("0\r");
-    QTRY_VERIFY(terminal.received().contains("\n" + kScreenClear));
+    QTRY_VERIFY(terminal.received().contains("\n" + screenClear));
 
     // The reply comes between two whole lines; without it the stream is flood lines alone.
     QByteArray stream = terminal.received();
-    QCOMPARE(stream.count(kScreenClear), 1);
-    stream.replace(kScreenClear, "");
+    QCOMPARE(stream.count(screenClear), 1);
+    stream.replace(screenClear, "");
     QList<QByteArray> lines = stream.split('\n');
     lines.removeLast(); // may still be on its way
     for (const QByteArray& line : std::as_const(lines)) {
@@ -287,7 +287,7 @@ void TstSimProgram::floodsTheTerminal() {
     }
 }
 
-void TstSimProgram::floodStopsInTime() {
+void tst_SimProgram::floodStopsInTime() {
     SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--flood"),
                                        QStringLiteral("--flood-seconds"), QStringLiteral("1")});
     QVERIFY(sim.announced());
@@ -303,8 +303,8 @@ void TstSimProgram::floodStopsInTime() {
 
     terminal.clearReceived();
     terminal.write("0\r");
-    QTRY_COMPARE(terminal.received(), kScreenClear);
+    QTRY_COMPARE(terminal.received(), screenClear);
 }
 
-QTEST_GUILESS_MAIN(TstSimProgram)
+QTEST_GUILESS_MAIN(tst_SimProgram)
 #include "tst_simprogram.moc"

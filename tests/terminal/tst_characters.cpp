@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-class TestCharacters final : public QObject {
+class tst_Characters final : public QObject {
     Q_OBJECT
 private slots:
     void typedBytes_data();
@@ -11,7 +11,7 @@ private slots:
     void shownLine();
 };
 
-void TestCharacters::typedBytes_data() {
+void tst_Characters::typedBytes_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("bytes");
 
@@ -25,13 +25,13 @@ void TestCharacters::typedBytes_data() {
     QTest::newRow("typed control byte kept") << QStringLiteral(u"\u001b[") << QByteArray("\x1b[");
 }
 
-void TestCharacters::typedBytes() {
+void tst_Characters::typedBytes() {
     QFETCH(QString, typed);
     QFETCH(QByteArray, bytes);
     QCOMPARE(::typedBytes(typed), bytes);
 }
 
-void TestCharacters::shownLine_data() {
+void tst_Characters::shownLine_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("shown");
 
@@ -50,11 +50,11 @@ void TestCharacters::shownLine_data() {
         << QByteArray("\xe9\xa0\xff") << QStringLiteral(u"\u00e9\u00a0\u00ff");
 }
 
-void TestCharacters::shownLine() {
+void tst_Characters::shownLine() {
     QFETCH(QByteArray, line);
     QFETCH(QString, shown);
     QCOMPARE(::shownLine(line), shown);
 }
 
-QTEST_GUILESS_MAIN(TestCharacters)
+QTEST_GUILESS_MAIN(tst_Characters)
 #include "tst_characters.moc"

@@ -14,7 +14,7 @@ struct FakeClock {
 using Chunks = QList<QByteArray>;
 } // namespace
 
-class TestChunkGatherer final : public QObject {
+class tst_ChunkGatherer final : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -37,19 +37,19 @@ private:
     std::optional<ChunkGatherer> m_gatherer;
 };
 
-void TestChunkGatherer::init() {
+void tst_ChunkGatherer::init() {
     m_clock = {};
     m_gatherer.emplace([this] { return m_clock.now; });
 }
 
-void TestChunkGatherer::readEndingMidLineJoinsTheNext() {
+void tst_ChunkGatherer::readEndingMidLineJoinsTheNext() {
     QCOMPARE(m_gatherer->gather("HEL"), Chunks{});
     m_clock.advance(5ms);
     QCOMPARE(m_gatherer->gather("LO\r"), Chunks{"HELLO\r"});
     QCOMPARE(m_gatherer->untilQuiet(), std::nullopt);
 }
 
-void TestChunkGatherer::readEndingInLineEndGoesAtOnce_data() {
+void tst_ChunkGatherer::readEndingInLineEndGoesAtOnce_data() {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
 
@@ -59,7 +59,7 @@ void TestChunkGatherer::readEndingInLineEndGoesAtOnce_data() {
     QTest::newRow("inner CR stays inside") << QByteArray("A\rB\r") << QByteArray("C\r");
 }
 
-void TestChunkGatherer::readEndingInLineEndGoesAtOnce() {
+void tst_ChunkGatherer::readEndingInLineEndGoesAtOnce() {
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
 
@@ -69,7 +69,7 @@ void TestChunkGatherer::readEndingInLineEndGoesAtOnce() {
     QCOMPARE(m_gatherer->untilQuiet(), std::nullopt);
 }
 
-void TestChunkGatherer::heldPieceGoesAfterQuiet() {
+void tst_ChunkGatherer::heldPieceGoesAfterQuiet() {
     QCOMPARE(m_gatherer->gather("> "), Chunks{});
     QCOMPARE(m_gatherer->untilQuiet(), 20ms);
     m_clock.advance(19ms);
@@ -82,7 +82,7 @@ void TestChunkGatherer::heldPieceGoesAfterQuiet() {
     QCOMPARE(m_gatherer->untilQuiet(), std::nullopt);
 }
 
-void TestChunkGatherer::everyReadRestartsTheQuiet() {
+void tst_ChunkGatherer::everyReadRestartsTheQuiet() {
     QCOMPARE(m_gatherer->gather("A"), Chunks{});
     m_clock.advance(15ms);
     QCOMPARE(m_gatherer->gather("B"), Chunks{});
@@ -93,7 +93,7 @@ void TestChunkGatherer::everyReadRestartsTheQuiet() {
     QCOMPARE(m_gatherer->takeQuiet(), QByteArray("AB"));
 }
 
-void TestChunkGatherer::heldPieceGoesBeforeAReadAfterQuiet() {
+void tst_ChunkGatherer::heldPieceGoesBeforeAReadAfterQuiet() {
     QCOMPARE(m_gatherer->gather("PROMPT>"), Chunks{});
     m_clock.advance(25ms);
     QCOMPARE(m_gatherer->gather("OK\r"), (Chunks{"PROMPT>", "OK\r"}));
@@ -103,7 +103,7 @@ void TestChunkGatherer::heldPieceGoesBeforeAReadAfterQuiet() {
     QCOMPARE(m_gatherer->untilQuiet(), 20ms);
 }
 
-void TestChunkGatherer::lineEndSplitBetweenReads_data() {
+void tst_ChunkGatherer::lineEndSplitBetweenReads_data() {
     QTest::addColumn<Chunks>("reads");
     QTest::addColumn<Chunks>("chunks");
     QTest::newRow("CR, then LF") << Chunks{"OK\r", "\n"} << Chunks{"OK\r"};
@@ -114,7 +114,7 @@ void TestChunkGatherer::lineEndSplitBetweenReads_data() {
     QTest::newRow("CR, then a piece, then LF") << Chunks{"A\r", "B", "\n"} << Chunks{"A\r", "B\n"};
 }
 
-void TestChunkGatherer::lineEndSplitBetweenReads() {
+void tst_ChunkGatherer::lineEndSplitBetweenReads() {
     QFETCH(Chunks, reads);
     QFETCH(Chunks, chunks);
     Chunks gathered;
@@ -127,7 +127,7 @@ void TestChunkGatherer::lineEndSplitBetweenReads() {
 
 // The window was busy past the quiet time while the device went on sending:
 // the line was not quiet, and the late read is its rest.
-void TestChunkGatherer::lateReadContinuesTheHeldLine() {
+void tst_ChunkGatherer::lateReadContinuesTheHeldLine() {
     QCOMPARE(m_gatherer->gather("HEL"), Chunks{});
     m_clock.advance(30ms);
     m_gatherer->restartQuiet();
@@ -135,7 +135,7 @@ void TestChunkGatherer::lateReadContinuesTheHeldLine() {
     QCOMPARE(m_gatherer->gather("LO\r"), Chunks{"HELLO\r"});
 }
 
-void TestChunkGatherer::emptyReadChangesNothing() {
+void tst_ChunkGatherer::emptyReadChangesNothing() {
     QCOMPARE(m_gatherer->gather({}), Chunks{});
     QCOMPARE(m_gatherer->untilQuiet(), std::nullopt);
     QCOMPARE(m_gatherer->gather("A"), Chunks{});
@@ -145,7 +145,7 @@ void TestChunkGatherer::emptyReadChangesNothing() {
     QCOMPARE(m_gatherer->takeQuiet(), QByteArray("A"));
 }
 
-void TestChunkGatherer::fullGathering_data() {
+void tst_ChunkGatherer::fullGathering_data() {
     QTest::addColumn<QList<QByteArray>>("reads");
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QByteArray>("held");
@@ -170,7 +170,7 @@ void TestChunkGatherer::fullGathering_data() {
         << Chunks{run(3000), run(3000) + "\r"} << Chunks{run(6000) + "\r"} << QByteArray();
 }
 
-void TestChunkGatherer::fullGathering() {
+void tst_ChunkGatherer::fullGathering() {
     QFETCH(QList<QByteArray>, reads);
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QByteArray, held);
@@ -183,5 +183,5 @@ void TestChunkGatherer::fullGathering() {
     QCOMPARE(m_gatherer->takeQuiet().value_or(QByteArray()), held);
 }
 
-QTEST_GUILESS_MAIN(TestChunkGatherer)
+QTEST_GUILESS_MAIN(tst_ChunkGatherer)
 #include "tst_chunkgatherer.moc"

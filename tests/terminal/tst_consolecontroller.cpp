@@ -25,7 +25,7 @@ struct Terminal {
 };
 } // namespace
 
-class TestConsoleController final : public QObject {
+class tst_ConsoleController final : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -45,14 +45,14 @@ private:
     std::unique_ptr<Terminal> m_terminal;
 };
 
-void TestConsoleController::init() {
+void tst_ConsoleController::init() {
     m_terminal = std::make_unique<Terminal>();
     QVERIFY(m_terminal->pty.open());
 }
 
-void TestConsoleController::cleanup() { m_terminal.reset(); }
+void tst_ConsoleController::cleanup() { m_terminal.reset(); }
 
-void TestConsoleController::sendClick_data() {
+void tst_ConsoleController::sendClick_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("wire");
 
@@ -65,7 +65,7 @@ void TestConsoleController::sendClick_data() {
     QTest::newRow("emoji is one ?") << QStringLiteral(u"\U0001F600") << QByteArray("\x3f\x0d");
 }
 
-void TestConsoleController::sendClick() {
+void tst_ConsoleController::sendClick() {
     QFETCH(QString, typed);
     QFETCH(QByteArray, wire);
     Terminal& t = *m_terminal;
@@ -77,7 +77,7 @@ void TestConsoleController::sendClick() {
     QCOMPARE(t.Console.toPlainText(), QString());
 }
 
-void TestConsoleController::emptyEntrySendsNothing() {
+void tst_ConsoleController::emptyEntrySendsNothing() {
     Terminal& t = *m_terminal;
 
     t.controller.Send_Click();
@@ -87,7 +87,7 @@ void TestConsoleController::emptyEntrySendsNothing() {
     QCOMPARE(t.Console.toPlainText(), QString());
 }
 
-void TestConsoleController::clearConsoleClick() {
+void tst_ConsoleController::clearConsoleClick() {
     Terminal& t = *m_terminal;
     t.pty.device.write("READY\r");
     QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"READY"});
@@ -99,7 +99,7 @@ void TestConsoleController::clearConsoleClick() {
     QCOMPARE(t.CommandeTx.text(), QStringLiteral("kept"));
 }
 
-void TestConsoleController::replyInTwoPiecesIsOneLine() {
+void tst_ConsoleController::replyInTwoPiecesIsOneLine() {
     Terminal& t = *m_terminal;
     QElapsedTimer sinceFirst;
 
@@ -113,7 +113,7 @@ void TestConsoleController::replyInTwoPiecesIsOneLine() {
     QCOMPARE(t.Console.toPlainText(), QStringLiteral("HELLO\n"));
 }
 
-void TestConsoleController::screenClearEmptiesConsole() {
+void tst_ConsoleController::screenClearEmptiesConsole() {
     Terminal& t = *m_terminal;
     t.pty.device.write("ONE\r");
     QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"ONE"});
@@ -125,7 +125,7 @@ void TestConsoleController::screenClearEmptiesConsole() {
 
 // The device's lines are written one read apart, so the second and third come
 // within the frame that the first one opened.
-void TestConsoleController::linesWithinAFrameShowAtItsEnd() {
+void tst_ConsoleController::linesWithinAFrameShowAtItsEnd() {
     Terminal& t = *m_terminal;
     for (const char* line : {"ONE\r", "TWO\r", "THREE\r"}) {
         const int before = t.receives;
@@ -136,7 +136,7 @@ void TestConsoleController::linesWithinAFrameShowAtItsEnd() {
     QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
 }
 
-void TestConsoleController::screenClearTakesTheWaitingLinesWithIt() {
+void tst_ConsoleController::screenClearTakesTheWaitingLinesWithIt() {
     Terminal& t = *m_terminal;
     for (const char* line : {"ONE\r", "TWO\r", "\x1b[2J\r"}) {
         const int before = t.receives;
@@ -148,7 +148,7 @@ void TestConsoleController::screenClearTakesTheWaitingLinesWithIt() {
     QCOMPARE(t.Console.toPlainText(), QString());
 }
 
-void TestConsoleController::heldPieceShowsAfterQuiet() {
+void tst_ConsoleController::heldPieceShowsAfterQuiet() {
     Terminal& t = *m_terminal;
     QElapsedTimer sinceWrite;
 
@@ -158,5 +158,5 @@ void TestConsoleController::heldPieceShowsAfterQuiet() {
     QVERIFY(sinceWrite.elapsed() >= ChunkGatherer::quietTime.count());
 }
 
-QTEST_MAIN(TestConsoleController)
+QTEST_MAIN(tst_ConsoleController)
 #include "tst_consolecontroller.moc"

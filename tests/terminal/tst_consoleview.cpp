@@ -12,7 +12,7 @@ namespace {
 [[nodiscard]] QByteArray numbered(int n) { return "line " + QByteArray::number(n); }
 } // namespace
 
-class TestConsoleView final : public QObject {
+class tst_ConsoleView final : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -35,22 +35,22 @@ private:
     std::unique_ptr<ConsoleView> m_fullConsole;
 };
 
-void TestConsoleView::init() {
+void tst_ConsoleView::init() {
     m_console = std::make_unique<ConsoleView>();
     // The size the window gives it.
     m_console->resize(433, 275);
 }
 
-void TestConsoleView::cleanup() { m_console.reset(); }
+void tst_ConsoleView::cleanup() { m_console.reset(); }
 
-void TestConsoleView::findableByName() {
+void tst_ConsoleView::findableByName() {
     QWidget window;
     auto* console = new ConsoleView(&window);
     QCOMPARE(window.findChild<QPlainTextEdit*>(QStringLiteral("Console")), console);
     QCOMPARE(console->accessibleName(), QStringLiteral("Console"));
 }
 
-void TestConsoleView::receivedLineIsOneLine_data() {
+void tst_ConsoleView::receivedLineIsOneLine_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("shown");
 
@@ -63,7 +63,7 @@ void TestConsoleView::receivedLineIsOneLine_data() {
     QTest::newRow("Latin-1") << QByteArray("\xe9t\xe9") << QStringLiteral(u"\u00e9t\u00e9");
 }
 
-void TestConsoleView::receivedLineIsOneLine() {
+void tst_ConsoleView::receivedLineIsOneLine() {
     QFETCH(QByteArray, line);
     QFETCH(QString, shown);
 
@@ -76,7 +76,7 @@ void TestConsoleView::receivedLineIsOneLine() {
     QVERIFY(caretAtEnd(*m_console));
 }
 
-void TestConsoleView::endShownAfterEveryLine() {
+void tst_ConsoleView::endShownAfterEveryLine() {
     m_console->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_console.get()));
     const QScrollBar* bar = m_console->verticalScrollBar();
@@ -90,7 +90,7 @@ void TestConsoleView::endShownAfterEveryLine() {
     QVERIFY(caretAtEnd(*m_console));
 }
 
-void TestConsoleView::keystrokeMovesCaretToEnd() {
+void tst_ConsoleView::keystrokeMovesCaretToEnd() {
     m_console->appendLine("one");
     m_console->appendLine("two");
     QVERIFY(!m_console->isReadOnly());
@@ -102,14 +102,14 @@ void TestConsoleView::keystrokeMovesCaretToEnd() {
     QVERIFY(caretAtEnd(*m_console));
 }
 
-void TestConsoleView::typedTextStaysBeforeTheNextLine() {
+void tst_ConsoleView::typedTextStaysBeforeTheNextLine() {
     QTest::keyClicks(m_console.get(), QStringLiteral("ab"));
     m_console->appendLine("OK");
     QCOMPARE(m_console->toPlainText(), QStringLiteral("abOK\n"));
     QVERIFY(caretAtEnd(*m_console));
 }
 
-void TestConsoleView::clearPutsCaretAtStart() {
+void tst_ConsoleView::clearPutsCaretAtStart() {
     m_console->appendLine("one");
     m_console->clear();
     QCOMPARE(m_console->toPlainText(), QString());
@@ -119,7 +119,7 @@ void TestConsoleView::clearPutsCaretAtStart() {
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"after"});
 }
 
-void TestConsoleView::oldestLinesDropped() {
+void tst_ConsoleView::oldestLinesDropped() {
     for (int n = 0; n <= ConsoleView::scrollbackLines; ++n)
         m_console->appendLine(numbered(n));
     const QList<QByteArray> lines = m_console->receivedLines();
@@ -131,7 +131,7 @@ void TestConsoleView::oldestLinesDropped() {
 
 // Appending must cost the length of the line, not of the console. The
 // benchmark runs this function several times; the full console is filled once.
-void TestConsoleView::appendToFullConsole() {
+void tst_ConsoleView::appendToFullConsole() {
     if (!m_fullConsole) {
         m_fullConsole = std::make_unique<ConsoleView>();
         for (int n = 0; n < ConsoleView::scrollbackLines; ++n)
@@ -144,7 +144,7 @@ void TestConsoleView::appendToFullConsole() {
     QCOMPARE(lines.last(), line);
 }
 
-void TestConsoleView::linesAppendedTogether() {
+void tst_ConsoleView::linesAppendedTogether() {
     QSignalSpy changes(m_console.get(), &QPlainTextEdit::textChanged);
     const QList<QByteArray> lines{"ONE", "T\x1bWO", "", "THREE\r"};
     m_console->appendLines(lines);
@@ -154,7 +154,7 @@ void TestConsoleView::linesAppendedTogether() {
 }
 
 // A flood makes long lines; the bound on characters keeps them from filling memory.
-void TestConsoleView::oldestCharactersDropped() {
+void tst_ConsoleView::oldestCharactersDropped() {
     const qsizetype lineLength = 1'000'000;
     const int lines = int(ConsoleView::scrollbackCharacters / lineLength) + 3;
     for (int i = 0; i < lines; ++i)
@@ -166,5 +166,5 @@ void TestConsoleView::oldestCharactersDropped() {
     QCOMPARE(kept.first(), QByteArray(lineLength, char('a' + lines - kept.size())));
 }
 
-QTEST_MAIN(TestConsoleView)
+QTEST_MAIN(tst_ConsoleView)
 #include "tst_consoleview.moc"

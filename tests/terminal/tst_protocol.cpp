@@ -2,14 +2,14 @@
 
 #include <QtTest>
 
-class TestProtocol final : public QObject {
+class tst_Protocol final : public QObject {
     Q_OBJECT
 private slots:
     void messages_data();
     void messages();
 };
 
-void TestProtocol::messages_data() {
+void tst_Protocol::messages_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("bytes");
 
@@ -27,11 +27,11 @@ void TestProtocol::messages_data() {
         << pixelCommand(31, 30) << QByteArray("\x35\x80\x7f\x31\x0d");
 }
 
-void TestProtocol::messages() {
+void tst_Protocol::messages() {
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, bytes);
     QCOMPARE(message.toHex(' '), bytes.toHex(' '));
 }
 
-QTEST_GUILESS_MAIN(TestProtocol)
+QTEST_GUILESS_MAIN(tst_Protocol)
 #include "tst_protocol.moc"

@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-class TestSendData final : public QObject {
+class tst_SendData final : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -19,14 +19,14 @@ private:
     std::unique_ptr<PtyPort> m_pty;
 };
 
-void TestSendData::init() {
+void tst_SendData::init() {
     m_pty = std::make_unique<PtyPort>();
     QVERIFY(m_pty->open());
 }
 
-void TestSendData::cleanup() { m_pty.reset(); }
+void tst_SendData::cleanup() { m_pty.reset(); }
 
-void TestSendData::everyByteGoesOutUnchanged() {
+void tst_SendData::everyByteGoesOutUnchanged() {
     QByteArray all;
     for (int code = 0; code < 256; ++code)
         all += char(code);
@@ -35,13 +35,13 @@ void TestSendData::everyByteGoesOutUnchanged() {
     QCOMPARE(m_pty->device.received().toHex(' '), all.toHex(' '));
 }
 
-void TestSendData::emptyDataWritesNothing() {
+void tst_SendData::emptyDataWritesNothing() {
     SendData(m_pty->port, {});
     SendData(m_pty->port, "Z");
     QTRY_COMPARE(m_pty->device.received(), QByteArray("Z"));
 }
 
-void TestSendData::messagesGoOutInOrder() {
+void tst_SendData::messagesGoOutInOrder() {
     SendData(m_pty->port, imageStart());
     SendData(m_pty->port, pixelCommand(127, 63));
     SendData(m_pty->port, commandLine("AB"));
@@ -50,5 +50,5 @@ void TestSendData::messagesGoOutInOrder() {
     QCOMPARE(m_pty->device.received().toHex(' '), expected.toHex(' '));
 }
 
-QTEST_GUILESS_MAIN(TestSendData)
+QTEST_GUILESS_MAIN(tst_SendData)
 #include "tst_senddata.moc"

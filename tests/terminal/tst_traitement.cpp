@@ -21,14 +21,14 @@ QList<QByteArray> applied(QList<QByteArray> lines, const ConsoleUpdate& update) 
 const QByteArray earlier = "EARLIER";
 } // namespace
 
-class TestTraitement final : public QObject {
+class tst_Traitement final : public QObject {
     Q_OBJECT
 private slots:
     void chunk_data();
     void chunk();
 };
 
-void TestTraitement::chunk_data() {
+void tst_Traitement::chunk_data() {
     QTest::addColumn<QByteArray>("chunk");
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::addColumn<QByteArray>("left");
@@ -61,7 +61,7 @@ void TestTraitement::chunk_data() {
         << QByteArray("\0A\r", 3) << QList{earlier, QByteArray("\0A", 2)} << QByteArray("\0A", 2);
 }
 
-void TestTraitement::chunk() {
+void tst_Traitement::chunk() {
     QFETCH(QByteArray, chunk);
     QFETCH(QList<QByteArray>, lines);
     QFETCH(QByteArray, left);
@@ -72,5 +72,5 @@ void TestTraitement::chunk() {
     QCOMPARE(Tampon, left);
 }
 
-QTEST_GUILESS_MAIN(TestTraitement)
+QTEST_GUILESS_MAIN(tst_Traitement)
 #include "tst_traitement.moc"
