@@ -1,5 +1,8 @@
 #include "sim/DisplayView.h"
 
+#include "app/MainPlace.h"
+#include "sim/SimOptions.h"
+
 #include <QPainter>
 
 DisplayView::DisplayView(const QImage& display, QWidget* parent)
@@ -7,6 +10,18 @@ DisplayView::DisplayView(const QImage& display, QWidget* parent)
     , m_display(display) {
     setFixedSize(m_display.size() * scale + QSize(2 * bezel, 2 * bezel));
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QString DisplayView::titleFor(const QString& portName) {
+    if (portName == SimOptions::defaultName)
+        return SimOptions::defaultName;
+    return QStringLiteral("%1: %2").arg(SimOptions::defaultName, portName);
+}
+
+QPoint DisplayView::screenPlace() {
+    // Room for the window frames of both.
+    constexpr int gap = 24;
+    return {mainScreenPlace.x() + mainClientArea.width() + gap, mainScreenPlace.y()};
 }
 
 void DisplayView::paintEvent(QPaintEvent*) {

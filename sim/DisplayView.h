@@ -14,6 +14,11 @@ public:
 
     explicit DisplayView(const QImage& display, QWidget* parent = nullptr);
 
+    // The program's name, and the port's when it is not the default one.
+    [[nodiscard]] static QString titleFor(const QString& portName);
+    // Beside the terminal, to the right of its fixed place, top edges level.
+    [[nodiscard]] static QPoint screenPlace();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

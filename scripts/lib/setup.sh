@@ -1,12 +1,14 @@
 # Sourced by the scripts: installs what is missing on a Debian machine, then
 # configures and builds into $build_dir with the extra CMake arguments given to
-# configure_and_build.
+# configure_and_build; only the targets in build_targets when it is set.
 set -euo pipefail
 
+build_targets=()
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# fonts-freefont-ttf draws the console's pictures of control characters.
+# fonts-freefont-ttf draws the console's pictures of control characters;
+# desktop-file-utils and appstream check the installed desktop files.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-freefont-ttf
-          xvfb xauth x11-utils xdotool clang-format)
+          xvfb xauth x11-utils xdotool clang-format desktop-file-utils appstream)
 
 install_missing() {
     local missing=()
@@ -30,5 +32,5 @@ check_format() {
 
 configure_and_build() {
     cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build_dir"
+    cmake --build "$build_dir" ${build_targets[@]:+--target "${build_targets[@]}"}
 }

@@ -1,5 +1,8 @@
+#include "app/Main.h"
 #include "sim/DisplayView.h"
 #include "sim/SimDevice.h"
+#include "sim/SimOptions.h"
+#include "support/FakeDeviceLister.h"
 
 #include <QtTest>
 
@@ -7,7 +10,39 @@ class tst_DisplayView final : public QObject {
     Q_OBJECT
 private slots:
     void showsEachPixelAsASolidSquare();
+    void titleNamesTheProgramOnce_data();
+    void titleNamesTheProgramOnce();
+    void standsBesideTheTerminal();
 };
+
+void tst_DisplayView::titleNamesTheProgramOnce_data() {
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the default port") << QString(SimOptions::defaultName) << "glcdterm-sim";
+    QTest::newRow("a port of its own name") << "bench"
+                                            << "glcdterm-sim: bench";
+}
+
+void tst_DisplayView::titleNamesTheProgramOnce() {
+    QFETCH(QString, portName);
+    QFETCH(QString, title);
+    QCOMPARE(DisplayView::titleFor(portName), title);
+}
+
+void tst_DisplayView::standsBesideTheTerminal() {
+    Main terminal(std::make_unique<FakeDeviceLister>());
+    terminal.show();
+    const QRect terminalPlace = terminal.frameGeometry();
+    SimDevice device;
+    DisplayView view(device.display());
+    view.move(DisplayView::screenPlace());
+    view.show();
+    const QRect place = view.frameGeometry();
+    QVERIFY2(
+        place.left() > terminalPlace.right(),
+        qPrintable(QStringLiteral("%1 against %2").arg(place.left()).arg(terminalPlace.right())));
+    QCOMPARE(place.top(), terminalPlace.top());
+}
 
 void tst_DisplayView::showsEachPixelAsASolidSquare() {
     SimDevice device;
