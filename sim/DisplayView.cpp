@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 DisplayView::DisplayView(const QImage& display, QWidget* parent)
     : QWidget(parent)
     , m_display(display) {
@@ -18,10 +20,12 @@ QString DisplayView::titleFor(const QString& portName) {
     return QStringLiteral("%1: %2").arg(SimOptions::defaultName, portName);
 }
 
-QPoint DisplayView::screenPlace() {
+QPoint DisplayView::screenPlace(const QRect& available, const QSize& size) {
     // Room for the window frames of both.
     constexpr int gap = 24;
-    return {mainScreenPlace.x() + mainClientArea.width() + gap, mainScreenPlace.y()};
+    const int beside = mainScreenPlace.x() + mainClientArea.width() + gap;
+    const int fitting = available.left() + available.width() - size.width() - gap;
+    return {std::max(available.left(), std::min(beside, fitting)), mainScreenPlace.y()};
 }
 
 void DisplayView::paintEvent(QPaintEvent*) {

@@ -8,6 +8,7 @@
 #include "sim/Simulator.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTextStream>
 
 #include <memory>
@@ -69,7 +70,7 @@ int main(int argc, char* argv[]) {
     if (!options.headless) {
         view = std::make_unique<DisplayView>(simulator.device().display());
         view->setWindowTitle(DisplayView::titleFor(options.name));
-        view->move(DisplayView::screenPlace());
+        view->move(DisplayView::screenPlace(view->screen()->availableGeometry(), view->size()));
         QObject::connect(&simulator, &Simulator::displayChanged, view.get(),
                          qOverload<>(&QWidget::update));
         view->show();

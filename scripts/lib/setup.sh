@@ -4,6 +4,8 @@
 set -euo pipefail
 
 build_targets=()
+# What scripts/run builds: the programs it starts, nothing of the tests.
+run_targets=(glcdterm glcdterm-sim)
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # fonts-freefont-ttf draws the console's pictures of control characters;
 # desktop-file-utils and appstream check the installed desktop files.
