@@ -131,6 +131,12 @@ void Main::bindEvents() {
     connect(Exit, &QAction::triggered, this, &Main::close);
     connect(Detect, &QAction::triggered, this, &Main::DetectComPorts);
     connect(&TimerCheckCom, &QTimer::timeout, this, &Main::DetectComPorts);
+    // Once a port is chosen no detection runs by itself; the entries still
+    // tell, whenever the menu opens, whether their devices are there now.
+    connect(Port, &QMenu::aboutToShow, this, [this] {
+        m_detectCom.scan();
+        describeShownEntries();
+    });
     connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
     m_consoleController = std::make_unique<ConsoleController>(PortCom, *Console, *CommandeTx);
     connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
@@ -222,7 +228,11 @@ void Main::DetectComPorts() {
         if (k >= 1 && k <= comEntryCount)
             COM[k]->setVisible(true);
     }
-    // A shown entry stays shown; what it says follows its device, gone or replaced.
+    describeShownEntries();
+}
+
+// A shown entry stays shown; what it says follows its device, gone or replaced.
+void Main::describeShownEntries() {
     for (qint16 k = 1; k <= comEntryCount; ++k) {
         if (COM[k]->isVisible())
             describeEntry(*COM[k], m_detectCom.description(k));

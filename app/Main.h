@@ -62,6 +62,7 @@ private:
 
     void enterConnected();
     void enterDisconnected();
+    void describeShownEntries();
     void describeEntry(QAction& entry, const QString& description);
     void showMessage(const QString& text, const QString& detail = {});
 

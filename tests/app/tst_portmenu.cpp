@@ -3,6 +3,7 @@
 #include "support/Pty.h"
 
 #include <QAccessible>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -141,6 +142,22 @@ private slots:
         QCOMPARE(description(entry(4)), entry(4)->toolTip());
         entry(4)->trigger();
         QCOMPARE(port()->CommPort(), 4);
+    }
+
+    void openingTheMenuTellsOfAGoneDeviceAfterTheChoice() {
+        m_devices->devices = ttyUsb(2);
+        action("Detect")->trigger();
+        entry(2)->trigger();
+        m_devices->devices = {SerialDevice{QStringLiteral("/dev/ttyUSB0"), {}, false},
+                              SerialDevice{QStringLiteral("/dev/ttyACM0"), {}, false}};
+        auto* menu = m_main->findChild<QMenu*>(QStringLiteral("Port"));
+        menu->popup(QPoint(0, 0));
+        QCOMPARE(entry(2)->toolTip(), "/dev/ttyUSB1: not present");
+        QCOMPARE(description(entry(2)), entry(2)->toolTip());
+        // Only Detect shows new entries once a port is chosen.
+        QCOMPARE(visibleEntries(), (QList<int>{1, 2}));
+        QCOMPARE(m_main->ListCom, (QStringList{"1", "2"}));
+        menu->hide();
     }
 
     void timerFindsNewPortsUntilOneIsChosen() {
