@@ -31,6 +31,8 @@ public:
 
     // Empty when all is up; otherwise what failed to start.
     [[nodiscard]] QString failure() const { return m_failure; }
+    // The XDG_RUNTIME_DIR of every program the session starts, and of theirs.
+    [[nodiscard]] QString runtimePath() const { return m_runtime.path(); }
 
 private:
     // Output::Read keeps the process's output for the start to read.
