@@ -15,14 +15,14 @@ const QStringList controlRoles{QStringLiteral("push button"), QStringLiteral("te
                                QStringLiteral("menu item"), QStringLiteral("image"),
                                QStringLiteral("progress bar")};
 
-// "role 'name'" of every control below `object`, whose name a screen reader would leave blank.
-void collectUnnamed(const QJsonObject& object, QStringList& unnamed) {
+// The role and name of every control below `object`, at any depth.
+void collectControls(const QJsonObject& object, QList<std::pair<QString, QString>>& controls) {
     for (const QJsonValue& value : object[u"children"].toArray()) {
         const QJsonObject child = value.toObject();
         const QString role = child[u"role"].toString();
-        if (controlRoles.contains(role) && child[u"name"].toString().trimmed().isEmpty())
-            unnamed << role;
-        collectUnnamed(child, unnamed);
+        if (controlRoles.contains(role))
+            controls.append({role, child[u"name"].toString()});
+        collectControls(child, controls);
     }
 }
 
@@ -86,10 +86,17 @@ private slots:
     void noControlIsUnnamed() {
         const AtspiAnswer window = ask({.tree = true});
         QVERIFY2(window.error.isEmpty(), qPrintable(window.error));
+        QList<std::pair<QString, QString>> controls;
+        collectControls(window.object, controls);
         QStringList unnamed;
-        collectUnnamed(window.object, unnamed);
+        for (const auto& [role, name] : std::as_const(controls))
+            if (name.trimmed().isEmpty())
+                unnamed << role;
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
-        QVERIFY(window.object[u"childCount"].toInt() > 0);
+        // The walk went down to the buttons in the frame and the entries in the menus.
+        QVERIFY(
+            controls.contains(std::pair(QStringLiteral("push button"), QStringLiteral("SEND"))));
+        QVERIFY(controls.contains(std::pair(QStringLiteral("menu item"), QStringLiteral("COM15"))));
     }
 
     void usableOnlyWhenConnected_data() {

@@ -11,7 +11,8 @@
 // What to ask the accessibility bus about one object of a running program.
 struct AtspiRequest {
     // Accessible names from the program down, each the shallowest of its name
-    // below the one before; empty: the program itself.
+    // below the one before; empty: the program itself. A menu's entries are
+    // below its title whether it is open or not; open, they are "showing".
     QStringList path{};
     // The AT-SPI role of the last ("push button", "menu item"); empty: any.
     QString role{};
@@ -28,7 +29,8 @@ struct AtspiRequest {
 // The object as a screen reader gets it: "name", "description", "role",
 // "states" (AT-SPI's names: "enabled", "focused", ...), "childCount", and for
 // text "text" with "characterCount", "caretOffset", "range" and "line"
-// ("text", "start", "end"). Or, when there is no such object, an error.
+// ("text", "start", "end": the line that holds the offset, without its line
+// end). Or, when there is no such object, an error.
 struct AtspiAnswer {
     QJsonObject object;
     QString error;

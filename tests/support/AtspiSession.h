@@ -1,12 +1,11 @@
 #pragma once
 
-// A test that checks what a screen reader gets: its main is
-// GLCDTERM_ATSPI_TEST_MAIN(tst_X) instead of QTEST_MAIN, so that the window
-// runs on a private X server with the accessibility bus of its own; the test
-// shows the real window and asks about its objects with askAtspi (AtspiQuery.h),
-// e.g. askAtspi({.path = {"Port", "COM1"}}).object["description"]. Its CMake
-// target is made with glcdterm_add_atspi_test. The offscreen platform has no
-// accessibility bridge at all.
+// How a test checks what a screen reader gets: its CMake target is made with
+// glcdterm_add_atspi_test and its main is GLCDTERM_ATSPI_TEST_MAIN(tst_X), not
+// QTEST_MAIN, so that the window runs on an X server and accessibility bus of its
+// own (offscreen has no accessibility bridge). It shows the real window and asks
+// askAtspi({.path = {"Port", "COM1"}}) (AtspiQuery.h), then reads .object[u"states"].
+// Each ask is a separate process: the window's loop runs on and answers it.
 
 #include "support/PrivateRuntime.h"
 
