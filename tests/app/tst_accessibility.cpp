@@ -42,12 +42,17 @@ class tst_Accessibility final : public QObject {
         return answer;
     }
 
+    [[nodiscard]] bool connectToDevice() {
+        m_driver->detect();
+        m_driver->choose(1);
+        m_driver->clickConnect();
+        return m_driver->connected();
+    }
+
 private slots:
     void init() {
         m_device = std::make_unique<Pty>();
-        auto machine = std::make_unique<FakeDeviceLister>();
-        machine->devices = {SerialDevice{m_device->slavePath(), {}, false}};
-        m_driver = std::make_unique<WindowDriver>(std::move(machine));
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
         m_driver->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
     }
@@ -118,10 +123,7 @@ private slots:
         QVERIFY(!before.hasState(QStringLiteral("sensitive")));
         QVERIFY(before.hasState(QStringLiteral("showing")));
 
-        m_driver->detect();
-        m_driver->choose(1);
-        m_driver->clickConnect();
-        QVERIFY(m_driver->connected());
+        QVERIFY(connectToDevice());
         const AtspiAnswer after = ask({.path = {name}});
         QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
         QCOMPARE(after.hasState(QStringLiteral("enabled")), usableConnected);
@@ -129,9 +131,7 @@ private slots:
     }
 
     void commandEntryText() {
-        m_driver->detect();
-        m_driver->choose(1);
-        m_driver->clickConnect();
+        QVERIFY(connectToDevice());
         auto* entry = qobject_cast<QLineEdit*>(m_driver->widget(u"CommandeTx"));
         entry->setFocus();
         QTest::keyClicks(entry, QStringLiteral("ver 2"));
