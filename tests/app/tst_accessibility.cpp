@@ -50,6 +50,14 @@ class tst_Accessibility final : public QObject {
     }
 
 private slots:
+    // Without the program on the bus every check would wait in vain: one clear failure instead.
+    // The toolkit registers the program once it shows its first window.
+    void initTestCase() {
+        const WindowDriver driver(std::make_unique<FakeDeviceLister>());
+        const AtspiAnswer program = ask({});
+        QVERIFY2(program.error.isEmpty(), qPrintable(program.error));
+        QCOMPARE(program.object[u"role"].toString(), "application");
+    }
     void init() {
         m_device = std::make_unique<Pty>();
         m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));

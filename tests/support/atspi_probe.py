@@ -4,8 +4,9 @@ running program, printed as one JSON object: its name, description, role and
 states, and for text its length, a range, the caret and the line at an offset.
 
 The object is found by a path of accessible names from the program down, each
-the shallowest object of that name below the one before. The program registers
-on the bus a while after it starts, so the search is retried until --wait is up.
+the shallowest object of that name below the one before. A Qt program registers
+on the bus once it shows its first window, so the search is retried until --wait
+is up.
 On failure the JSON object holds only "error", and the exit status is 1.
 """
 import argparse
