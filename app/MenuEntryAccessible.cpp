@@ -86,7 +86,9 @@ QAccessibleInterface* menuEntryAccessible(const QString& className, QObject* obj
         return nullptr;
     auto* action = static_cast<QAction*>(object);
     auto* menu = qobject_cast<QMenu*>(action->parent());
-    if (!menu || !menu->toolTipsVisible())
+    // A menu's own action, its title in the menu bar, is its child too: it stays Qt's.
+    if (!menu || !menu->toolTipsVisible() || action == menu->menuAction()
+        || !menu->actions().contains(action))
         return nullptr;
     return new MenuEntryAccessible(action, menu);
 }
