@@ -6,18 +6,11 @@
 # files and depends on the Debian Qt 6 packages.
 # usage: install.sh BUILD_DIR APP_ID PROGRAM...
 set -euo pipefail
-[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/../support/xsession.sh"
 
 build=$1 app_id=$2
 shift 2
 programs=("$@")
-work=$(mktemp -d)
-chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "$(cat "$work/install.log")"
