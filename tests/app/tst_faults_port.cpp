@@ -16,7 +16,9 @@
 
 namespace {
 
-enum class Activity { Idle, Flood, Upload };
+// Drained: the window has handed the whole picture over, and the device, at the
+// line's pace, has still to read the last of it.
+enum class Activity { Idle, Flood, Upload, Drained };
 
 // What a flood from the simulator is made of: 1 to 80 printable characters.
 bool isFloodLine(QByteArrayView line) {
@@ -97,6 +99,8 @@ private slots:
         QTest::newRow("flooding, crashed") << Activity::Flood << SIGKILL;
         QTest::newRow("mid-upload, unplugged") << Activity::Upload << SIGTERM;
         QTest::newRow("mid-upload, crashed") << Activity::Upload << SIGKILL;
+        QTest::newRow("picture handed over, unplugged") << Activity::Drained << SIGTERM;
+        QTest::newRow("picture handed over, crashed") << Activity::Drained << SIGKILL;
     }
     void deviceVanishesAndComesBack() {
         QFETCH(Activity, activity);
@@ -108,6 +112,8 @@ private slots:
         QStringList options;
         if (activity == Activity::Flood)
             options << QStringLiteral("--flood");
+        if (activity == Activity::Drained)
+            options << QStringLiteral("--line-rate");
         QVERIFY(sim.start(options));
         WindowDriver driver(std::make_unique<SysfsDeviceLister>());
         int port = 0;
@@ -125,10 +131,13 @@ private slots:
             QTRY_VERIFY(driver.console().blockCount() > 200);
             break;
         case Activity::Upload:
+        case Activity::Drained:
             driver.loadPicture(file(QStringLiteral("picture.bmp")));
-            // Gone in the middle of it, while the window goes on handing out commands.
+            // Gone in the middle of it, while the window goes on handing out commands,
+            // or once a pty's worth of them is all that is left.
             vanishMidway = connect(progress, &QProgressBar::valueChanged, this, [&](int done) {
-                if (done == 500) {
+                const int late = progress->maximum() - progress->maximum() / 10;
+                if (done >= (activity == Activity::Upload ? 500 : late)) {
                     sim.signal(signal);
                     disconnect(vanishMidway);
                 }
@@ -144,7 +153,8 @@ private slots:
         verifyDisconnected(driver);
         QCOMPARE(openDescriptors(slave), 0);
         QVERIFY(progress->isHidden());
-        if (activity == Activity::Upload)
+        const bool uploading = activity == Activity::Upload || activity == Activity::Drained;
+        if (uploading)
             QVERIFY2(progress->value() < progress->maximum(),
                      qPrintable(QString::number(progress->value())));
         verifyMessage(driver, port, u"the device was lost");
@@ -169,7 +179,7 @@ private slots:
         QCOMPARE(driver.entryFor(sim.linkPath()), port);
         QVERIFY(driver.window().ListCom.contains(QString::number(port)));
 
-        if (activity == Activity::Upload) {
+        if (uploading) {
             // The picture was not sent whole, so it may be sent again.
             QVERIFY(driver.widget(u"SendImg")->isEnabled());
             driver.click(u"SendImg");
