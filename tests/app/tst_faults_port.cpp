@@ -16,9 +16,9 @@
 
 namespace {
 
-// Drained: the window has handed the whole picture over, and the device, at the
-// line's pace, has still to read the last of it.
-enum class Activity { Idle, Flood, Upload, Drained };
+// Late: nine tenths into an upload to a device at the line's pace, where a window
+// that filled the pty had long handed the whole picture over.
+enum class Activity { Idle, Flood, Upload, Late };
 
 // What a flood from the simulator is made of: 1 to 80 printable characters.
 bool isFloodLine(QByteArrayView line) {
@@ -99,8 +99,8 @@ private slots:
         QTest::newRow("flooding, crashed") << Activity::Flood << SIGKILL;
         QTest::newRow("mid-upload, unplugged") << Activity::Upload << SIGTERM;
         QTest::newRow("mid-upload, crashed") << Activity::Upload << SIGKILL;
-        QTest::newRow("picture handed over, unplugged") << Activity::Drained << SIGTERM;
-        QTest::newRow("picture handed over, crashed") << Activity::Drained << SIGKILL;
+        QTest::newRow("late in a paced upload, unplugged") << Activity::Late << SIGTERM;
+        QTest::newRow("late in a paced upload, crashed") << Activity::Late << SIGKILL;
     }
     void deviceVanishesAndComesBack() {
         QFETCH(Activity, activity);
@@ -112,7 +112,7 @@ private slots:
         QStringList options;
         if (activity == Activity::Flood)
             options << QStringLiteral("--flood");
-        if (activity == Activity::Drained)
+        if (activity == Activity::Late)
             options << QStringLiteral("--line-rate");
         QVERIFY(sim.start(options));
         WindowDriver driver(std::make_unique<SysfsDeviceLister>());
@@ -131,10 +131,10 @@ private slots:
             QTRY_VERIFY(driver.console().blockCount() > 200);
             break;
         case Activity::Upload:
-        case Activity::Drained:
+        case Activity::Late:
             driver.loadPicture(file(QStringLiteral("picture.bmp")));
             // Gone in the middle of it, while the window goes on handing out commands,
-            // or once a pty's worth of them is all that is left.
+            // or near its end.
             vanishMidway = connect(progress, &QProgressBar::valueChanged, this, [&](int done) {
                 const int late = progress->maximum() - progress->maximum() / 10;
                 if (done >= (activity == Activity::Upload ? 500 : late)) {
@@ -153,7 +153,7 @@ private slots:
         verifyDisconnected(driver);
         QCOMPARE(openDescriptors(slave), 0);
         QVERIFY(progress->isHidden());
-        const bool uploading = activity == Activity::Upload || activity == Activity::Drained;
+        const bool uploading = activity == Activity::Upload || activity == Activity::Late;
         if (uploading)
             QVERIFY2(progress->value() < progress->maximum(),
                      qPrintable(QString::number(progress->value())));
