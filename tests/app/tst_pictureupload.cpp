@@ -81,9 +81,7 @@ private slots:
         SimOptions options;
         options.lineRate = true;
         m_device = std::make_unique<Simulator>(*m_pty, options);
-        auto machine = std::make_unique<FakeDeviceLister>();
-        machine->devices = {SerialDevice{m_pty->slavePath(), {}, false}};
-        m_driver = std::make_unique<WindowDriver>(std::move(machine));
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_pty->slavePath()));
         m_driver->detect();
         m_driver->choose(1);
         m_driver->clickConnect();
