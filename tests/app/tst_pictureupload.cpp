@@ -20,9 +20,8 @@ using namespace std::chrono_literals;
 
 constexpr qint64 imageStartSize = 3;
 constexpr qint64 commandSize = 5;
-// The device takes its bytes in bursts of at most this many; what the line has
-// carried meanwhile is on the wire, not yet read.
-constexpr qint64 onTheWire = LineRatePacer::burstBytes;
+// The device takes its bytes in bursts of at most this many.
+constexpr qint64 readBurst = LineRatePacer::burstBytes;
 // Closing drops the port's queue, but a pty's own buffer keeps what it holds, as
 // a USB adapter's does; the upload keeps that to a few dozen commands, where the
 // pty alone would take some 3,600.
@@ -96,22 +95,29 @@ private slots:
     // The bar shows what the device has been sent, and the upload ends when the
     // device has the last pixel, not when the window has handed it over.
     void progressFollowsTheDevice() {
-        constexpr int dark = 4000;
+        constexpr int dark = 6000;
         const QImage picture = darkFirst(dark);
         load(picture, QStringLiteral("dark.bmp"));
         const qint64 total = imageStartSize + dark * commandSize;
 
         QElapsedTimer clock;
         qint64 lastByteNs = -1;
+        qint64 lastReadNs = 0;
         connect(m_pty.get(), &PtyEndpoint::received, this, [&] {
+            lastReadNs = clock.nsecsElapsed();
             if (lastByteNs < 0 && read().bytesRead >= total)
-                lastByteNs = clock.nsecsElapsed();
+                lastByteNs = lastReadNs;
         });
-        qint64 worstLead = std::numeric_limits<qint64>::min();
+        // On the wire: what the line has carried since the device last read, and
+        // the burst it may take at once.
+        qint64 worstExcess = std::numeric_limits<qint64>::min();
         int shown = 0;
         connect(bar(), &QProgressBar::valueChanged, this, [&](int value) {
-            const qint64 commandsRead = (read().bytesRead - imageStartSize) / commandSize;
-            worstLead = std::max(worstLead, value - commandsRead);
+            const double sinceRead = double(clock.nsecsElapsed() - lastReadNs) / 1e9;
+            const auto onTheWire =
+                readBurst + qint64(sinceRead * double(LineRatePacer::bytesPerSecond));
+            const qint64 shownBytes = imageStartSize + value * commandSize;
+            worstExcess = std::max(worstExcess, shownBytes - read().bytesRead - onTheWire);
             shown = value;
         });
 
@@ -122,8 +128,10 @@ private slots:
         const qint64 finishedNs = clock.nsecsElapsed();
         const double wireNs = double(total) / double(LineRatePacer::bytesPerSecond) * 1e9;
 
-        QVERIFY2(worstLead <= onTheWire / commandSize,
-                 qPrintable(QStringLiteral("the bar ran %1 commands ahead").arg(worstLead)));
+        QVERIFY2(worstExcess <= 0,
+                 qPrintable(QStringLiteral("the bar ran %1 bytes ahead of the device and the "
+                                           "wire")
+                                .arg(worstExcess)));
         QCOMPARE(shown, dark);
         QVERIFY(bar()->isHidden());
         QVERIFY2(lastByteNs >= 0 && lastByteNs <= finishedNs,
