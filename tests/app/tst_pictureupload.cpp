@@ -1,7 +1,6 @@
 #include "WindowDriver.h"
 #include "image/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
-#include "support/RunUntil.h"
 
 #include "sim/LineRatePacer.h"
 #include "sim/PtyEndpoint.h"
@@ -15,8 +14,6 @@
 #include <memory>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr qint64 imageStartSize = 3;
 constexpr qint64 commandSize = 5;
@@ -93,7 +90,9 @@ private slots:
     }
 
     // The bar shows what the device has been sent, and the upload ends when the
-    // device has the last pixel, not when the window has handed it over.
+    // device has the last pixel, not when the window has handed it over. The
+    // device here shares the window's thread, and may read late: what the line
+    // has carried since it last read counts as on the wire.
     void progressFollowsTheDevice() {
         constexpr int dark = 6000;
         const QImage picture = darkFirst(dark);
@@ -101,48 +100,49 @@ private slots:
         const qint64 total = imageStartSize + dark * commandSize;
 
         QElapsedTimer clock;
-        qint64 lastByteNs = -1;
         qint64 lastReadNs = 0;
-        connect(m_pty.get(), &PtyEndpoint::received, this, [&] {
-            lastReadNs = clock.nsecsElapsed();
-            if (lastByteNs < 0 && read().bytesRead >= total)
-                lastByteNs = lastReadNs;
-        });
-        // On the wire: what the line has carried since the device last read, and
-        // the burst it may take at once.
+        connect(m_pty.get(), &PtyEndpoint::received, this,
+                [&] { lastReadNs = clock.nsecsElapsed(); });
+        const auto carriedSinceRead = [&] {
+            const double seconds = double(clock.nsecsElapsed() - lastReadNs) / 1e9;
+            return qint64(seconds * double(LineRatePacer::bytesPerSecond));
+        };
         qint64 worstExcess = std::numeric_limits<qint64>::min();
-        int shown = 0;
+        qint64 endNs = -1;
+        qint64 unreadAtEnd = -1;
+        qint64 onTheWireAtEnd = -1;
         connect(bar(), &QProgressBar::valueChanged, this, [&](int value) {
-            const double sinceRead = double(clock.nsecsElapsed() - lastReadNs) / 1e9;
-            const auto onTheWire =
-                readBurst + qint64(sinceRead * double(LineRatePacer::bytesPerSecond));
             const qint64 shownBytes = imageStartSize + value * commandSize;
+            const qint64 onTheWire = readBurst + carriedSinceRead();
             worstExcess = std::max(worstExcess, shownBytes - read().bytesRead - onTheWire);
-            shown = value;
+            // The last command shown as sent, in the same look that ends the upload.
+            if (value == dark) {
+                endNs = clock.nsecsElapsed();
+                unreadAtEnd = total - read().bytesRead;
+                onTheWireAtEnd = carriedSinceRead();
+            }
         });
 
         clock.start();
         m_driver->click(u"SendImg");
         QVERIFY(bar()->isVisible());
-        QVERIFY(runUntil([&] { return !sendImg()->isEnabled(); }, 10s, 1ms));
-        const qint64 finishedNs = clock.nsecsElapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(!sendImg()->isEnabled(), 10000);
+        QVERIFY(bar()->isHidden());
         const double wireNs = double(total) / double(LineRatePacer::bytesPerSecond) * 1e9;
 
         QVERIFY2(worstExcess <= 0,
-                 qPrintable(QStringLiteral("the bar ran %1 bytes ahead of the device and the "
-                                           "wire")
+                 qPrintable(QStringLiteral("the bar ran %1 bytes ahead of the device and the wire")
                                 .arg(worstExcess)));
-        QCOMPARE(shown, dark);
-        QVERIFY(bar()->isHidden());
-        QVERIFY2(lastByteNs >= 0 && lastByteNs <= finishedNs,
-                 qPrintable(QStringLiteral("the device's last byte at %1 ms, the end at %2 ms")
-                                .arg(lastByteNs / 1e6)
-                                .arg(finishedNs / 1e6)));
-        QVERIFY2(finishedNs <= 1.02 * wireNs,
-                 qPrintable(QStringLiteral("the end at %1 ms, the wire takes %2 ms")
-                                .arg(finishedNs / 1e6)
-                                .arg(wireNs / 1e6)));
-        QCOMPARE(read().pixelsSet, dark);
+        QVERIFY(endNs >= 0);
+        QVERIFY2(unreadAtEnd <= onTheWireAtEnd,
+                 qPrintable(QStringLiteral("the end with %1 bytes unread, %2 on the wire")
+                                .arg(unreadAtEnd)
+                                .arg(onTheWireAtEnd)));
+        QVERIFY2(endNs <= 1.02 * wireNs, qPrintable(QStringLiteral("the end at %1 ms, the wire "
+                                                                   "takes %2 ms")
+                                                        .arg(endNs / 1e6)
+                                                        .arg(wireNs / 1e6)));
+        QTRY_COMPARE(read().pixelsSet, dark);
         QVERIFY(displays(m_device->device(), picture));
     }
 
