@@ -91,8 +91,10 @@ private slots:
 
     // The bar shows what the device has been sent, and the upload ends when the
     // device has the last pixel, not when the window has handed it over. The
-    // device here shares the window's thread, and may read late: what the line
-    // has carried since it last read counts as on the wire.
+    // device here shares the window's thread and may read late; on a real line
+    // it would have the bytes as they arrive, so what the line has carried and
+    // the device not yet read counts as on the wire: since its last read, or
+    // since the click, whichever is more.
     void progressFollowsTheDevice() {
         constexpr int dark = 6000;
         const QImage picture = darkFirst(dark);
@@ -103,9 +105,12 @@ private slots:
         qint64 lastReadNs = 0;
         connect(m_pty.get(), &PtyEndpoint::received, this,
                 [&] { lastReadNs = clock.nsecsElapsed(); });
-        const auto carriedSinceRead = [&] {
-            const double seconds = double(clock.nsecsElapsed() - lastReadNs) / 1e9;
+        const auto carried = [&](qint64 sinceNs) {
+            const double seconds = double(clock.nsecsElapsed() - sinceNs) / 1e9;
             return qint64(seconds * double(LineRatePacer::bytesPerSecond));
+        };
+        const auto onTheWire = [&] {
+            return std::max(carried(lastReadNs), carried(0) - read().bytesRead);
         };
         qint64 worstExcess = std::numeric_limits<qint64>::min();
         qint64 endNs = -1;
@@ -113,13 +118,13 @@ private slots:
         qint64 onTheWireAtEnd = -1;
         connect(bar(), &QProgressBar::valueChanged, this, [&](int value) {
             const qint64 shownBytes = imageStartSize + value * commandSize;
-            const qint64 onTheWire = readBurst + carriedSinceRead();
-            worstExcess = std::max(worstExcess, shownBytes - read().bytesRead - onTheWire);
+            worstExcess =
+                std::max(worstExcess, shownBytes - read().bytesRead - readBurst - onTheWire());
             // The last command shown as sent, in the same look that ends the upload.
             if (value == dark) {
                 endNs = clock.nsecsElapsed();
                 unreadAtEnd = total - read().bytesRead;
-                onTheWireAtEnd = carriedSinceRead();
+                onTheWireAtEnd = onTheWire();
             }
         });
 
