@@ -43,6 +43,15 @@ struct StalledDevice {
     }
 };
 
+// The port set up as the window sets it, open on a stalled device.
+struct StalledPort {
+    StalledDevice device;
+    FixedDirectory directory{device.slavePath};
+    PortCom port{directory};
+
+    StalledPort() { applyLinkSettings(port); }
+};
+
 } // namespace
 
 class tst_PortCom final : public QObject {
@@ -50,10 +59,8 @@ class tst_PortCom final : public QObject {
 private slots:
     // What is queued counts as not yet gone, and leaves the count as the device reads it.
     void outBufferCountsWhatWaits() {
-        StalledDevice device;
-        FixedDirectory directory(device.slavePath);
-        PortCom port(directory);
-        applyLinkSettings(port);
+        StalledPort rig;
+        PortCom& port = rig.port;
         QVERIFY(!port.setPortOpen(true));
         QCOMPARE(port.OutBufferCount(), 0);
 
@@ -63,25 +70,23 @@ private slots:
         QVERIFY2(port.OutBufferCount() > 0 && port.OutBufferCount() < sentBytes,
                  qPrintable(QString::number(port.OutBufferCount())));
         qsizetype read = 0;
-        QTRY_VERIFY((read += device.readAll(), port.OutBufferCount() == 0));
-        read += device.readAll();
+        QTRY_VERIFY((read += rig.device.readAll(), port.OutBufferCount() == 0));
+        read += rig.device.readAll();
         QCOMPARE(read, sentBytes);
     }
 
     // Closing drops the queue: the device reads no more than the pty's own line
     // buffer (4 KB), which the port cannot reach, of the 30 KB sent.
     void closingDropsTheQueue() {
-        StalledDevice device;
-        FixedDirectory directory(device.slavePath);
-        PortCom port(directory);
-        applyLinkSettings(port);
+        StalledPort rig;
+        PortCom& port = rig.port;
         QVERIFY(!port.setPortOpen(true));
         port.setOutput(QByteArray(sentBytes, 'x'));
         QTest::qWait(100);
 
         QVERIFY(!port.setPortOpen(false));
         QCOMPARE(port.OutBufferCount(), 0);
-        const qsizetype read = device.readAll();
+        const qsizetype read = rig.device.readAll();
         QVERIFY2(read <= 4096,
                  qPrintable(QStringLiteral("%1 bytes read after the close").arg(read)));
     }
