@@ -123,6 +123,8 @@ void Main::buildMenus() {
     Port->setObjectName(QStringLiteral("Port"));
     Port->setToolTipsVisible(true);
     Detect = makeEntry(QStringLiteral("Detect"), QStringLiteral("Detect"), Port);
+    // The array's first entry stays hidden, since no port is numbered 0;
+    // Load() adds COM1 to COM15 after it.
     COM[0] = makeEntry(QStringLiteral("COM"), QStringLiteral("COM0"), Port);
     COM[0]->setVisible(false);
 }
@@ -180,6 +182,7 @@ void Main::Load() {
 }
 
 void Main::Connect_Click() {
+    // The caption is the connection state: "Connect" while disconnected.
     if (Connect->text() == u"Connect") {
         if (const auto failure = openPort()) {
             showMessage(failure->message());

@@ -242,7 +242,7 @@ void tst_SimProgram::readsAtTheLineRate() {
     clock.start();
     terminal.write(command.repeated(commands));
     // A reply shows that its command was read: never more read than the wire
-    // carried since the first byte, beyond the small burst a pause earns.
+    // carried since the first byte, plus the small burst allowed after a pause.
     qint64 mostAhead = -1;
     const auto allAnswered = [&] {
         const qint64 read = terminal.received().count(reply) * command.size();
