@@ -5,9 +5,14 @@
 #include "app/MainPlace.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/Twips.h"
+#include "image/BitmapLoader.h"
+#include "image/CommonDialog.h"
+#include "image/ImageUpload.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
+#include "terminal/ConsoleController.h"
+#include "terminal/ConsoleView.h"
 
 #include <QAccessible>
 #include <QCloseEvent>

@@ -1,6 +1,7 @@
 #include "WindowDriver.h"
 
 #include "serial/DeviceLister.h"
+#include "terminal/ConsoleView.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -2,6 +2,7 @@
 #include "image/BmpFixture.h"
 #include "serial/SysfsDeviceLister.h"
 #include "support/PrivateRuntime.h"
+#include "terminal/ConsoleView.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

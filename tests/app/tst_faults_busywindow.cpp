@@ -2,6 +2,8 @@
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
 
+#include "terminal/ConsoleView.h"
+
 #include <QtTest>
 
 #include <chrono>

@@ -4,6 +4,7 @@
 #include "support/PrivateRuntime.h"
 
 #include "serial/SysfsDeviceLister.h"
+#include "terminal/ConsoleView.h"
 
 #include <QApplication>
 #include <QProgressBar>

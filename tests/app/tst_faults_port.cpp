@@ -8,6 +8,7 @@
 
 #include "serial/SysfsDeviceLister.h"
 #include "serial/VirtualPortFolder.h"
+#include "terminal/ConsoleView.h"
 
 #include <QProgressBar>
 #include <QtTest>
