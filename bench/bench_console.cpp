@@ -6,9 +6,8 @@
 
 #include "support/Figure.h"
 #include "support/PrivateRuntime.h"
-#include "support/SimProcess.h"
 #include "support/Usage.h"
-#include "support/WindowRig.h"
+#include "support/WindowDriver.h"
 
 #include "terminal/ConsoleView.h"
 
@@ -76,14 +75,14 @@ std::pair<double, double> round(ConsoleView& console, LineSource& lines) {
 int main(int argc, char* argv[]) {
     PrivateRuntime runtime;
     QApplication app(argc, argv);
-    WindowRig smallRig;
-    WindowRig largeRig;
-    if (!smallRig.isExposed() || !largeRig.isExposed()) {
+    WindowDriver smallWindow;
+    WindowDriver largeWindow;
+    if (!smallWindow.waitExposed() || !largeWindow.waitExposed()) {
         std::fprintf(stderr, "bench_console: the windows were not shown\n");
         return 2;
     }
-    ConsoleView& small = smallRig.console();
-    ConsoleView& large = largeRig.console();
+    ConsoleView& small = smallWindow.console();
+    ConsoleView& large = largeWindow.console();
     LineSource lines;
 
     fill(small, lines, smallConsole);

@@ -1,84 +1,53 @@
-#include "app/Main.h"
-#include "image/BmpFixture.h"
-#include "serial/SysfsDeviceLister.h"
+#include "support/BmpFixture.h"
 #include "support/PrivateRuntime.h"
+#include "support/SimulatedDevice.h"
+#include "support/WindowDriver.h"
+
 #include "terminal/ConsoleView.h"
 
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
-#include <QProcess>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
 
 // The window against the real simulated device, found as a user finds it:
 // through the Port menu, by the machine's own port scan.
 class tst_EndToEnd final : public QObject {
     Q_OBJECT
     PrivateRuntime m_runtime;
-    QProcess m_simulator;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<SimulatedDevice> m_simulator;
+    std::unique_ptr<WindowDriver> m_driver;
 
-    template <typename T = QWidget> T* widget(const char* name) {
-        return m_main->findChild<T*>(QLatin1StringView(name));
-    }
-    QAction* action(const char* name) {
-        return m_main->findChild<QAction*>(QLatin1StringView(name));
-    }
-    ConsoleView* console() { return widget<ConsoleView>("Console"); }
     QString displayPng() const { return m_runtime.filePath(QStringLiteral("display.png")); }
-
-    QAction* simulatedEntry() {
-        for (QAction* entry : m_main->findChild<QMenu*>(QStringLiteral("Port"))->actions())
-            if (entry->isVisible() && entry->toolTip().contains(u"simulated"))
-                return entry;
-        return nullptr;
-    }
-
-    void chooseFile(const QString& path) {
-        widget<QPushButton>("LoadImage")->click();
-        auto* dialog = m_main->findChild<QFileDialog*>(QStringLiteral("CommonDialog"));
-        QVERIFY(dialog && dialog->isVisible());
-        dialog->selectFile(path);
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    }
 
 private slots:
     void initTestCase() {
         QVERIFY(m_runtime.isValid());
-        m_simulator.start(QStringLiteral(GLCDTERM_SIM_PATH),
-                          {QStringLiteral("--headless"), QStringLiteral("--name"),
-                           QStringLiteral("endtoend"), QStringLiteral("--png"), displayPng()});
-        QVERIFY(m_simulator.waitForReadyRead(5000));
+        m_simulator = std::make_unique<SimulatedDevice>(QStringLiteral("endtoend"), displayPng());
+        QVERIFY(m_simulator->start());
 
-        m_main = std::make_unique<Main>(std::make_unique<SysfsDeviceLister>());
-        m_main->show();
-        QTRY_VERIFY(simulatedEntry());
-        simulatedEntry()->trigger();
-        action("Connect")->trigger();
-        QCOMPARE(action("Connect")->text(), "Disconnect");
+        m_driver = std::make_unique<WindowDriver>();
+        QTRY_VERIFY(m_driver->entryFor(m_simulator->linkPath()) != 0);
+        m_driver->choose(m_driver->entryFor(m_simulator->linkPath()));
+        m_driver->clickConnect();
+        QCOMPARE(m_driver->action(u"Connect")->text(), "Disconnect");
     }
     void cleanupTestCase() {
-        m_main.reset();
-        m_simulator.terminate();
-        QVERIFY(m_simulator.waitForFinished(5000));
+        m_driver.reset();
+        QVERIFY(m_simulator->stop(SIGTERM));
     }
 
     void commandLineGetsTheDevicesReply() {
-        widget<QLineEdit>("CommandeTx")->setText(QStringLiteral("hello"));
-        widget<QPushButton>("Send")->click();
-        QTRY_VERIFY(!console()->receivedLines().isEmpty());
-        QCOMPARE(console()->receivedLines().last(), QByteArray("? hello"));
+        m_driver->typeLine(QStringLiteral("hello"));
+        QTRY_VERIFY(!m_driver->console().receivedLines().isEmpty());
+        QCOMPARE(m_driver->console().receivedLines().last(), QByteArray("? hello"));
     }
 
     void clearConsoleEmptiesItThroughTheDevice() {
-        QTRY_VERIFY(!console()->toPlainText().isEmpty());
-        widget<QPushButton>("ClearConsole")->click();
-        QTRY_VERIFY(console()->toPlainText().isEmpty());
-        QCOMPARE(console()->textCursor().position(), 0);
+        QTRY_VERIFY(!m_driver->console().toPlainText().isEmpty());
+        m_driver->click(u"ClearConsole");
+        QTRY_VERIFY(m_driver->console().toPlainText().isEmpty());
+        QCOMPARE(m_driver->console().textCursor().position(), 0);
     }
 
     void uploadedPictureComesBackPixelForPixel() {
@@ -94,13 +63,13 @@ private slots:
         }
         const QString bmp = m_runtime.filePath(QStringLiteral("picture.bmp"));
         writeFile(bmp, bmpFile(picture));
-        chooseFile(bmp);
-        QTRY_VERIFY(widget("SendImg")->isEnabled());
+        m_driver->loadPicture(bmp);
+        QTRY_VERIFY(m_driver->widget(u"SendImg")->isEnabled());
 
-        widget<QPushButton>("SendImg")->click();
-        QVERIFY(widget<QProgressBar>("UploadProgress")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!widget("SendImg")->isEnabled(), 30000);
-        QVERIFY(!widget<QProgressBar>("UploadProgress")->isVisible());
+        m_driver->click(u"SendImg");
+        QVERIFY(m_driver->widget(u"UploadProgress")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_driver->widget(u"SendImg")->isEnabled(), 30000);
+        QVERIFY(!m_driver->widget(u"UploadProgress")->isVisible());
 
         QImage expected(128, 64, QImage::Format_Grayscale8);
         for (int y = 0; y < 64; ++y)

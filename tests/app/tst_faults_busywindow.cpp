@@ -1,6 +1,6 @@
-#include "WindowDriver.h"
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "support/WindowDriver.h"
 
 #include "terminal/ConsoleView.h"
 

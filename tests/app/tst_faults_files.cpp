@@ -1,7 +1,8 @@
-#include "WindowDriver.h"
-#include "image/BmpFixture.h"
+#include "support/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
+#include "support/OpenDescriptors.h"
 #include "support/Pty.h"
+#include "support/WindowDriver.h"
 
 #include <QBuffer>
 #include <QLabel>

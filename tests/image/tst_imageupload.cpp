@@ -1,5 +1,5 @@
-#include "BmpFixture.h"
-#include "LoaderRig.h"
+#include "support/BmpFixture.h"
+#include "support/LoaderRig.h"
 #include "support/PtyPort.h"
 
 #include "image/ImageUpload.h"
