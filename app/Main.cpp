@@ -1,12 +1,16 @@
 #include "app/Main.h"
 
 #include "app/BuiltInPicture.h"
+#include "app/PictureFitting.h"
 #include "app/Twips.h"
+#include "app/UserMessage.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -101,6 +106,12 @@ void Main::buildControls() {
     Picture1->setFocusPolicy(Qt::StrongFocus);
     Picture1->setPixmap(builtInPicture());
     Picture1->raise();
+    FitPicture = new QAction(QStringLiteral("Fit a picture…"), Picture1);
+    FitPicture->setObjectName(QStringLiteral("FitPicture"));
+    Picture1->addAction(FitPicture);
+    Picture1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A picture file dropped anywhere on the window opens the fit dialog.
+    setAcceptDrops(true);
 
     setTabOrder(CommandeTx, Console);
     setTabOrder(Console, ClearConsole);
@@ -139,6 +150,11 @@ void Main::bindEvents() {
     m_loader = std::make_unique<BitmapLoader>(*CommonDialog, *Picture1, *SendImg, ImgTmp);
     connect(LoadImage, &QPushButton::clicked, m_loader.get(), &BitmapLoader::start);
     connect(m_loader.get(), &BitmapLoader::loadFailed, this, &Main::showMessage);
+
+    m_pictureFitting = std::make_unique<PictureFitting>(*this);
+    connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
+    connect(m_pictureFitting.get(), &PictureFitting::used, this, &Main::usePicture);
+    connect(m_pictureFitting.get(), &PictureFitting::failed, this, &Main::showMessage);
 
     m_upload = std::make_unique<ImageUpload>(PortCom, ImgTmp, *SendImg);
     connect(SendImg, &QPushButton::clicked, m_upload.get(), &ImageUpload::start);
@@ -241,17 +257,25 @@ void Main::PortCom_deviceLost(const PortFailure& failure) {
                     .arg(failure.portName, failure.devicePath, failure.reason));
 }
 
-void Main::showMessage(const QString& text) {
-    if (!m_message) {
-        m_message = new QMessageBox(QMessageBox::Warning, QStringLiteral("glcdterm"), text,
-                                    QMessageBox::Ok, this);
-        m_message->setObjectName(QStringLiteral("Message"));
-        m_message->setAttribute(Qt::WA_DeleteOnClose);
-        m_message->setWindowModality(Qt::WindowModal);
-        m_message->open();
+void Main::showMessage(const QString& text) { showUserMessage(m_message, this, text); }
+
+void Main::usePicture(const MonoPicture& picture) {
+    ImgTmp = picture.bitmapText();
+    Picture1->setPixmap(QPixmap::fromImage(picture.image()));
+    SendImg->setEnabled(true);
+}
+
+void Main::dragEnterEvent(QDragEnterEvent* event) {
+    if (!PictureFitting::droppedFile(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Main::dropEvent(QDropEvent* event) {
+    const QString fileName = PictureFitting::droppedFile(*event->mimeData());
+    if (fileName.isEmpty())
         return;
-    }
-    m_message->setText(text);
+    event->acceptProposedAction();
+    m_pictureFitting->open(fileName);
 }
 
 void Main::keyPressEvent(QKeyEvent* event) {

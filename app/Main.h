@@ -3,6 +3,7 @@
 #include "image/BitmapLoader.h"
 #include "image/CommonDialog.h"
 #include "image/ImageUpload.h"
+#include "image/MonoPicture.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
 #include "terminal/ConsoleController.h"
@@ -19,6 +20,7 @@
 #include <optional>
 
 class DeviceLister;
+class PictureFitting;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -45,6 +47,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
@@ -59,6 +63,9 @@ private:
     void DetectComPorts();
     void PortCom_deviceLost(const PortFailure& failure);
     void Unload();
+
+    // A fitted picture becomes the loaded one, as after a load through IMAGE.
+    void usePicture(const MonoPicture& picture);
 
     void enterConnected();
     void enterDisconnected();
@@ -83,11 +90,13 @@ private:
     QAction* Connect = nullptr;
     QAction* Exit = nullptr;
     QAction* Detect = nullptr;
+    QAction* FitPicture = nullptr;
     std::array<QAction*, comEntryCount + 1> COM{};
 
     std::unique_ptr<ConsoleController> m_consoleController;
     std::unique_ptr<::CommonDialog> CommonDialog;
     std::unique_ptr<BitmapLoader> m_loader;
     std::unique_ptr<ImageUpload> m_upload;
+    std::unique_ptr<PictureFitting> m_pictureFitting;
     QPointer<QMessageBox> m_message;
 };
