@@ -9,8 +9,6 @@
 #include "serial/PortDetection.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -110,8 +107,6 @@ void Main::buildControls() {
     FitPicture->setObjectName(QStringLiteral("FitPicture"));
     Picture1->addAction(FitPicture);
     Picture1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    // A picture file dropped anywhere on the window opens the fit dialog.
-    setAcceptDrops(true);
 
     setTabOrder(CommandeTx, Console);
     setTabOrder(Console, ClearConsole);
@@ -155,6 +150,10 @@ void Main::bindEvents() {
     connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
     connect(m_pictureFitting.get(), &PictureFitting::used, this, &Main::usePicture);
     connect(m_pictureFitting.get(), &PictureFitting::failed, this, &Main::showMessage);
+    // A picture file dropped anywhere on the window, the text boxes included.
+    for (QWidget* target :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(CommandeTx), Console->viewport()})
+        m_pictureFitting->takeDrops(*target);
 
     m_upload = std::make_unique<ImageUpload>(PortCom, ImgTmp, *SendImg);
     connect(SendImg, &QPushButton::clicked, m_upload.get(), &ImageUpload::start);
@@ -263,19 +262,6 @@ void Main::usePicture(const MonoPicture& picture) {
     ImgTmp = picture.bitmapText();
     Picture1->setPixmap(QPixmap::fromImage(picture.image()));
     SendImg->setEnabled(true);
-}
-
-void Main::dragEnterEvent(QDragEnterEvent* event) {
-    if (!PictureFitting::droppedFile(*event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void Main::dropEvent(QDropEvent* event) {
-    const QString fileName = PictureFitting::droppedFile(*event->mimeData());
-    if (fileName.isEmpty())
-        return;
-    event->acceptProposedAction();
-    m_pictureFitting->open(fileName);
 }
 
 void Main::keyPressEvent(QKeyEvent* event) {

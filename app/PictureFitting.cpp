@@ -2,6 +2,7 @@
 
 #include "app/PictureFitDialog.h"
 
+#include <QDropEvent>
 #include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
@@ -14,6 +15,14 @@ QString pictureFilter() {
     for (const QByteArray& suffix : QImageReader::supportedImageFormats())
         patterns.append(QStringLiteral("*.%1").arg(QString::fromLatin1(suffix)));
     return QStringLiteral("Pictures|%1|All files|*").arg(patterns.join(u' '));
+}
+
+// The first local file of a drop; empty when it brings none.
+QString droppedFile(const QMimeData& data) {
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
 }
 
 } // namespace
@@ -32,11 +41,23 @@ PictureFitting::PictureFitting(QWidget& window, QObject* parent)
     connect(&m_reading, &PictureReading::failed, this, &PictureFitting::failed);
 }
 
-QString PictureFitting::droppedFile(const QMimeData& data) {
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    return {};
+void PictureFitting::takeDrops(QWidget& widget) {
+    widget.setAcceptDrops(true);
+    widget.installEventFilter(this);
+}
+
+bool PictureFitting::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString fileName = droppedFile(*drop->mimeData());
+    if (fileName.isEmpty())
+        return QObject::eventFilter(watched, event);
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        open(fileName);
+    return true;
 }
 
 void PictureFitting::choose() { m_chooser.ShowOpen(); }

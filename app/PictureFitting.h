@@ -9,7 +9,6 @@
 #include <QString>
 
 class PictureFitDialog;
-class QMimeData;
 class QWidget;
 
 // "Fit a picture…" and a picture dropped on the window: the file is chosen or
@@ -20,18 +19,20 @@ class PictureFitting final : public QObject {
 public:
     explicit PictureFitting(QWidget& window, QObject* parent = nullptr);
 
-    // The first local file of a drop; empty when it brings none.
-    [[nodiscard]] static QString droppedFile(const QMimeData& data);
-
     // Asks for a picture file; returns at once.
     void choose();
     // Reads `fileName` and opens the dialog on it; nothing while the dialog shows.
     void open(const QString& fileName);
+    // A file dropped on `widget` is opened, also where the widget takes dropped text.
+    void takeDrops(QWidget& widget);
 
 signals:
     void used(const MonoPicture& picture);
     // The file could not be read as a picture: its name and the reason.
     void failed(const QString& message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showDialog(const QString& fileName, std::shared_ptr<const PictureFitter> fitter);
