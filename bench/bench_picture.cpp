@@ -4,14 +4,21 @@
 
 #include "support/Figure.h"
 
+#include "app/PictureFitDialog.h"
+#include "image/FileAccess.h"
 #include "image/PictureFit.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
+#include <QSlider>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -60,7 +67,7 @@ Times timed(int runs, const std::function<void(int)>& work) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QImage picture = photo(4000, 3000);
     FitOptions atkinson;
     atkinson.dithering = Dithering::Atkinson;
@@ -74,8 +81,17 @@ int main(int argc, char* argv[]) {
                .arg(conversions)
                .arg(conversion.worst, 0, 'f', 1));
 
+    QTemporaryDir folder;
+    const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
+    if (!picture.save(jpeg, "JPEG", 90))
+        return 2;
+    QString failure;
+    const Times decoding = timed(3, [&](int) { dark += readPicture(jpeg, failure).width(); });
+    inform(QStringLiteral("picture: reading a 4000x3000 JPEG, median"), decoding.median,
+           QStringLiteral("ms"), QStringLiteral("off the window's thread, before the reduction"));
+
     const auto start = Clock::now();
-    const PictureFitter fitter(picture);
+    const auto fitter = std::make_shared<const PictureFitter>(picture);
     inform(QStringLiteral("picture: the dialog's reduction, once a picture"),
            Millis(Clock::now() - start).count(), QStringLiteral("ms"),
            QStringLiteral("4000x3000, for all three placements"));
@@ -89,13 +105,42 @@ int main(int argc, char* argv[]) {
                 for (const int threshold : {40, 128, 200})
                     for (const bool invert : {false, true})
                         changes.push_back({placement, background, threshold, dithering, invert});
-    const Times change = timed(int(changes.size()), [&](int i) {
-        dark += fitter.fit(changes[size_t(i)]).darkCount();
-    });
+    const Times change = timed(int(changes.size()),
+                               [&](int i) { dark += fitter->fit(changes[size_t(i)]).darkCount(); });
     report(QStringLiteral("picture: an option changed, the fitter, worst"), change.worst,
            QStringLiteral("ms"), Goal::AtMost, frameMs,
            QStringLiteral("%1 changes, median %2 ms")
                .arg(changes.size())
                .arg(change.median, 0, 'f', 3));
+
+    // The dialog's own answer: the controls set as a user sets them, the preview drawn.
+    auto* dialog = new PictureFitDialog(QStringLiteral("photo.jpg"), fitter, nullptr);
+    dialog->show();
+    auto* placement = dialog->findChild<QComboBox*>(QStringLiteral("Placement"));
+    auto* dithering = dialog->findChild<QComboBox*>(QStringLiteral("Dithering"));
+    auto* threshold = dialog->findChild<QSlider*>(QStringLiteral("Threshold"));
+    auto* invert = dialog->findChild<QCheckBox*>(QStringLiteral("Invert"));
+    const Times control = timed(200, [&](int i) {
+        switch (i % 4) {
+        case 0:
+            dithering->setCurrentIndex((dithering->currentIndex() + 1) % dithering->count());
+            break;
+        case 1:
+            threshold->setValue(40 + (i * 7) % 180);
+            break;
+        case 2:
+            invert->toggle();
+            break;
+        default:
+            placement->setCurrentIndex((placement->currentIndex() + 1) % placement->count());
+        }
+        dialog->repaint();
+    });
+    report(QStringLiteral("picture: an option changed, the dialog, worst"), control.worst,
+           QStringLiteral("ms"), Goal::AtMost, frameMs,
+           QStringLiteral("200 changes of its controls, each with the preview painted; median "
+                          "%1 ms")
+               .arg(control.median, 0, 'f', 3));
+    delete dialog;
     return dark < 0 ? 2 : benchExitCode();
 }
