@@ -47,8 +47,8 @@ void diffuse(const GreyPixels& grey, QRect area, int threshold, Kernel kernel,
     }
 }
 
-void threshold(const GreyPixels& grey, QRect area, int threshold, bool ordered,
-               MonoPicture& picture) {
+void compare(const GreyPixels& grey, QRect area, int threshold, bool ordered,
+             MonoPicture& picture) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             // The tile's 16 thresholds lie evenly over the greys, each in the middle of its step.
@@ -64,9 +64,9 @@ void dither(const GreyPixels& grey, QRect area, int threshold, Dithering ditheri
             MonoPicture& picture) {
     switch (dithering) {
     case Dithering::None:
-        return ::threshold(grey, area, threshold, false, picture);
+        return compare(grey, area, threshold, false, picture);
     case Dithering::Bayer4x4:
-        return ::threshold(grey, area, threshold, true, picture);
+        return compare(grey, area, threshold, true, picture);
     case Dithering::FloydSteinberg:
         return diffuse(grey, area, threshold, {floydSteinberg, 16}, picture);
     case Dithering::Atkinson:

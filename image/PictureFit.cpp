@@ -23,9 +23,18 @@ MonoPicture fitPicture(const QImage& picture, const FitOptions& options) {
 }
 
 PictureFitter::PictureFitter(const QImage& picture)
-    : m_scaled{ScaledPicture(picture, Placement::Fit), ScaledPicture(picture, Placement::Fill),
-               ScaledPicture(picture, Placement::Stretch)} {}
+    : m_fit(picture, Placement::Fit)
+    , m_fill(picture, Placement::Fill)
+    , m_stretch(picture, Placement::Stretch) {}
 
 MonoPicture PictureFitter::fit(const FitOptions& options) const {
-    return render(m_scaled[size_t(options.placement)], options);
+    switch (options.placement) {
+    case Placement::Fill:
+        return render(m_fill, options);
+    case Placement::Stretch:
+        return render(m_stretch, options);
+    case Placement::Fit:
+        break;
+    }
+    return render(m_fit, options);
 }

@@ -5,9 +5,6 @@
 #include "image/ScaledPicture.h"
 
 #include <QImage>
-
-#include <array>
-
 // A picture of any size and format as the device will show it. The same picture
 // and options give the same result on every machine.
 [[nodiscard]] MonoPicture fitPicture(const QImage& picture, const FitOptions& options);
@@ -22,5 +19,7 @@ public:
     [[nodiscard]] MonoPicture fit(const FitOptions& options) const;
 
 private:
-    std::array<ScaledPicture, 3> m_scaled;
+    ScaledPicture m_fit;
+    ScaledPicture m_fill;
+    ScaledPicture m_stretch;
 };
