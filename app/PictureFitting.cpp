@@ -32,7 +32,7 @@ PictureFitting::PictureFitting(QWidget& window, QObject* parent)
     , m_window(window)
     , m_chooser(&window, QStringLiteral("PictureChooser")) {
     m_chooser.setFilter(pictureFilter());
-    m_chooser.setDialogTitle(QStringLiteral("Fit a picture"));
+    m_chooser.setDialogTitle(QStringLiteral("Choose a picture to fit"));
     connect(&m_chooser, &CommonDialog::Closed, this, [this] {
         if (const QString fileName = m_chooser.FileName(); !fileName.isEmpty())
             open(fileName);
