@@ -85,8 +85,11 @@ void PictureFitDialog::buildControls() {
     threshold->addWidget(m_thresholdValue);
 
     m_invert = named(new QCheckBox(QStringLiteral("Invert")), "Invert", QStringLiteral("Invert"));
-    m_darkPixels = named(new QLabel, "DarkPixels", QStringLiteral("Dark pixels"));
-    m_saved = named(new QLabel, "Saved", QStringLiteral("Saved"));
+    // Labels are read by their text.
+    m_darkPixels = new QLabel;
+    m_darkPixels->setObjectName(QStringLiteral("DarkPixels"));
+    m_saved = new QLabel;
+    m_saved->setObjectName(QStringLiteral("Saved"));
     m_saved->setWordWrap(true);
 
     auto* form = new QFormLayout;
@@ -150,6 +153,7 @@ void PictureFitDialog::render() {
     m_darkPixels->setText(QStringLiteral("%1 dark pixels: about %2 s to send at 115200 baud")
                               .arg(dark)
                               .arg(dark * secondsPerDarkPixel, 0, 'f', 1));
+    m_preview->setAccessibleDescription(m_darkPixels->text());
 }
 
 void PictureFitDialog::use() {

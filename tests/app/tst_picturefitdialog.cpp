@@ -187,7 +187,7 @@ private slots:
             const bool control =
                 qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)
                 || qobject_cast<QAbstractSlider*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
-                || widget->objectName() == u"FitPreview" || widget->objectName() == u"DarkPixels";
+                || widget->objectName() == u"FitPreview";
             if (!control || widget->window() != m_dialog)
                 continue;
             ++controls;
@@ -196,7 +196,7 @@ private slots:
             QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
                      qPrintable(widget->metaObject()->className() + (u' ' + widget->objectName())));
         }
-        QCOMPARE(controls, 11);
+        QCOMPARE(controls, 10);
     }
 
     void useHandsOnTheShownPictureAndCloses() {
