@@ -1,6 +1,9 @@
 #include "app/Main.h"
 
 #include "app/BuiltInPicture.h"
+#include "app/CommandHistoryKeys.h"
+#include "app/MainPlace.h"
+#include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
 #include "app/Twips.h"
 #include "app/UserMessage.h"
@@ -8,6 +11,7 @@
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -21,9 +25,6 @@
 
 namespace {
 
-// The client area below the menu bar: what the window's fixed outer height leaves.
-constexpr QSize clientArea{8760 / twipsPerPixel, 4815 / twipsPerPixel};
-constexpr QPoint screenPlace{3015 / twipsPerPixel, 2220 / twipsPerPixel};
 constexpr int detectionPeriodMs = 100;
 
 QPushButton* makeButton(const QString& caption, const char* name, QRect place, QWidget* parent) {
@@ -47,6 +48,7 @@ Main::Main(std::unique_ptr<DeviceLister> devices, QWidget* parent)
                               | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_detectCom(std::move(devices)) {
     setObjectName(QStringLiteral("Main"));
+    QAccessible::installFactory(menuEntryAccessible);
     PortCom.setObjectName(QStringLiteral("PortCom"));
     TimerCheckCom.setObjectName(QStringLiteral("TimerCheckCom"));
     buildControls();
@@ -59,7 +61,7 @@ Main::~Main() = default;
 
 void Main::buildControls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(clientArea);
+    client->setFixedSize(mainClientArea);
     setCentralWidget(client);
 
     CommandeTx = new QLineEdit(client);
@@ -135,21 +137,32 @@ void Main::bindEvents() {
     connect(Exit, &QAction::triggered, this, &Main::close);
     connect(Detect, &QAction::triggered, this, &Main::DetectComPorts);
     connect(&TimerCheckCom, &QTimer::timeout, this, &Main::DetectComPorts);
+    // Once a port is chosen no detection runs by itself; the entries still
+    // tell, whenever the menu opens, whether their devices are there now.
+    connect(Port, &QMenu::aboutToShow, this, [this] {
+        m_detectCom.scan();
+        describeShownEntries();
+    });
     connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
     m_consoleController = std::make_unique<ConsoleController>(PortCom, *Console, *CommandeTx);
     connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
     connect(ClearConsole, &QPushButton::clicked, m_consoleController.get(),
             &ConsoleController::ClearConsole_Click);
+    auto* history = new CommandHistoryKeys(*CommandeTx);
+    connect(m_consoleController.get(), &ConsoleController::commandSent, history,
+            &CommandHistoryKeys::lineSent);
 
     CommonDialog = std::make_unique<::CommonDialog>(this);
     m_loader = std::make_unique<BitmapLoader>(*CommonDialog, *Picture1, *SendImg, ImgTmp);
     connect(LoadImage, &QPushButton::clicked, m_loader.get(), &BitmapLoader::start);
-    connect(m_loader.get(), &BitmapLoader::loadFailed, this, &Main::showMessage);
+    connect(m_loader.get(), &BitmapLoader::loadFailed, this,
+            [this](const QString& text) { showMessage(text); });
 
     m_pictureFitting = std::make_unique<PictureFitting>(*this);
     connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
     connect(m_pictureFitting.get(), &PictureFitting::used, this, &Main::usePicture);
-    connect(m_pictureFitting.get(), &PictureFitting::failed, this, &Main::showMessage);
+    connect(m_pictureFitting.get(), &PictureFitting::failed, this,
+            [this](const QString& text) { showMessage(text); });
     // A picture file dropped anywhere on the window, the text boxes included.
     for (QWidget* target :
          {static_cast<QWidget*>(this), static_cast<QWidget*>(CommandeTx), Console->viewport()})
@@ -178,7 +191,7 @@ void Main::Load() {
     // The title stays blank: an empty one would make the platform show the program's name.
     setWindowTitle(QStringLiteral(" "));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(screenPlace);
+    move(mainScreenPlace);
 }
 
 void Main::Connect_Click() {
@@ -208,28 +221,47 @@ void Main::disconnectPort() {
     PortCom.setPortOpen(false);
 }
 
+// Connected, the user types commands: the keys go to the entry. Disconnected,
+// they go back to the console, where they are at start-up.
 void Main::enterConnected() {
     Connect->setText(QStringLiteral("Disconnect"));
     CommandeTx->setEnabled(true);
     Frame->setEnabled(true);
+    CommandeTx->setFocus();
 }
 
 void Main::enterDisconnected() {
     Connect->setText(QStringLiteral("Connect"));
     CommandeTx->setEnabled(false);
     Frame->setEnabled(false);
+    Console->setFocus();
 }
 
 void Main::DetectComPorts() {
     ::DetectComPorts(m_detectCom, ListCom);
     for (const QString& item : std::as_const(ListCom)) {
         const int k = item.toInt();
-        // Port 16 is found and listed, but there is no menu entry for it.
-        if (k < 1 || k > comEntryCount)
-            continue;
-        COM[k]->setVisible(true);
-        COM[k]->setToolTip(m_detectCom.description(qint16(k)));
+        if (k >= 1 && k <= comEntryCount)
+            COM[k]->setVisible(true);
     }
+    describeShownEntries();
+}
+
+// A shown entry stays shown; what it says follows its device, gone or replaced.
+void Main::describeShownEntries() {
+    for (qint16 k = 1; k <= comEntryCount; ++k) {
+        if (COM[k]->isVisible())
+            describeEntry(*COM[k], m_detectCom.description(k));
+    }
+}
+
+// The tooltip, and the same text for screen readers, which get no tooltips of menu entries.
+void Main::describeEntry(QAction& entry, const QString& description) {
+    if (entry.toolTip() == description)
+        return;
+    entry.setToolTip(description);
+    QAccessibleEvent changed(&entry, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Main::COM_Click(qint16 index) {
@@ -250,13 +282,16 @@ void Main::COM_Click(qint16 index) {
     }
 }
 
+// However the device went, the words are the same; what the system said is a detail.
 void Main::PortCom_deviceLost(const PortFailure& failure) {
     enterDisconnected();
-    showMessage(QStringLiteral("%1 (%2): the device was lost (%3).")
-                    .arg(failure.portName, failure.devicePath, failure.reason));
+    showMessage(failure.lostMessage(), failure.reason);
 }
 
-void Main::showMessage(const QString& text) { showUserMessage(m_message, this, text); }
+// One box at a time: a failure while one shows replaces its text.
+void Main::showMessage(const QString& text, const QString& detail) {
+    showUserMessage(m_message, this, text, detail);
+}
 
 void Main::usePicture(const MonoPicture& picture) {
     ImgTmp = picture.bitmapText();

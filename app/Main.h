@@ -67,7 +67,9 @@ private:
 
     void enterConnected();
     void enterDisconnected();
-    void showMessage(const QString& text);
+    void describeShownEntries();
+    void describeEntry(QAction& entry, const QString& description);
+    void showMessage(const QString& text, const QString& detail = {});
 
     DetectCom m_detectCom;
     ::PortCom PortCom{m_detectCom, this};

@@ -1,8 +1,10 @@
 #include "app/UserMessage.h"
 
-void showUserMessage(QPointer<QMessageBox>& box, QWidget* parent, const QString& text) {
+void showUserMessage(QPointer<QMessageBox>& box, QWidget* parent, const QString& text,
+                     const QString& detail) {
     if (box) {
         box->setText(text);
+        box->setDetailedText(detail);
         return;
     }
     box = new QMessageBox(QMessageBox::Warning, QStringLiteral("glcdterm"), text, QMessageBox::Ok,
@@ -10,5 +12,6 @@ void showUserMessage(QPointer<QMessageBox>& box, QWidget* parent, const QString&
     box->setObjectName(QStringLiteral("Message"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    box->setDetailedText(detail);
     box->open();
 }

@@ -1,6 +1,7 @@
 #include "serial/PortCom.h"
 
 #include "serial/LineSettings.h"
+#include "serial/PortLock.h"
 
 PortCom::PortCom(const PortDirectory& directory, QObject* parent)
     : QObject(parent)
@@ -59,12 +60,19 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
         return PortFailure{
             portName(), {}, QStringLiteral("no such port was found on this machine")};
     m_devicePath = path;
+    if (isLockedByAnotherProgram(path))
+        return PortFailure{portName(), path, portInUseReason()};
     m_port.setPortName(path);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const bool lockRefused = m_port.error() == QSerialPort::PermissionError;
         const QString reason = openFailureReason(path, lockRefused, m_port.errorString());
         m_port.clearError();
         return PortFailure{portName(), path, reason};
+    }
+    // Another program may have taken the lock since it was asked about.
+    if (!lockOpenPort(int(m_port.handle()))) {
+        m_port.close();
+        return PortFailure{portName(), path, portInUseReason()};
     }
     // With hardware flow control the driver owns RTS and raises it while open.
     if (m_rtsEnable && m_port.flowControl() != QSerialPort::HardwareControl)

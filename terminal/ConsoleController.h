@@ -34,6 +34,10 @@ public:
     void ClearConsole_Click();
     void PortCom_OnComm();
 
+signals:
+    // A command line went to the device: the entry's text, before it was emptied.
+    void commandSent(const QString& text);
+
 private:
     void show(QByteArray Tampon);
     void showUnshown();

@@ -66,6 +66,19 @@ class tst_FaultsPort final : public QObject {
         QTRY_VERIFY(!driver.message());
     }
 
+    // However the device went, the same words: what the system said varies
+    // from run to run, and is at most a detail.
+    static void verifyLossMessage(WindowDriver& driver, int port, const QString& path) {
+        QTRY_VERIFY(driver.message());
+        QCOMPARE(driver.message()->text(),
+                 QStringLiteral("COM%1 (%2) was disconnected. Plug it back in and choose Connect.")
+                     .arg(port)
+                     .arg(path));
+        QCOMPARE(driver.message()->windowModality(), Qt::WindowModal);
+        driver.message()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!driver.message());
+    }
+
     static void verifyAnswers(WindowDriver& driver, const QString& line) {
         driver.typeLine(line);
         const QByteArray reply = "? " + line.toLatin1();
@@ -147,7 +160,7 @@ private slots:
         if (activity == Activity::Upload)
             QVERIFY2(progress->value() < progress->maximum(),
                      qPrintable(QString::number(progress->value())));
-        verifyMessage(driver, port, u"the device was lost");
+        verifyLossMessage(driver, port, sim.linkPath());
         // Told once, however many errors the going raised.
         QTest::qWait(100);
         QVERIFY(!driver.message());
@@ -213,7 +226,7 @@ private slots:
         QVERIFY(driver.connected());
         gone->closeMaster();
         QTRY_VERIFY(!driver.connected());
-        verifyMessage(driver, 1, u"the device was lost");
+        verifyLossMessage(driver, 1, first);
         gone.reset();
 
         Pty back;
