@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -153,14 +154,17 @@ void Main::bindEvents() {
             &CommandHistoryKeys::lineSent);
 
     CommonDialog = std::make_unique<::CommonDialog>(this);
-    m_loader = std::make_unique<BitmapLoader>(*CommonDialog, *Picture1, *SendImg, ImgTmp);
+    m_loader = std::make_unique<BitmapLoader>(*CommonDialog);
     connect(LoadImage, &QPushButton::clicked, m_loader.get(), &BitmapLoader::start);
-    connect(m_loader.get(), &BitmapLoader::loadFailed, this,
-            [this](const QString& text) { showMessage(text); });
+    connect(m_loader.get(), &BitmapLoader::loaded, this, &Main::setLoadedPicture);
+    connect(m_loader.get(), &BitmapLoader::refused, this, &Main::refusePicture);
 
     m_pictureFitting = std::make_unique<PictureFitting>(*this);
     connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
-    connect(m_pictureFitting.get(), &PictureFitting::used, this, &Main::usePicture);
+    connect(m_pictureFitting.get(), &PictureFitting::used, this,
+            [this](const MonoPicture& picture) {
+                setLoadedPicture(picture.image(), picture.bitmapText());
+            });
     connect(m_pictureFitting.get(), &PictureFitting::failed, this,
             [this](const QString& text) { showMessage(text); });
     // A picture file dropped anywhere on the window, the text boxes included.
@@ -168,13 +172,13 @@ void Main::bindEvents() {
          {static_cast<QWidget*>(this), static_cast<QWidget*>(CommandeTx), Console->viewport()})
         m_pictureFitting->takeDrops(*target);
 
-    m_upload = std::make_unique<ImageUpload>(PortCom, ImgTmp, *SendImg);
-    connect(SendImg, &QPushButton::clicked, m_upload.get(), &ImageUpload::start);
+    m_upload = std::make_unique<ImageUpload>(PortCom);
+    connect(SendImg, &QPushButton::clicked, this, &Main::SendImg_Click);
     connect(m_upload.get(), &ImageUpload::started, m_uploadProgress, &QWidget::show);
-    connect(m_upload.get(), &ImageUpload::finished, m_uploadProgress, &QWidget::hide);
-    connect(m_upload.get(), &ImageUpload::progress, m_uploadProgress, [this](int done, int total) {
+    connect(m_upload.get(), &ImageUpload::finished, this, &Main::upload_finished);
+    connect(m_upload.get(), &ImageUpload::progress, m_uploadProgress, [this](int sent, int total) {
         m_uploadProgress->setMaximum(total);
-        m_uploadProgress->setValue(done);
+        m_uploadProgress->setValue(sent);
     });
 }
 
@@ -288,15 +292,38 @@ void Main::PortCom_deviceLost(const PortFailure& failure) {
     showMessage(failure.lostMessage(), failure.reason);
 }
 
+void Main::setLoadedPicture(const QImage& preview, const QByteArray& bitmapText) {
+    Picture1->setPixmap(QPixmap::fromImage(preview));
+    ImgTmp = bitmapText;
+    ++m_picture;
+    updateSendImg();
+}
+
+void Main::refusePicture(const QString& message) {
+    Picture1->clear();
+    ImgTmp.clear();
+    ++m_picture;
+    updateSendImg();
+    showMessage(message);
+}
+
+void Main::SendImg_Click() {
+    m_uploading = m_picture;
+    m_upload->start(ImgTmp);
+}
+
+void Main::upload_finished(bool complete) {
+    m_uploadProgress->hide();
+    if (complete)
+        m_sentWhole = m_uploading;
+    updateSendImg();
+}
+
+void Main::updateSendImg() { SendImg->setEnabled(!ImgTmp.isEmpty() && m_sentWhole != m_picture); }
+
 // One box at a time: a failure while one shows replaces its text.
 void Main::showMessage(const QString& text, const QString& detail) {
     showUserMessage(m_message, this, text, detail);
-}
-
-void Main::usePicture(const MonoPicture& picture) {
-    ImgTmp = picture.bitmapText();
-    Picture1->setPixmap(QPixmap::fromImage(picture.image()));
-    SendImg->setEnabled(true);
 }
 
 void Main::keyPressEvent(QKeyEvent* event) {

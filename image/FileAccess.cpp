@@ -17,27 +17,26 @@ QString cannotWrite(const QString& fileName, const QString& reason) {
     return QStringLiteral("%1 cannot be written: %2.").arg(fileName, reason);
 }
 
-std::optional<QString> openWithoutWaiting(QFile& file, const QString& fileName) {
+std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName) {
     const int fd =
         ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    // A folder opens for reading, but reads as nothing in particular.
+        return OpenFailure{QString::fromLocal8Bit(std::strerror(errno))};
     if (struct stat status{}; ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        return QString::fromLocal8Bit(std::strerror(EISDIR));
+        return OpenFailure{QString::fromLocal8Bit(std::strerror(EISDIR)), true};
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return file.errorString();
+        return OpenFailure{file.errorString()};
     }
     return std::nullopt;
 }
 
 QImage readPicture(const QString& fileName, QString& failure) {
     QFile file;
-    if (const auto reason = openWithoutWaiting(file, fileName)) {
-        failure = cannotRead(fileName, *reason);
+    if (const auto opened = openWithoutWaiting(file, fileName)) {
+        failure = cannotRead(fileName, opened->reason);
         return {};
     }
     QImageReader reader(&file);

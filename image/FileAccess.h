@@ -11,9 +11,14 @@
 [[nodiscard]] QString cannotRead(const QString& fileName, const QString& reason);
 [[nodiscard]] QString cannotWrite(const QString& fileName, const QString& reason);
 
+struct OpenFailure {
+    QString reason; // what the system said
+    bool directory = false;
+};
+
 // Opens `file` on `fileName` for reading without waiting, so that a named pipe
-// with no writer cannot hold up the window; the reason in words when it cannot.
-[[nodiscard]] std::optional<QString> openWithoutWaiting(QFile& file, const QString& fileName);
+// with no writer cannot hold up the window. A folder, which would open, is refused.
+[[nodiscard]] std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName);
 
 // The picture in a file of any format Qt reads, turned upright as its camera
 // says; a null picture and the message when it cannot be read.

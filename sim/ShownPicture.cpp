@@ -7,8 +7,8 @@
 
 std::optional<QByteArray> readShownPicture(const QString& fileName, QString& error) {
     QFile file;
-    if (const auto reason = openWithoutWaiting(file, fileName)) {
-        error = cannotRead(fileName, *reason);
+    if (const auto opened = openWithoutWaiting(file, fileName)) {
+        error = cannotRead(fileName, opened->reason);
         return std::nullopt;
     }
     // One byte more than the one length taken tells a longer file.

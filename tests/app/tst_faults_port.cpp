@@ -16,7 +16,9 @@
 
 namespace {
 
-enum class Activity { Idle, Flood, Upload };
+// Late: nine tenths into an upload to a device at the line's pace, where a window
+// that filled the pty had long handed the whole picture over.
+enum class Activity { Idle, Flood, Upload, Late };
 
 // What a flood from the simulator is made of: 1 to 80 printable characters.
 bool isFloodLine(QByteArrayView line) {
@@ -110,6 +112,8 @@ private slots:
         QTest::newRow("flooding, crashed") << Activity::Flood << SIGKILL;
         QTest::newRow("mid-upload, unplugged") << Activity::Upload << SIGTERM;
         QTest::newRow("mid-upload, crashed") << Activity::Upload << SIGKILL;
+        QTest::newRow("late in a paced upload, unplugged") << Activity::Late << SIGTERM;
+        QTest::newRow("late in a paced upload, crashed") << Activity::Late << SIGKILL;
     }
     void deviceVanishesAndComesBack() {
         QFETCH(Activity, activity);
@@ -121,6 +125,8 @@ private slots:
         QStringList options;
         if (activity == Activity::Flood)
             options << QStringLiteral("--flood");
+        if (activity == Activity::Late)
+            options << QStringLiteral("--line-rate");
         QVERIFY(sim.start(options));
         WindowDriver driver(std::make_unique<SysfsDeviceLister>());
         int port = 0;
@@ -138,10 +144,13 @@ private slots:
             QTRY_VERIFY(driver.console().blockCount() > 200);
             break;
         case Activity::Upload:
+        case Activity::Late:
             driver.loadPicture(file(QStringLiteral("picture.bmp")));
-            // Gone in the middle of it, while the window goes on handing out commands.
+            // Gone in the middle of it, while the window goes on handing out commands,
+            // or near its end.
             vanishMidway = connect(progress, &QProgressBar::valueChanged, this, [&](int done) {
-                if (done == 500) {
+                const int late = progress->maximum() - progress->maximum() / 10;
+                if (done >= (activity == Activity::Upload ? 500 : late)) {
                     sim.signal(signal);
                     disconnect(vanishMidway);
                 }
@@ -157,7 +166,8 @@ private slots:
         verifyDisconnected(driver);
         QCOMPARE(openDescriptors(slave), 0);
         QVERIFY(progress->isHidden());
-        if (activity == Activity::Upload)
+        const bool uploading = activity == Activity::Upload || activity == Activity::Late;
+        if (uploading)
             QVERIFY2(progress->value() < progress->maximum(),
                      qPrintable(QString::number(progress->value())));
         verifyLossMessage(driver, port, sim.linkPath());
@@ -182,7 +192,7 @@ private slots:
         QCOMPARE(driver.entryFor(sim.linkPath()), port);
         QVERIFY(driver.window().ListCom.contains(QString::number(port)));
 
-        if (activity == Activity::Upload) {
+        if (uploading) {
             // The picture was not sent whole, so it may be sent again.
             QVERIFY(driver.widget(u"SendImg")->isEnabled());
             driver.click(u"SendImg");

@@ -239,7 +239,8 @@ private slots:
 
         LoaderRig rig;
         rig.load(path("saved.bmp"));
-        QCOMPARE(rig.ImgTmp, shown.bitmapText());
+        QCOMPARE(rig.refusal(), QString());
+        QCOMPARE(rig.bitmapText(), shown.bitmapText());
     }
 
     void replacingAFileIsAskedFirst() {

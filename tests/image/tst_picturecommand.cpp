@@ -178,8 +178,8 @@ private slots:
         QVERIFY(bmp.out.isEmpty() && bmp.err.isEmpty());
         LoaderRig rig;
         rig.load(path("out.bmp"));
-        QCOMPARE(rig.ImgTmp, expected);
-        QVERIFY(rig.SendImg.isEnabled());
+        QCOMPARE(rig.refusal(), QString());
+        QCOMPARE(rig.bitmapText(), expected);
 
         const Run text =
             runProgram(QStringList{path("in.png"), path("out.txt"), "--text"} + arguments);

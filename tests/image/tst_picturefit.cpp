@@ -359,8 +359,8 @@ private slots:
         writeFile(path, bmp);
         LoaderRig rig;
         rig.load(path);
-        QCOMPARE(rig.ImgTmp, text);
-        QVERIFY(rig.SendImg.isEnabled());
+        QCOMPARE(rig.refusal(), QString());
+        QCOMPARE(rig.bitmapText(), text);
         // Qt reads it as the same picture too.
         const QImage read(path);
         QCOMPARE(read.convertToFormat(QImage::Format_Mono).convertToFormat(QImage::Format_RGB32),
