@@ -44,12 +44,6 @@ class tst_FitDialogAccessible final : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowDriver> m_driver;
 
-    static AtspiAnswer ask(const AtspiRequest& request) {
-        const AtspiAnswer answer = askAtspi(request);
-        if (!answer.error.isEmpty())
-            qWarning("%s: %s", qPrintable(request.path.join(u" > ")), qPrintable(answer.error));
-        return answer;
-    }
     QDialog* dialog() const {
         return m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog"));
     }
@@ -88,7 +82,7 @@ private slots:
     void controlsHaveTheirNames() {
         QFETCH(QString, name);
         QFETCH(QString, role);
-        const AtspiAnswer answer = ask({.path = {dialogName, name}, .role = role});
+        const AtspiAnswer answer = askAtspi({.path = {dialogName, name}, .role = role});
         QVERIFY2(answer.error.isEmpty(), qPrintable(answer.error));
         QVERIFY(answer.hasState(QStringLiteral("showing")));
     }
@@ -112,14 +106,14 @@ private slots:
         QFETCH(int, choice);
         QFETCH(QString, item);
         auto* combo = dialog()->findChild<QComboBox*>(box);
-        const AtspiAnswer before =
-            ask({.path = {dialogName, combo->currentText()}, .role = QStringLiteral("combo box")});
+        const AtspiAnswer before = askAtspi(
+            {.path = {dialogName, combo->currentText()}, .role = QStringLiteral("combo box")});
         QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
         QCOMPARE(labels(before), QStringList{label});
 
         combo->setCurrentIndex(choice);
         const AtspiAnswer after =
-            ask({.path = {dialogName, item}, .role = QStringLiteral("combo box")});
+            askAtspi({.path = {dialogName, item}, .role = QStringLiteral("combo box")});
         QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
         QCOMPARE(labels(after), QStringList{label});
     }
@@ -128,14 +122,15 @@ private slots:
         const QString count = dialog()->findChild<QLabel*>(QStringLiteral("DarkPixels"))->text();
         QVERIFY(count.endsWith(u" s to send at 115200 baud"));
         const AtspiAnswer label =
-            ask({.path = {dialogName, count}, .role = QStringLiteral("label")});
+            askAtspi({.path = {dialogName, count}, .role = QStringLiteral("label")});
         QVERIFY2(label.error.isEmpty(), qPrintable(label.error));
-        const AtspiAnswer preview = ask({.path = {dialogName, "Picture as the device shows it"}});
+        const AtspiAnswer preview =
+            askAtspi({.path = {dialogName, "Picture as the device shows it"}});
         QCOMPARE(preview.object[u"description"].toString(), count);
     }
 
     void noControlIsUnnamed() {
-        const AtspiAnswer tree = ask({.path = {dialogName}, .tree = true});
+        const AtspiAnswer tree = askAtspi({.path = {dialogName}, .tree = true});
         QVERIFY2(tree.error.isEmpty(), qPrintable(tree.error));
         QList<QJsonObject> controls;
         collectControls(tree.object, controls);
