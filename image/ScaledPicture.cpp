@@ -80,18 +80,40 @@ struct Span {
     }
 }
 
-// Luma times alpha and alpha for `count` pixels of one row from `x`.
+// Luma times alpha and alpha for `count` pixels of one row from `x`; without
+// an alpha channel every pixel is opaque, and alpha is left alone.
 void readRow(const QImage& image, int x, int y, int count, std::vector<qint32>& lumaAlpha,
              std::vector<qint32>& alpha) {
-    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + x;
-    for (int i = 0; i < count; ++i) {
-        const QRgb pixel = line[i];
-        const qint32 luma =
-            lumaRed * qRed(pixel) + lumaGreen * qGreen(pixel) + lumaBlue * qBlue(pixel);
-        const qint32 a = qAlpha(pixel);
-        lumaAlpha[i] = luma * (premultiplied ? opaque : a);
-        alpha[i] = a;
+    const auto luma = [](QRgb pixel) {
+        return lumaRed * qRed(pixel) + lumaGreen * qGreen(pixel) + lumaBlue * qBlue(pixel);
+    };
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied: // its colour is already times alpha / 255
+        for (int i = 0; i < count; ++i)
+            lumaAlpha[i] = luma(line[i]) * opaque;
+        break;
+    default:
+        for (int i = 0; i < count; ++i)
+            lumaAlpha[i] = luma(line[i]) * qint32(qAlpha(line[i]));
+        break;
+    }
+    if (image.hasAlphaChannel())
+        for (int i = 0; i < count; ++i)
+            alpha[i] = qAlpha(line[i]);
+}
+
+// The weighted sums of one row's values over each target column.
+void reduceRow(const std::vector<Span>& columns, const std::vector<qint32>& values,
+               std::vector<qint64>& sums) {
+    for (size_t tx = 0; tx < columns.size(); ++tx) {
+        const Span& span = columns[tx];
+        const qint32* value = values.data() + span.first;
+        qint64 sum = 0;
+        for (size_t c = 0; c < span.weights.size(); ++c)
+            sum += span.weights[c] * value[c];
+        sums[tx] = sum;
     }
 }
 
@@ -111,8 +133,9 @@ ScaledPicture::ScaledPicture(const QImage& picture, Placement placement) {
     m_lumaAlpha.assign(qsizetype(m_area.width()) * m_area.height(), 0);
     m_alpha.assign(m_lumaAlpha.size(), 0);
 
+    const bool withAlpha = image.hasAlphaChannel();
     std::vector<qint32> rowLumaAlpha(source.width());
-    std::vector<qint32> rowAlpha(source.width());
+    std::vector<qint32> rowAlpha(withAlpha ? source.width() : 0);
     std::vector<qint64> columnLumaAlpha(m_area.width());
     std::vector<qint64> columnAlpha(m_area.width());
     int rowRead = -1;
@@ -122,29 +145,23 @@ ScaledPicture::ScaledPicture(const QImage& picture, Placement placement) {
             // A row on the border of two target rows is reduced once for both.
             if (const int sy = rowSpan.first + int(r); sy != rowRead) {
                 readRow(image, source.x(), source.y() + sy, source.width(), rowLumaAlpha, rowAlpha);
-                for (int tx = 0; tx < m_area.width(); ++tx) {
-                    const Span& columnSpan = columns[tx];
-                    qint64 sumLumaAlpha = 0;
-                    qint64 sumAlpha = 0;
-                    for (size_t c = 0; c < columnSpan.weights.size(); ++c) {
-                        const qint64 weight = columnSpan.weights[c];
-                        sumLumaAlpha += weight * rowLumaAlpha[columnSpan.first + c];
-                        sumAlpha += weight * rowAlpha[columnSpan.first + c];
-                    }
-                    columnLumaAlpha[tx] = sumLumaAlpha;
-                    columnAlpha[tx] = sumAlpha;
-                }
+                reduceRow(columns, rowLumaAlpha, columnLumaAlpha);
+                if (withAlpha)
+                    reduceRow(columns, rowAlpha, columnAlpha);
                 rowRead = sy;
             }
             const qint64 weight = rowSpan.weights[r];
             qint64* lumaAlpha = m_lumaAlpha.data() + qsizetype(ty) * m_area.width();
             qint64* alpha = m_alpha.data() + qsizetype(ty) * m_area.width();
-            for (int tx = 0; tx < m_area.width(); ++tx) {
+            for (int tx = 0; tx < m_area.width(); ++tx)
                 lumaAlpha[tx] += weight * columnLumaAlpha[tx];
-                alpha[tx] += weight * columnAlpha[tx];
-            }
+            if (withAlpha)
+                for (int tx = 0; tx < m_area.width(); ++tx)
+                    alpha[tx] += weight * columnAlpha[tx];
         }
     }
+    if (!withAlpha)
+        std::fill(m_alpha.begin(), m_alpha.end(), opaque * m_weight);
 }
 
 GreyPixels ScaledPicture::grey(Background background, bool invert) const {
