@@ -2,7 +2,8 @@
 
 #include "image/FileAccess.h"
 
-#include <QtConcurrent>
+#include <QPromise>
+#include <QThreadPool>
 
 PictureReading::PictureReading(QObject* parent)
     : QObject(parent) {
@@ -10,13 +11,18 @@ PictureReading::PictureReading(QObject* parent)
 }
 
 void PictureReading::start(const QString& fileName) {
-    m_watcher.setFuture(QtConcurrent::run([fileName] {
+    // Shared, since the pool takes only work it can copy.
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    m_watcher.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, fileName] {
+        promise->start();
         Outcome outcome{fileName, nullptr, {}};
         const QImage picture = readPicture(fileName, outcome.failure);
         if (!picture.isNull())
             outcome.fitter = std::make_shared<const PictureFitter>(picture);
-        return outcome;
-    }));
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
 }
 
 void PictureReading::finished() {
