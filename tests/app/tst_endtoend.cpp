@@ -3,8 +3,12 @@
 #include "support/SimulatedDevice.h"
 #include "support/WindowDriver.h"
 
+#include "image/PictureFit.h"
 #include "terminal/ConsoleView.h"
 
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QtTest>
 
@@ -19,6 +23,18 @@ class tst_EndToEnd final : public QObject {
     std::unique_ptr<WindowDriver> m_driver;
 
     QString displayPng() const { return m_runtime.filePath(QStringLiteral("display.png")); }
+
+    // What the display shows now, a set pixel black.
+    QImage display() const {
+        return QImage(displayPng()).convertToFormat(QImage::Format_Grayscale8);
+    }
+
+    void sendImage() {
+        m_driver->click(u"SendImg");
+        QVERIFY(m_driver->widget(u"UploadProgress")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_driver->widget(u"SendImg")->isEnabled(), 30000);
+        QVERIFY(!m_driver->widget(u"UploadProgress")->isVisible());
+    }
 
 private slots:
     void initTestCase() {
@@ -66,16 +82,40 @@ private slots:
         m_driver->loadPicture(bmp);
         QTRY_VERIFY(m_driver->widget(u"SendImg")->isEnabled());
 
-        m_driver->click(u"SendImg");
-        QVERIFY(m_driver->widget(u"UploadProgress")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_driver->widget(u"SendImg")->isEnabled(), 30000);
-        QVERIFY(!m_driver->widget(u"UploadProgress")->isVisible());
+        sendImage();
 
         QImage expected(128, 64, QImage::Format_Grayscale8);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 128; ++x)
                 expected.setPixel(x, y, qRed(picture.pixel(x, y)) == 255 ? qRgb(255, 255, 255) : 0);
-        QTRY_COMPARE(QImage(displayPng()).convertToFormat(QImage::Format_Grayscale8), expected);
+        QTRY_COMPARE(display(), expected);
+    }
+
+    // A photo dropped on the window, dithered in the fit dialog, used and sent.
+    void droppedPictureShowsOnTheDisplayAsFitted() {
+        const QString photo = QFINDTESTDATA("../image/data/photo.png");
+        QMimeData drag;
+        drag.setUrls({QUrl::fromLocalFile(photo)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_driver->window(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_driver->window(), &drop);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY(
+            (dialog = m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog"))));
+        auto* dithering = dialog->findChild<QComboBox*>(QStringLiteral("Dithering"));
+        dithering->setCurrentIndex(dithering->findData(int(Dithering::Atkinson)));
+        dialog->findChild<QPushButton*>(QStringLiteral("Use"))->click();
+        QTRY_VERIFY(!m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog")));
+        QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
+
+        sendImage();
+        FitOptions options;
+        options.dithering = Dithering::Atkinson;
+        const QImage expected =
+            fitPicture(QImage(photo), options).image().convertToFormat(QImage::Format_Grayscale8);
+        QTRY_COMPARE(display(), expected);
     }
 };
 
