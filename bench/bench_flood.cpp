@@ -189,8 +189,5 @@ int main(int argc, char* argv[]) {
                .arg(double(memory.highest) / mebibyte, 0, 'f', 1));
     inform(QStringLiteral("flood: window CPU / flood time"), cpu.count() / std::max(span, 1e-9),
            QStringLiteral("cores"), QStringLiteral("%1 s CPU").arg(cpu.count(), 0, 'f', 2));
-    inform(QStringLiteral("flood: device lines per console line"),
-           double(tally.lines()) / double(std::max<qint64>(tally.chunks(), 1)), {},
-           QStringLiteral("%1 console lines").arg(tally.chunks()));
     return benchExitCode();
 }

@@ -17,9 +17,6 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
     m_quietTimer.setTimerType(Qt::PreciseTimer);
     m_quietTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &ConsoleController::quietTimer_Timeout);
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(frameTime);
-    connect(&m_frameTimer, &QTimer::timeout, this, &ConsoleController::frameTimer_Timeout);
     connect(&m_portCom, &PortCom::OnComm, this, &ConsoleController::PortCom_OnComm);
 }
 
@@ -47,46 +44,31 @@ void ConsoleController::PortCom_OnComm() {
     const QByteArray read = m_portCom.Input();
     if (m_quietTimer.isActive())
         m_gatherer.restartQuiet();
-    for (QByteArray& chunk : m_gatherer.gather(read))
+    for (ReceivedChunk& chunk : m_gatherer.gather(read))
         show(std::move(chunk));
     armQuietTimer();
 }
 
-void ConsoleController::show(QByteArray Tampon) {
+// A piece cut for length ends no line of the device's: it goes to the console
+// whole, and the next piece goes on with the same line.
+void ConsoleController::show(ReceivedChunk chunk) {
+    if (chunk.cutForLength) {
+        m_console.appendText(chunk.bytes);
+        return;
+    }
+    QByteArray& Tampon = chunk.bytes;
     const ConsoleUpdate update = Traitement(Tampon);
     switch (update.kind) {
     case ConsoleUpdate::Kind::Nothing:
         break;
     case ConsoleUpdate::Kind::Clear:
-        // The lines still waiting came before the clear, and go with it.
-        m_unshown.clear();
-        m_unshownBytes = 0;
         m_console.clear();
         break;
     case ConsoleUpdate::Kind::Append:
-        if (!m_frameTimer.isActive()) {
-            m_console.appendLine(update.line);
-            m_frameTimer.start();
-            break;
-        }
-        m_unshownBytes += update.line.size();
-        m_unshown.append(update.line);
-        if (m_unshownBytes >= frameBytes)
-            showUnshown();
+        m_console.appendText(update.line);
+        m_console.appendText(consoleLineEnd);
         break;
     }
-}
-
-void ConsoleController::showUnshown() {
-    m_console.appendLines(std::exchange(m_unshown, {}));
-    m_unshownBytes = 0;
-}
-
-void ConsoleController::frameTimer_Timeout() {
-    if (m_unshown.isEmpty())
-        return;
-    showUnshown();
-    m_frameTimer.start();
 }
 
 void ConsoleController::armQuietTimer() {

@@ -74,10 +74,10 @@ private slots:
     }
 
     void clearConsoleEmptiesItThroughTheDevice() {
-        QTRY_VERIFY(!console()->toPlainText().isEmpty());
+        QTRY_VERIFY(!console()->shownText().isEmpty());
         widget<QPushButton>("ClearConsole")->click();
-        QTRY_VERIFY(console()->toPlainText().isEmpty());
-        QCOMPARE(console()->textCursor().position(), 0);
+        QTRY_VERIFY(console()->shownText().isEmpty());
+        QCOMPARE(console()->lines().characters(), 0);
     }
 
     void uploadedPictureComesBackPixelForPixel() {

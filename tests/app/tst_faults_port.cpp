@@ -24,18 +24,6 @@ bool isFloodLine(QByteArrayView line) {
            && std::ranges::all_of(line, [](char c) { return c >= ' ' && c <= '~'; });
 }
 
-// The device's lines as they came, from the console's received lines: one of
-// those holds all that one read brought, the line ends inside it kept.
-QList<QByteArray> deviceLines(const QList<QByteArray>& received) {
-    QList<QByteArray> lines;
-    for (const QByteArray& chunk : received)
-        for (const QByteArray& line : chunk.split('\r'))
-            for (const QByteArray& piece : line.split('\n'))
-                if (!piece.isEmpty())
-                    lines.append(piece);
-    return lines;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Activity)
@@ -122,7 +110,7 @@ private slots:
             verifyAnswers(driver, QStringLiteral("before"));
             break;
         case Activity::Flood:
-            QTRY_VERIFY(driver.console().blockCount() > 200);
+            QTRY_VERIFY(driver.console().lineCount() > 200);
             break;
         case Activity::Upload:
             driver.loadPicture(file(QStringLiteral("picture.bmp")));
@@ -152,7 +140,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(!driver.message());
         // The device's last line may have been cut by its going; all before it are whole.
-        QList<QByteArray> lines = deviceLines(driver.console().receivedLines());
+        QList<QByteArray> lines = driver.console().receivedLines();
         if (activity == Activity::Flood) {
             lines.removeLast();
             QVERIFY(std::ranges::all_of(lines, isFloodLine));

@@ -1,0 +1,224 @@
+#include "terminal/LineStore.h"
+
+#include "terminal/ConsoleLines.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+LineStore::LineStore() { openLine(); }
+
+LineStore::~LineStore() = default;
+
+void LineStore::append(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return;
+    if (m_pendingCrs == 0) {
+        appendLines(bytes);
+    } else {
+        // The waiting CRs are read again with what follows them.
+        Line& open = m_lines.back();
+        QByteArray joined(m_pendingCrs, '\r');
+        open.size -= quint32(m_pendingCrs);
+        m_blocks.back().used -= m_pendingCrs;
+        m_bytes -= m_pendingCrs;
+        m_pendingCrs = 0;
+        appendLines(joined.append(bytes));
+    }
+    trim();
+}
+
+void LineStore::appendLines(QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        const LineBreak lineBreak = firstLineBreak(bytes);
+        switch (lineBreak.kind) {
+        case LineBreak::Kind::None:
+            extendOpen(bytes, {});
+            return;
+        case LineBreak::Kind::Undecided:
+            extendOpen(bytes.first(lineBreak.at), bytes.sliced(lineBreak.at));
+            m_pendingCrs = lineBreak.length;
+            return;
+        case LineBreak::Kind::Found:
+            extendOpen(bytes.first(lineBreak.at), bytes.sliced(lineBreak.at, lineBreak.length));
+            endOpen(lineBreak.length);
+            bytes = bytes.sliced(lineBreak.at + lineBreak.length);
+            break;
+        }
+    }
+}
+
+// Content goes to the open line in pieces that keep it within the longest line.
+void LineStore::extendOpen(QByteArrayView content, QByteArrayView end) {
+    for (;;) {
+        Line& open = m_lines.back();
+        const qsizetype room = longestLine - qsizetype(open.size);
+        const QByteArrayView piece = content.first(std::min(room, content.size()));
+        const bool full = piece.size() < content.size();
+        const QByteArrayView tail = full ? QByteArrayView() : end;
+        makeRoom(piece.size() + tail.size());
+        Line& grown = m_lines.back();
+        Block& block = m_blocks.back();
+        std::memcpy(block.data.get() + block.used, piece.data(), size_t(piece.size()));
+        std::memcpy(block.data.get() + block.used + piece.size(), tail.data(), size_t(tail.size()));
+        block.used += piece.size() + tail.size();
+        m_rows -= rowsOf(grown.columns);
+        grown.columns = quint32(columnsAfter(grown.columns, piece));
+        m_rows += rowsOf(grown.columns);
+        grown.size += quint32(piece.size() + tail.size());
+        m_bytes += piece.size() + tail.size();
+        m_characters += piece.size();
+        if (!full)
+            return;
+        endOpen(0);
+        content = content.sliced(piece.size());
+    }
+}
+
+// The open line is the last thing in the last block; when the block has no
+// room left, the line moves to a new block.
+void LineStore::makeRoom(qsizetype bytes) {
+    Line& open = m_lines.back();
+    Block& current = m_blocks.back();
+    if (current.capacity - current.used >= bytes)
+        return;
+    const qsizetype needed = qsizetype(open.size) + bytes;
+    Block moved = newBlock(std::max(blockSize, qsizetype(std::bit_ceil(quint64(needed)))));
+    std::memcpy(moved.data.get(), data(open), open.size);
+    moved.used = open.size;
+    current.used -= open.size;
+    if (open.offset == 0) {
+        // The line was all the block held.
+        retire(std::exchange(current, std::move(moved)));
+        return;
+    }
+    m_blocks.push_back(std::move(moved));
+    open.block = quint32(m_firstBlock + qint64(m_blocks.size()) - 1);
+    open.offset = 0;
+}
+
+void LineStore::endOpen(qsizetype endSize) {
+    m_lines.back().endSize = quint32(endSize);
+    ++m_characters;
+    openLine();
+}
+
+void LineStore::openLine() {
+    if (m_blocks.empty())
+        m_blocks.push_back(newBlock(blockSize));
+    Line open;
+    open.block = quint32(m_firstBlock + qint64(m_blocks.size()) - 1);
+    open.offset = quint32(m_blocks.back().used);
+    m_lines.push_back(open);
+    m_rows += rowsOf(0);
+}
+
+void LineStore::trim() {
+    while (m_lines.size() > 1
+           && (qsizetype(m_lines.size()) - 1 > scrollbackLines || m_bytes > scrollbackBytes))
+        dropFirst();
+}
+
+void LineStore::dropFirst() {
+    const Line& oldest = m_lines.front();
+    m_rows -= rowsOf(oldest.columns);
+    m_bytes -= oldest.size;
+    const qint64 length = qint64(oldest.size) - oldest.endSize + 1;
+    m_characters -= length;
+    m_dropped += length;
+    m_lines.pop_front();
+    ++m_first;
+    while (m_firstBlock != qint64(m_lines.front().block)) {
+        retire(std::move(m_blocks.front()));
+        m_blocks.pop_front();
+        ++m_firstBlock;
+    }
+}
+
+LineStore::Block LineStore::newBlock(qsizetype capacity) {
+    if (capacity == blockSize && m_spare.data) {
+        Block block = std::move(m_spare);
+        block.used = 0;
+        return block;
+    }
+    return {std::make_unique_for_overwrite<char[]>(size_t(capacity)), capacity, 0};
+}
+
+void LineStore::retire(Block block) {
+    if (block.capacity == blockSize)
+        m_spare = std::move(block);
+}
+
+void LineStore::eraseLast() {
+    Line& open = m_lines.back();
+    if (open.size == 0)
+        return;
+    if (m_pendingCrs > 0)
+        --m_pendingCrs;
+    else
+        --m_characters;
+    --open.size;
+    --m_blocks.back().used;
+    --m_bytes;
+    m_rows -= rowsOf(open.columns);
+    open.columns = quint32(columnsAfter(0, content(last())));
+    m_rows += rowsOf(open.columns);
+}
+
+void LineStore::clear() {
+    m_first = last() + 1;
+    m_lines.clear();
+    for (Block& block : m_blocks)
+        retire(std::move(block));
+    m_firstBlock += qint64(m_blocks.size());
+    m_blocks.clear();
+    m_pendingCrs = 0;
+    m_rows = 0;
+    m_dropped += m_characters;
+    m_characters = 0;
+    m_bytes = 0;
+    openLine();
+}
+
+const LineStore::Line& LineStore::line(qint64 number) const {
+    return m_lines[size_t(number - m_first)];
+}
+
+const char* LineStore::data(const Line& line) const {
+    return m_blocks[size_t(qint64(line.block) - m_firstBlock)].data.get() + line.offset;
+}
+
+QByteArrayView LineStore::content(qint64 number) const {
+    const Line& l = line(number);
+    const qsizetype waiting = number == last() ? m_pendingCrs : 0;
+    return {data(l), qsizetype(l.size) - l.endSize - waiting};
+}
+
+QByteArrayView LineStore::bytes(qint64 number) const {
+    const Line& l = line(number);
+    return {data(l), qsizetype(l.size)};
+}
+
+qsizetype LineStore::columns(qint64 number) const { return line(number).columns; }
+
+qsizetype LineStore::rowsOf(qsizetype columns) const {
+    return std::max<qsizetype>(1, (columns + m_wrap - 1) / m_wrap);
+}
+
+void LineStore::setWrap(qsizetype columns) {
+    m_wrap = std::max<qsizetype>(1, columns);
+    m_rows = 0;
+    for (const Line& l : m_lines)
+        m_rows += rowsOf(l.columns);
+}
+
+bool LineStore::writeTo(QIODevice& device) const {
+    for (qint64 n = first(); n <= last(); ++n) {
+        const QByteArrayView line = bytes(n);
+        if (device.write(line.data(), line.size()) != line.size())
+            return false;
+    }
+    return true;
+}
