@@ -46,8 +46,9 @@ private:
     QRandomGenerator m_random{20240607};
 };
 
-void fill(ConsoleView& console, qint64 count, const std::function<QByteArray()>& line) {
-    while (console.lineCount() < count)
+// Appends `count` lines.
+void append(ConsoleView& console, qint64 count, const std::function<QByteArray()>& line) {
+    for (qint64 n = 0; n < count; ++n)
         console.appendText(line());
     QCoreApplication::processEvents();
 }
@@ -94,15 +95,15 @@ int main(int argc, char* argv[]) {
     const QByteArray forty = QByteArray(40, 'x') + "\r\n";
     const qint64 heapIdle = heapBytesInUse();
     const qint64 residentIdle = residentBytes();
-    fill(large, fullConsole, [&] { return forty; });
+    append(large, fullConsole, [&] { return forty; });
     const double heapPerLine = double(heapBytesInUse() - heapIdle) / double(fullConsole);
     const double residentPerLine = double(residentBytes() - residentIdle) / double(fullConsole);
     // Past the bound each line also drops the oldest; memory stays where it was.
-    fill(large, 2 * fullConsole, [&] { return forty; });
+    append(large, fullConsole, [&] { return forty; });
     const double heapPerLineTrimming = double(heapBytesInUse() - heapIdle) / double(fullConsole);
 
-    fill(small, smallConsole, [&] { return lines.next(); });
-    fill(large, fullConsole, [&] { return lines.next(); });
+    append(small, smallConsole, [&] { return lines.next(); });
+    append(large, fullConsole, [&] { return lines.next(); });
 
     // The two consoles take turns, round by round, so that whatever the machine
     // does meanwhile weighs on both alike; the ratio is the median of the rounds'.

@@ -1,8 +1,9 @@
 // A chatty device: the simulator floods the real window with random lines of 1
 // to 80 printable characters, each ending CR LF, as fast as the pty takes them.
-// Counts every line into the console against the simulator's own count, the
-// lateness of the window's answer to an event due every 5 ms, the resident
-// memory, and the rate received as a multiple of the line rate.
+// Checks every line into the console as it shows, against the simulator's own
+// count: each must be one whole device line. Measures the lateness of the
+// window's answer to an event due every 5 ms, the resident memory, and the
+// rate received against a bare read loop of the same kind of pty in this run.
 // usage: bench_flood [SECONDS]   (30 unless given)
 
 #include "support/ConsoleTally.h"
@@ -30,9 +31,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double lineRateBytesPerSecond = 11520;
-constexpr double rateGoal = 400;
-constexpr double latencyGoalMs = 50;
-constexpr double memoryGoalMb = 300;
+constexpr double rateGoal = 0.8; // of the bare read loop's
+constexpr double latencyGoalMs = 10;
+constexpr double worstLatencyGoalMs = 20;
+constexpr double memoryGoalMb = 200;
 const QString simName = QStringLiteral("bench-flood");
 
 // What the simulator wrote before the window had the port, read here so that the
@@ -167,21 +169,24 @@ int main(int argc, char* argv[]) {
                .arg(tally.lines()));
     report(QStringLiteral("flood: lines torn or changed"), double(tally.malformed()),
            QStringLiteral("lines"), Goal::AtMost, 0);
-    report(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
+    report(QStringLiteral("flood: received rate / bare read loop"), rate / *bareRate,
            QStringLiteral("x"), Goal::AtLeast, rateGoal,
-           QStringLiteral("%1 MB/s, %2 bytes in %3 s")
+           QStringLiteral("%1 MB/s, %2 bytes in %3 s; the loop %4 MB/s")
                .arg(rate / 1e6, 0, 'f', 2)
                .arg(tally.bytes())
-               .arg(span, 0, 'f', 2));
-    inform(QStringLiteral("flood: the pty alone, rate / line rate"),
-           *bareRate / lineRateBytesPerSecond, QStringLiteral("x"),
-           QStringLiteral("%1 MB/s into a bare read loop").arg(*bareRate / 1e6, 0, 'f', 1));
+               .arg(span, 0, 'f', 2)
+               .arg(*bareRate / 1e6, 0, 'f', 2));
+    inform(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
+           QStringLiteral("x"),
+           QStringLiteral("%1 lines a second").arg(double(tally.lines()) / std::max(span, 1e-9), 0,
+                                                   'f', 0));
     report(QStringLiteral("flood: event lateness, 99th percentile"), probe.percentile(0.99).count(),
            QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
-           QStringLiteral("median %1 ms, worst %2 ms, %3 events")
+           QStringLiteral("median %1 ms, %2 events")
                .arg(probe.percentile(0.5).count(), 0, 'f', 2)
-               .arg(probe.worst().count(), 0, 'f', 1)
                .arg(probe.count()));
+    report(QStringLiteral("flood: event lateness, worst"), probe.worst().count(),
+           QStringLiteral("ms"), Goal::AtMost, worstLatencyGoalMs);
     report(QStringLiteral("flood: resident memory at the end"), double(endResident) / mebibyte,
            QStringLiteral("MB"), Goal::AtMost, memoryGoalMb,
            QStringLiteral("%1 MB before, %2 MB at most")

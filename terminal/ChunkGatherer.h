@@ -53,6 +53,7 @@ public:
     void restartQuiet();
     // The held piece, once it has been quiet for quietTime; nothing before.
     [[nodiscard]] std::optional<QByteArray> takeQuiet();
+    [[nodiscard]] bool holding() const { return !m_held.isEmpty(); }
     // How long until the held piece is due, rounded up; nothing when none is held.
     [[nodiscard]] std::optional<std::chrono::milliseconds> untilQuiet() const;
 

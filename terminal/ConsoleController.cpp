@@ -37,12 +37,13 @@ void ConsoleController::PortCom_OnComm() {
     // any other code means nothing.
     if (m_portCom.CommEvent() != PortCom::Receive)
         return;
-    // A held piece goes when the quiet timer says so. A read that comes while the
-    // timer is still due came late only because the window was busy: the line
-    // was not quiet, and what is read now is its rest. The quiet time starts
-    // again after the read, which itself can take long on a worn heap.
+    // A held piece goes when the quiet timer says so. A read that comes while a
+    // piece is held, its timer not yet handled, came late only because the
+    // window was busy: the line was not quiet, and what is read now is its rest.
+    // The quiet time starts again after the read, which itself can take long on
+    // a worn heap.
     const QByteArray read = m_portCom.Input();
-    if (m_quietTimer.isActive())
+    if (m_gatherer.holding())
         m_gatherer.restartQuiet();
     for (ReceivedChunk& chunk : m_gatherer.gather(read))
         show(std::move(chunk));
@@ -71,11 +72,14 @@ void ConsoleController::show(ReceivedChunk chunk) {
     }
 }
 
+// Under a stream a piece is held after nearly every read. The timer is not
+// started again for each: it runs on, and when it finds the line not yet quiet
+// it waits for the rest of the quiet time.
 void ConsoleController::armQuietTimer() {
-    if (const auto left = m_gatherer.untilQuiet())
-        m_quietTimer.start(*left);
-    else
+    if (!m_gatherer.holding())
         m_quietTimer.stop();
+    else if (!m_quietTimer.isActive())
+        m_quietTimer.start(*m_gatherer.untilQuiet());
 }
 
 void ConsoleController::quietTimer_Timeout() {

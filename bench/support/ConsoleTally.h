@@ -19,13 +19,14 @@ public:
     // The first may be the tail of a line whose head was read before the window
     // had the port. Lines the console dropped before they showed count too.
     [[nodiscard]] qint64 malformed() const { return m_malformed + m_arriving.missed(); }
-    // Seconds from the first line to the latest.
+    // Seconds from the first catching up of the view with lines to the latest.
     [[nodiscard]] double span() const;
     // Milliseconds since the latest line; since the start when none came.
     [[nodiscard]] qint64 sinceLatest() const { return m_clock.elapsed() - m_latestMs; }
 
 private:
     void look(QByteArrayView line);
+    void stamp();
 
     QElapsedTimer m_clock;
     ArrivingLines m_arriving;
@@ -33,6 +34,7 @@ private:
     qint64 m_latestNs = 0;
     qint64 m_latestMs = 0;
     qint64 m_lines = 0;
+    qint64 m_stampedLines = 0;
     qint64 m_bytes = 0;
     qint64 m_malformed = 0;
 };
