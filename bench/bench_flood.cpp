@@ -178,8 +178,8 @@ int main(int argc, char* argv[]) {
                .arg(*bareRate / 1e6, 0, 'f', 2));
     inform(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
            QStringLiteral("x"),
-           QStringLiteral("%1 lines a second").arg(double(tally.lines()) / std::max(span, 1e-9), 0,
-                                                   'f', 0));
+           QStringLiteral("%1 lines a second")
+               .arg(double(tally.lines()) / std::max(span, 1e-9), 0, 'f', 0));
     report(QStringLiteral("flood: event lateness, 99th percentile"), probe.percentile(0.99).count(),
            QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
            QStringLiteral("median %1 ms, %2 events")

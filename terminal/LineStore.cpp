@@ -31,50 +31,51 @@ void LineStore::append(QByteArrayView bytes) {
 }
 
 void LineStore::appendLines(QByteArrayView bytes) {
+    // Looked for once: most text has no TAB, and its columns are its bytes.
+    const bool tabs = std::memchr(bytes.data(), '\t', size_t(bytes.size())) != nullptr;
     while (!bytes.isEmpty()) {
         const LineBreak lineBreak = firstLineBreak(bytes);
         switch (lineBreak.kind) {
         case LineBreak::Kind::None:
-            extendOpen(bytes, {});
+            extendOpen(bytes, bytes.size(), tabs);
             return;
         case LineBreak::Kind::Undecided:
-            extendOpen(bytes.first(lineBreak.at), bytes.sliced(lineBreak.at));
+            extendOpen(bytes, lineBreak.at, tabs);
             m_pendingCrs = lineBreak.length;
             return;
-        case LineBreak::Kind::Found:
-            extendOpen(bytes.first(lineBreak.at), bytes.sliced(lineBreak.at, lineBreak.length));
+        case LineBreak::Kind::Found: {
+            const qsizetype end = lineBreak.at + lineBreak.length;
+            extendOpen(bytes.first(end), lineBreak.at, tabs);
             endOpen(lineBreak.length);
-            bytes = bytes.sliced(lineBreak.at + lineBreak.length);
+            bytes = bytes.sliced(end);
             break;
+        }
         }
     }
 }
 
-// Content goes to the open line in pieces that keep it within the longest line.
-void LineStore::extendOpen(QByteArrayView content, QByteArrayView end) {
-    for (;;) {
-        Line& open = m_lines.back();
-        const qsizetype room = longestLine - qsizetype(open.size);
-        const QByteArrayView piece = content.first(std::min(room, content.size()));
-        const bool full = piece.size() < content.size();
-        const QByteArrayView tail = full ? QByteArrayView() : end;
-        makeRoom(piece.size() + tail.size());
-        Line& grown = m_lines.back();
-        Block& block = m_blocks.back();
-        std::memcpy(block.data.get() + block.used, piece.data(), size_t(piece.size()));
-        std::memcpy(block.data.get() + block.used + piece.size(), tail.data(), size_t(tail.size()));
-        block.used += piece.size() + tail.size();
-        m_rows -= rowsOf(grown.columns);
-        grown.columns = quint32(columnsAfter(grown.columns, piece));
-        m_rows += rowsOf(grown.columns);
-        grown.size += quint32(piece.size() + tail.size());
-        m_bytes += piece.size() + tail.size();
-        m_characters += piece.size();
-        if (!full)
-            return;
+// Adds `piece` to the open line: `content` bytes of it, then bytes of a line end.
+// Content beyond the longest line ends the open line there and goes on in the next.
+void LineStore::extendOpen(QByteArrayView piece, qsizetype content, bool tabs) {
+    while (qsizetype(m_lines.back().size) + content > longestLine) {
+        const qsizetype room = longestLine - qsizetype(m_lines.back().size);
+        extendOpen(piece.first(room), room, tabs);
         endOpen(0);
-        content = content.sliced(piece.size());
+        piece = piece.sliced(room);
+        content -= room;
     }
+    makeRoom(piece.size());
+    Block& block = m_blocks.back();
+    std::memcpy(block.data.get() + block.used, piece.data(), size_t(piece.size()));
+    block.used += piece.size();
+    Line& open = m_lines.back();
+    const qsizetype columns =
+        tabs ? columnsAfter(open.columns, piece.first(content)) : open.columns + content;
+    m_rows += rowsOf(columns) - rowsOf(open.columns);
+    open.columns = quint32(columns);
+    open.size += quint32(piece.size());
+    m_bytes += piece.size();
+    m_characters += content;
 }
 
 // The open line is the last thing in the last block; when the block has no
@@ -204,7 +205,7 @@ QByteArrayView LineStore::bytes(qint64 number) const {
 qsizetype LineStore::columns(qint64 number) const { return line(number).columns; }
 
 qsizetype LineStore::rowsOf(qsizetype columns) const {
-    return std::max<qsizetype>(1, (columns + m_wrap - 1) / m_wrap);
+    return columns <= m_wrap ? 1 : (columns + m_wrap - 1) / m_wrap;
 }
 
 void LineStore::setWrap(qsizetype columns) {

@@ -82,7 +82,7 @@ private:
     [[nodiscard]] const Line& line(qint64 number) const;
     [[nodiscard]] const char* data(const Line& line) const;
     void appendLines(QByteArrayView bytes);
-    void extendOpen(QByteArrayView content, QByteArrayView end);
+    void extendOpen(QByteArrayView piece, qsizetype content, bool tabs);
     void makeRoom(qsizetype bytes);
     void endOpen(qsizetype endSize);
     void openLine();
