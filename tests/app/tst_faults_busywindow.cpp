@@ -19,9 +19,7 @@ class tst_FaultsBusyWindow final : public QObject {
 private slots:
     void init() {
         m_device = std::make_unique<Pty>();
-        auto machine = std::make_unique<FakeDeviceLister>();
-        machine->devices = {SerialDevice{m_device->slavePath(), {}, false}};
-        m_driver = std::make_unique<WindowDriver>(std::move(machine));
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
         m_driver->detect();
         m_driver->choose(1);
         m_driver->clickConnect();

@@ -2,6 +2,8 @@
 
 #include "serial/DeviceLister.h"
 
+#include <memory>
+
 // A machine whose serial devices the test sets by hand.
 class FakeDeviceLister final : public DeviceLister {
 public:
@@ -12,3 +14,10 @@ public:
         return QStringLiteral("test device at ") + device.path;
     }
 };
+
+// A machine with one serial device, at `path`.
+inline std::unique_ptr<FakeDeviceLister> machineWith(const QString& path) {
+    auto machine = std::make_unique<FakeDeviceLister>();
+    machine->devices = {SerialDevice{path, {}, false}};
+    return machine;
+}

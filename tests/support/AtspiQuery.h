@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+// What to ask the accessibility bus about one object of a running program.
+struct AtspiRequest {
+    // Accessible names from the program down, each the shallowest of its name
+    // below the one before; empty: the program itself. A menu's entries are
+    // below its title whether it is open or not; open, they are "showing".
+    QStringList path{};
+    // The AT-SPI role of the last ("push button", "menu item"); empty: any.
+    QString role{};
+    // For text: the text between two offsets, and the line at an offset.
+    std::optional<std::pair<int, int>> range{};
+    std::optional<int> lineAt{};
+    // With every object below, nested under "children".
+    bool tree = false;
+    // How long the probe looks for the object before it gives up.
+    int waitSeconds = 10;
+    qint64 pid = QCoreApplication::applicationPid();
+};
+
+// The object as a screen reader gets it: "name", "description", "role",
+// "states" (AT-SPI's names: "enabled", "focused", ...), "childCount", and for
+// text "text" with "characterCount", "caretOffset", "range" and "line"
+// ("text", "start", "end": the line that holds the offset, without its line
+// end). Or, when there is no such object, an error.
+struct AtspiAnswer {
+    QJsonObject object;
+    QString error;
+
+    [[nodiscard]] QStringList states() const;
+    [[nodiscard]] bool hasState(const QString& state) const { return states().contains(state); }
+};
+
+// Asks a separate process, which reads the bus as a screen reader does, so
+// that this process's loop stays free to answer it; finished() comes when the
+// answer is in. The probe waits for the program to appear on the bus.
+class AtspiQuery final : public QObject {
+    Q_OBJECT
+public:
+    explicit AtspiQuery(AtspiRequest request, QObject* parent = nullptr);
+    void start();
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    [[nodiscard]] const AtspiAnswer& answer() const { return m_answer; }
+
+signals:
+    void finished();
+
+private:
+    void takeAnswer();
+
+    AtspiRequest m_request;
+    QProcess m_probe;
+    AtspiAnswer m_answer;
+    bool m_finished = false;
+};
+
+// Starts the query and runs the event loop until its answer is in.
+[[nodiscard]] AtspiAnswer askAtspi(const AtspiRequest& request);
