@@ -25,6 +25,8 @@
 namespace {
 constexpr int autoScrollMs = 50;
 constexpr int findFieldColumns = 30;
+// Room between the frame and the text, as a text box leaves.
+constexpr int textMargin = 3;
 // Characters outside Latin-1 are pictures the console's font may lack; they are
 // drawn one by one, each kept to its own cell.
 bool isPicture(QChar c) { return c.unicode() >= 0x100; }
@@ -376,8 +378,8 @@ qsizetype ConsoleView::indexOfCell(qint64 line, qsizetype cell) const {
 TextPosition ConsoleView::positionAtPoint(QPoint point) const {
     const qint64 rows = point.y() >= 0 ? point.y() / m_rowHeight : point.y() / m_rowHeight - 1;
     const TextPosition row = rows >= 0 ? rowsDown(m_top, rows) : rowsUp(m_top, -rows);
-    const auto column =
-        std::clamp<qsizetype>(qsizetype(point.x() / m_cellWidth + 0.5), 0, m_lines.wrap());
+    const auto column = std::clamp<qsizetype>(
+        qsizetype((point.x() - textMargin) / m_cellWidth + 0.5), 0, m_lines.wrap());
     const qsizetype cell = std::min(row.index * m_lines.wrap() + column, m_lines.columns(row.line));
     return {row.line, indexOfCell(row.line, cell)};
 }
@@ -407,7 +409,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
     if (rows >= rowsInSight() + 1)
         return;
     const qsizetype cell = cellOf(end.line, end.index) - caretRow.index * m_lines.wrap();
-    const int x = std::min(int(cell * m_cellWidth), viewport()->width() - 1);
+    const int x = std::min(textMargin + int(cell * m_cellWidth), viewport()->width() - 1);
     painter.fillRect(QRect(x, int(rows * m_rowHeight), 1, m_rowHeight), palette().text());
 }
 
@@ -427,8 +429,8 @@ QRect ConsoleView::cellRect(TextPosition position) const {
     if (rows > rowsInSight())
         return {};
     const qsizetype cell = cellOf(position.line, position.index) - row.index * m_lines.wrap();
-    return QRect(int(cell * m_cellWidth), int(rows * m_rowHeight), int(std::ceil(m_cellWidth)),
-                 m_rowHeight);
+    return QRect(textMargin + int(cell * m_cellWidth), int(rows * m_rowHeight),
+                 int(std::ceil(m_cellWidth)), m_rowHeight);
 }
 
 void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
@@ -453,7 +455,7 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
         selectedFrom = std::clamp(from - first, qsizetype(0), m_lines.wrap());
         selectedTo = std::clamp(to - first, qsizetype(0), m_lines.wrap());
         if (selectedTo > selectedFrom)
-            painter.fillRect(QRectF(selectedFrom * m_cellWidth, y,
+            painter.fillRect(QRectF(textMargin + selectedFrom * m_cellWidth, y,
                                     (selectedTo - selectedFrom) * m_cellWidth, m_rowHeight),
                              palette().highlight());
     }
@@ -465,7 +467,7 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
     while (i < cells.size()) {
         painter.setPen(penAt(i));
         if (isPicture(cells[i])) {
-            const QRectF cell(i * m_cellWidth, y, m_cellWidth, m_rowHeight);
+            const QRectF cell(textMargin + i * m_cellWidth, y, m_cellWidth, m_rowHeight);
             painter.save();
             painter.setClipRect(cell);
             painter.drawText(cell, Qt::AlignCenter, QString(cells[i]));
@@ -478,7 +480,8 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
         while (j < cells.size() && !isPicture(cells[j])
                && (j >= selectedFrom && j < selectedTo) == selected)
             ++j;
-        painter.drawText(QPointF(i * m_cellWidth, y + m_ascent), cells.sliced(i, j - i));
+        painter.drawText(QPointF(textMargin + i * m_cellWidth, y + m_ascent),
+                         cells.sliced(i, j - i));
         i = j;
     }
 }
@@ -491,7 +494,7 @@ void ConsoleView::layOut() {
     m_rowHeight = std::max(1, int(std::ceil(metrics.height())));
     m_ascent = int(std::ceil(metrics.ascent()));
     const bool atEnd = endShown();
-    m_lines.setWrap(std::max(1, int(viewport()->width() / m_cellWidth)));
+    m_lines.setWrap(std::max(1, int((viewport()->width() - 2 * textMargin) / m_cellWidth)));
     if (atEnd)
         showEnd();
     else
