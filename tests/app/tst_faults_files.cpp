@@ -2,7 +2,9 @@
 #include "image/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "terminal/ConsoleView.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 #include <atomic>
@@ -188,6 +190,28 @@ private slots:
         }
         QCOMPARE(openDescriptors(path), 0);
         verifyStillLoads();
+    }
+
+    // Saving the console where no file can be made: one message, naming the file
+    // and the reason, and the console keeps all it had.
+    void consoleSavedWhereNoFileCanBe() {
+        m_device->write("kept\r\n");
+        QTRY_COMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"kept"});
+        const QString path = QStringLiteral("/proc/console.txt");
+        m_driver->console().setFocus();
+        QTest::keyClick(&m_driver->console(), Qt::Key_S, Qt::ControlModifier);
+        auto* dialog = m_driver->console().findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->selectFile(path);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(m_driver->message());
+        const QString text = m_driver->message()->text();
+        QVERIFY2(text.startsWith(path + QStringLiteral(": the console could not be saved (")),
+                 qPrintable(text));
+        m_driver->message()->button(QMessageBox::Ok)->click();
+        QCOMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"kept"});
+        QVERIFY(!QFile::exists(path));
     }
 };
 
