@@ -75,6 +75,15 @@ std::optional<double> ptyRate(const QString& link, std::chrono::seconds time) {
     return double(bytes) / (double(clock.nsecsElapsed()) / 1e9);
 }
 
+// The same from a flooding simulator of its own, for 3 s.
+std::optional<double> bareReadRate() {
+    const QString name = QStringLiteral("bench-flood-bare");
+    SimProcess bare(name, {QStringLiteral("--flood")});
+    if (!bare.started())
+        return std::nullopt;
+    return ptyRate(virtualPortFolderPath() + QLatin1Char('/') + name, 3s);
+}
+
 // Samples the resident memory every 100 ms.
 struct MemorySampler {
     QTimer timer;
@@ -111,14 +120,8 @@ int main(int argc, char* argv[]) {
     if (!runtime.isValid() || seconds <= 0)
         return fail("no private runtime folder, or no time to flood");
 
-    std::optional<double> bareRate;
-    {
-        const QString name = QStringLiteral("bench-flood-bare");
-        SimProcess bare(name, {QStringLiteral("--flood")});
-        if (bare.started())
-            bareRate = ptyRate(virtualPortFolderPath() + QLatin1Char('/') + name, 3s);
-    }
-    if (!bareRate)
+    const std::optional<double> bareBefore = bareReadRate();
+    if (!bareBefore)
         return fail("cannot read a flooding simulator");
 
     WindowRig rig;
@@ -156,6 +159,11 @@ int main(int argc, char* argv[]) {
     const auto counts = sim.stop();
     if (!counts)
         return fail("the simulator did not end cleanly");
+    // The machine's pace drifts: the loop before and after the flood, on average.
+    const std::optional<double> bareAfter = bareReadRate();
+    if (!bareAfter)
+        return fail("cannot read a flooding simulator");
+    const double bareRate = (*bareBefore + *bareAfter) / 2;
 
     const qint64 arrived = *drained + tally.lines();
     const double span = tally.span();
@@ -169,13 +177,15 @@ int main(int argc, char* argv[]) {
                .arg(tally.lines()));
     report(QStringLiteral("flood: lines torn or changed"), double(tally.malformed()),
            QStringLiteral("lines"), Goal::AtMost, 0);
-    report(QStringLiteral("flood: received rate / bare read loop"), rate / *bareRate,
+    report(QStringLiteral("flood: received rate / bare read loop"), rate / bareRate,
            QStringLiteral("x"), Goal::AtLeast, rateGoal,
-           QStringLiteral("%1 MB/s, %2 bytes in %3 s; the loop %4 MB/s")
+           QStringLiteral("%1 MB/s, %2 bytes in %3 s; the loop %4 MB/s, %5 before and %6 after")
                .arg(rate / 1e6, 0, 'f', 2)
                .arg(tally.bytes())
                .arg(span, 0, 'f', 2)
-               .arg(*bareRate / 1e6, 0, 'f', 2));
+               .arg(bareRate / 1e6, 0, 'f', 2)
+               .arg(*bareBefore / 1e6, 0, 'f', 1)
+               .arg(*bareAfter / 1e6, 0, 'f', 1));
     inform(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
            QStringLiteral("x"),
            QStringLiteral("%1 lines a second")

@@ -183,27 +183,6 @@ void LineStore::clear() {
     openLine();
 }
 
-const LineStore::Line& LineStore::line(qint64 number) const {
-    return m_lines[size_t(number - m_first)];
-}
-
-const char* LineStore::data(const Line& line) const {
-    return m_blocks[size_t(qint64(line.block) - m_firstBlock)].data.get() + line.offset;
-}
-
-QByteArrayView LineStore::content(qint64 number) const {
-    const Line& l = line(number);
-    const qsizetype waiting = number == last() ? m_pendingCrs : 0;
-    return {data(l), qsizetype(l.size) - l.endSize - waiting};
-}
-
-QByteArrayView LineStore::bytes(qint64 number) const {
-    const Line& l = line(number);
-    return {data(l), qsizetype(l.size)};
-}
-
-qsizetype LineStore::columns(qint64 number) const { return line(number).columns; }
-
 qsizetype LineStore::rowsOf(qsizetype columns) const {
     return columns <= m_wrap ? 1 : (columns + m_wrap - 1) / m_wrap;
 }

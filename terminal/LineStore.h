@@ -43,10 +43,17 @@ public:
     // The open line's number.
     [[nodiscard]] qint64 last() const { return m_first + qint64(m_lines.size()) - 1; }
     // A line's bytes without its line end; the shown ones.
-    [[nodiscard]] QByteArrayView content(qint64 number) const;
+    [[nodiscard]] QByteArrayView content(qint64 number) const {
+        const Line& l = line(number);
+        const qsizetype waiting = number == last() ? m_pendingCrs : 0;
+        return {data(l), qsizetype(l.size) - l.endSize - waiting};
+    }
     // A line's bytes as they came, its line end included.
-    [[nodiscard]] QByteArrayView bytes(qint64 number) const;
-    [[nodiscard]] qsizetype columns(qint64 number) const;
+    [[nodiscard]] QByteArrayView bytes(qint64 number) const {
+        const Line& l = line(number);
+        return {data(l), qsizetype(l.size)};
+    }
+    [[nodiscard]] qsizetype columns(qint64 number) const { return line(number).columns; }
     [[nodiscard]] bool ended(qint64 number) const { return number < last(); }
 
     // The width at which lines wrap into rows; at least one column.
@@ -79,8 +86,12 @@ private:
     };
 
     [[nodiscard]] qsizetype rowsOf(qsizetype columns) const;
-    [[nodiscard]] const Line& line(qint64 number) const;
-    [[nodiscard]] const char* data(const Line& line) const;
+    [[nodiscard]] const Line& line(qint64 number) const {
+        return m_lines[size_t(number - m_first)];
+    }
+    [[nodiscard]] const char* data(const Line& line) const {
+        return m_blocks[size_t(qint64(line.block) - m_firstBlock)].data.get() + line.offset;
+    }
     void appendLines(QByteArrayView bytes);
     void extendOpen(QByteArrayView piece, qsizetype content, bool tabs);
     void makeRoom(qsizetype bytes);

@@ -5,14 +5,15 @@
 namespace {
 constexpr qsizetype longestLine = 80;
 
+// Without a branch a byte, so that the compiler checks many bytes at a time: the
+// check runs on the window's thread, a million lines a second.
 bool isWholeLine(QByteArrayView line) {
     if (line.isEmpty() || line.size() > longestLine)
         return false;
-    for (const char c : line) {
-        if (c < ' ' || c > '~')
-            return false;
-    }
-    return true;
+    bool printable = true;
+    for (const char c : line)
+        printable &= uchar(c - ' ') <= uchar('~' - ' ');
+    return printable;
 }
 } // namespace
 
