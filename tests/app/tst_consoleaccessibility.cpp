@@ -5,7 +5,31 @@
 #include "support/Pty.h"
 #include "terminal/ConsoleView.h"
 
+#include <QAccessible>
 #include <QtTest>
+
+namespace {
+// What a screen reader is told, in order: the kind, the offset and the length.
+struct Told {
+    QAccessible::Event type;
+    int position;
+    qsizetype length;
+    friend bool operator==(const Told&, const Told&) = default;
+};
+QList<Told>* told = nullptr;
+
+void collect(QAccessibleEvent* event) {
+    if (!told)
+        return;
+    if (event->type() == QAccessible::TextInserted) {
+        const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        told->append({event->type(), inserted->changePosition(), inserted->textInserted().size()});
+    } else if (event->type() == QAccessible::TextRemoved) {
+        const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        told->append({event->type(), removed->changePosition(), removed->textRemoved().size()});
+    }
+}
+} // namespace
 
 // The console as a screen reader reads it over the accessibility bus: the
 // length of its text, the caret at the end, any range, and the line at an
@@ -32,6 +56,8 @@ private slots:
         QVERIFY(m_driver->connected());
     }
     void cleanup() {
+        QAccessible::installUpdateHandler(nullptr);
+        told = nullptr;
         m_driver.reset();
         m_device.reset();
     }
@@ -73,6 +99,8 @@ private slots:
         QCOMPARE(first[u"line"].toObject()[u"text"].toString(), "line 10\n");
     }
 
+    void eventsOnceAFrame();
+
     void screenClearEmptiesTheText() {
         m_device->write("one\r\n");
         QTRY_COMPARE(m_driver->console().lineCount(), 1);
@@ -83,6 +111,38 @@ private slots:
         QCOMPARE(text[u"caretOffset"].toInt(), 0);
     }
 };
+
+// A reader hears of the text once a frame, not once a read; lines dropped at
+// the bound are told as text removed at the start, by its length.
+void tst_ConsoleAccessibility::eventsOnceAFrame() {
+    QList<Told> events;
+    told = &events;
+    QAccessible::installUpdateHandler(collect);
+    QVERIFY(QAccessible::isActive());
+    ConsoleView& console = m_driver->console();
+    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+
+    console.appendText("ab\r\n");
+    for (int i = 0; i < 50; ++i)
+        console.appendText("cd\r\n");
+    QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 0, 3}}));
+    QTRY_COMPARE(events.size(), 2);
+    QCOMPARE(events[1], (Told{QAccessible::TextInserted, 3, 50 * 3}));
+
+    events.clear();
+    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+    for (qint64 n = 0; n < ConsoleView::scrollbackLines; ++n)
+        console.appendText("line\r\n");
+    // The first line at once; the rest at the frame's end, after the oldest went.
+    const qsizetype line = 5;
+    QTRY_COMPARE(events.size(), 3);
+    QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 153, line},
+                                  {QAccessible::TextRemoved, 0, 153},
+                                  {QAccessible::TextInserted, int(line),
+                                   (ConsoleView::scrollbackLines - 1) * line}}));
+    QAccessible::installUpdateHandler(nullptr);
+    told = nullptr;
+}
 
 GLCDTERM_ATSPI_TEST_MAIN(tst_ConsoleAccessibility)
 #include "tst_consoleaccessibility.moc"
