@@ -1,11 +1,15 @@
 #include "app/Main.h"
 
 #include "app/BuiltInPicture.h"
+#include "app/CommandHistoryKeys.h"
+#include "app/MainPlace.h"
+#include "app/MenuEntryAccessible.h"
 #include "app/Twips.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -14,14 +18,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace {
 
-// The client area below the menu bar: what the window's fixed outer height leaves.
-constexpr QSize clientArea{8760 / twipsPerPixel, 4815 / twipsPerPixel};
-constexpr QPoint screenPlace{3015 / twipsPerPixel, 2220 / twipsPerPixel};
 constexpr int detectionPeriodMs = 100;
 
 QPushButton* makeButton(const QString& caption, const char* name, QRect place, QWidget* parent) {
@@ -45,6 +47,7 @@ Main::Main(std::unique_ptr<DeviceLister> devices, QWidget* parent)
                               | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_detectCom(std::move(devices)) {
     setObjectName(QStringLiteral("Main"));
+    QAccessible::installFactory(menuEntryAccessible);
     PortCom.setObjectName(QStringLiteral("PortCom"));
     TimerCheckCom.setObjectName(QStringLiteral("TimerCheckCom"));
     buildControls();
@@ -57,7 +60,7 @@ Main::~Main() = default;
 
 void Main::buildControls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(clientArea);
+    client->setFixedSize(mainClientArea);
     setCentralWidget(client);
 
     CommandeTx = new QLineEdit(client);
@@ -129,25 +132,36 @@ void Main::bindEvents() {
     connect(Exit, &QAction::triggered, this, &Main::close);
     connect(Detect, &QAction::triggered, this, &Main::DetectComPorts);
     connect(&TimerCheckCom, &QTimer::timeout, this, &Main::DetectComPorts);
+    // Once a port is chosen no detection runs by itself; the entries still
+    // tell, whenever the menu opens, whether their devices are there now.
+    connect(Port, &QMenu::aboutToShow, this, [this] {
+        m_detectCom.scan();
+        describeShownEntries();
+    });
     connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
     m_consoleController = std::make_unique<ConsoleController>(PortCom, *Console, *CommandeTx);
     connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
     connect(ClearConsole, &QPushButton::clicked, m_consoleController.get(),
             &ConsoleController::ClearConsole_Click);
-    connect(Console, &ConsoleView::saveFailed, this, &Main::showMessage);
+    connect(Console, &ConsoleView::saveFailed, this,
+            [this](const QString& message) { showMessage(message); });
+    auto* history = new CommandHistoryKeys(*CommandeTx);
+    connect(m_consoleController.get(), &ConsoleController::commandSent, history,
+            &CommandHistoryKeys::lineSent);
 
     CommonDialog = std::make_unique<::CommonDialog>(this);
-    m_loader = std::make_unique<BitmapLoader>(*CommonDialog, *Picture1, *SendImg, ImgTmp);
+    m_loader = std::make_unique<BitmapLoader>(*CommonDialog);
     connect(LoadImage, &QPushButton::clicked, m_loader.get(), &BitmapLoader::start);
-    connect(m_loader.get(), &BitmapLoader::loadFailed, this, &Main::showMessage);
+    connect(m_loader.get(), &BitmapLoader::loaded, this, &Main::setLoadedPicture);
+    connect(m_loader.get(), &BitmapLoader::refused, this, &Main::refusePicture);
 
-    m_upload = std::make_unique<ImageUpload>(PortCom, ImgTmp, *SendImg);
-    connect(SendImg, &QPushButton::clicked, m_upload.get(), &ImageUpload::start);
+    m_upload = std::make_unique<ImageUpload>(PortCom);
+    connect(SendImg, &QPushButton::clicked, this, &Main::SendImg_Click);
     connect(m_upload.get(), &ImageUpload::started, m_uploadProgress, &QWidget::show);
-    connect(m_upload.get(), &ImageUpload::finished, m_uploadProgress, &QWidget::hide);
-    connect(m_upload.get(), &ImageUpload::progress, m_uploadProgress, [this](int done, int total) {
+    connect(m_upload.get(), &ImageUpload::finished, this, &Main::upload_finished);
+    connect(m_upload.get(), &ImageUpload::progress, m_uploadProgress, [this](int sent, int total) {
         m_uploadProgress->setMaximum(total);
-        m_uploadProgress->setValue(done);
+        m_uploadProgress->setValue(sent);
     });
 }
 
@@ -164,7 +178,7 @@ void Main::Load() {
     // The title stays blank: an empty one would make the platform show the program's name.
     setWindowTitle(QStringLiteral(" "));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(screenPlace);
+    move(mainScreenPlace);
 }
 
 void Main::Connect_Click() {
@@ -194,28 +208,47 @@ void Main::disconnectPort() {
     PortCom.setPortOpen(false);
 }
 
+// Connected, the user types commands: the keys go to the entry. Disconnected,
+// they go back to the console, where they are at start-up.
 void Main::enterConnected() {
     Connect->setText(QStringLiteral("Disconnect"));
     CommandeTx->setEnabled(true);
     Frame->setEnabled(true);
+    CommandeTx->setFocus();
 }
 
 void Main::enterDisconnected() {
     Connect->setText(QStringLiteral("Connect"));
     CommandeTx->setEnabled(false);
     Frame->setEnabled(false);
+    Console->setFocus();
 }
 
 void Main::DetectComPorts() {
     ::DetectComPorts(m_detectCom, ListCom);
     for (const QString& item : std::as_const(ListCom)) {
         const int k = item.toInt();
-        // Port 16 is found and listed, but there is no menu entry for it.
-        if (k < 1 || k > comEntryCount)
-            continue;
-        COM[k]->setVisible(true);
-        COM[k]->setToolTip(m_detectCom.description(qint16(k)));
+        if (k >= 1 && k <= comEntryCount)
+            COM[k]->setVisible(true);
     }
+    describeShownEntries();
+}
+
+// A shown entry stays shown; what it says follows its device, gone or replaced.
+void Main::describeShownEntries() {
+    for (qint16 k = 1; k <= comEntryCount; ++k) {
+        if (COM[k]->isVisible())
+            describeEntry(*COM[k], m_detectCom.description(k));
+    }
+}
+
+// The tooltip, and the same text for screen readers, which get no tooltips of menu entries.
+void Main::describeEntry(QAction& entry, const QString& description) {
+    if (entry.toolTip() == description)
+        return;
+    entry.setToolTip(description);
+    QAccessibleEvent changed(&entry, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Main::COM_Click(qint16 index) {
@@ -236,23 +269,55 @@ void Main::COM_Click(qint16 index) {
     }
 }
 
+// However the device went, the words are the same; what the system said is a detail.
 void Main::PortCom_deviceLost(const PortFailure& failure) {
     enterDisconnected();
-    showMessage(QStringLiteral("%1 (%2): the device was lost (%3).")
-                    .arg(failure.portName, failure.devicePath, failure.reason));
+    showMessage(failure.lostMessage(), failure.reason);
 }
 
-void Main::showMessage(const QString& text) {
+void Main::setLoadedPicture(const QImage& preview, const QByteArray& bitmapText) {
+    Picture1->setPixmap(QPixmap::fromImage(preview));
+    ImgTmp = bitmapText;
+    ++m_picture;
+    updateSendImg();
+}
+
+void Main::refusePicture(const QString& message) {
+    Picture1->clear();
+    ImgTmp.clear();
+    ++m_picture;
+    updateSendImg();
+    showMessage(message);
+}
+
+void Main::SendImg_Click() {
+    m_uploading = m_picture;
+    m_upload->start(ImgTmp);
+}
+
+void Main::upload_finished(bool complete) {
+    m_uploadProgress->hide();
+    if (complete)
+        m_sentWhole = m_uploading;
+    updateSendImg();
+}
+
+void Main::updateSendImg() { SendImg->setEnabled(!ImgTmp.isEmpty() && m_sentWhole != m_picture); }
+
+// One box at a time: a failure while one shows replaces its text.
+void Main::showMessage(const QString& text, const QString& detail) {
     if (!m_message) {
         m_message = new QMessageBox(QMessageBox::Warning, QStringLiteral("glcdterm"), text,
                                     QMessageBox::Ok, this);
         m_message->setObjectName(QStringLiteral("Message"));
         m_message->setAttribute(Qt::WA_DeleteOnClose);
         m_message->setWindowModality(Qt::WindowModal);
+        m_message->setDetailedText(detail);
         m_message->open();
         return;
     }
     m_message->setText(text);
+    m_message->setDetailedText(detail);
 }
 
 void Main::keyPressEvent(QKeyEvent* event) {

@@ -62,7 +62,18 @@ private:
 
     void enterConnected();
     void enterDisconnected();
-    void showMessage(const QString& text);
+    void describeShownEntries();
+    void describeEntry(QAction& entry, const QString& description);
+    void showMessage(const QString& text, const QString& detail = {});
+
+    // Makes `bitmapText` the picture SEND IMAGE sends, shown as `preview`.
+    void setLoadedPicture(const QImage& preview, const QByteArray& bitmapText);
+    // The chosen file gave no picture: there is nothing to send, and the user is told why.
+    void refusePicture(const QString& message);
+    void SendImg_Click();
+    void upload_finished(bool complete);
+    // The one rule for SEND IMAGE: a picture is loaded that has not yet gone out whole.
+    void updateSendImg();
 
     DetectCom m_detectCom;
     ::PortCom PortCom{m_detectCom, this};
@@ -90,4 +101,9 @@ private:
     std::unique_ptr<BitmapLoader> m_loader;
     std::unique_ptr<ImageUpload> m_upload;
     QPointer<QMessageBox> m_message;
+    // Each loaded picture gets the next number, so that an upload that ends after
+    // another picture was loaded does not count for that one.
+    int m_picture = 0;
+    int m_uploading = 0;
+    int m_sentWhole = 0;
 };

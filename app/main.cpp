@@ -2,9 +2,13 @@
 #include "serial/SysfsDeviceLister.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The installed menu entry and icon, for the desktop to match the window with.
+    QApplication::setDesktopFileName(QStringLiteral("org.glcdterm.glcdterm"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.glcdterm.glcdterm")));
     Main window(std::make_unique<SysfsDeviceLister>());
     window.show();
     return app.exec();

@@ -1,8 +1,9 @@
 // SEND IMAGE into the simulator: at the pace of a 115200 8N1 line, against the
 // wire's own time for the bytes, and unpaced, for the window's CPU time. The
 // upload is over when the device has read its last byte: CLR CONSOLE, clicked
-// once the window has handed the picture to the port, asks the device for its
-// screen-clear reply, which it sends only after it has read all that came first.
+// once the window's upload has ended (SEND IMAGE disabled), asks the device for
+// its screen-clear reply, which it sends only after it has read all that came
+// first.
 
 #include "support/Figure.h"
 #include "support/PrivateRuntime.h"
@@ -37,7 +38,7 @@ constexpr double cpuGoalSeconds = 0.25;
 
 struct UploadRun {
     double seconds = 0;
-    double handedOverSeconds = 0; // until the window had given the port the last command
+    double endedSeconds = 0; // until the window's upload ended
     double cpuSeconds = 0;
     qint64 pixelsDrawn = 0;
     qint64 bytesRead = 0; // after the click
@@ -81,16 +82,16 @@ std::optional<UploadRun> upload(WindowRig& rig, SimProcess& sim, const QString& 
     const auto cpuBefore = processCpuTime();
     clock.start();
     sendImg.click();
-    const bool handedOver = runUntil([&] { return !sendImg.isEnabled(); }, 60s);
-    const double handedOverSeconds = double(clock.nsecsElapsed()) / 1e9;
+    const bool ended = runUntil([&] { return !sendImg.isEnabled(); }, 60s, 1ms);
+    const double endedSeconds = double(clock.nsecsElapsed()) / 1e9;
     rig.button(QStringLiteral("ClearConsole")).click();
-    const bool emptied = handedOver && runUntil([&] { return emptiedNs >= 0; }, 60s);
+    const bool emptied = ended && runUntil([&] { return emptiedNs >= 0; }, 60s);
     const auto cpu = processCpuTime() - cpuBefore;
     QObject::disconnect(watch);
     const auto counts = sim.stop();
     if (!emptied || !counts)
         return std::nullopt;
-    return UploadRun{double(emptiedNs) / 1e9, handedOverSeconds, cpu.count(), counts->pixelsSet,
+    return UploadRun{double(emptiedNs) / 1e9, endedSeconds, cpu.count(), counts->pixelsSet,
                      counts->bytesRead - markLine.size()};
 }
 
@@ -135,12 +136,17 @@ int main(int argc, char* argv[]) {
         const double wire = double(run->bytesRead) / lineRateBytesPerSecond;
         report(QStringLiteral("upload paced: time / wire time"), run->seconds / wire,
                QStringLiteral("x"), Goal::AtMost, pacedGoal,
-               QStringLiteral("%1 s for %2 bytes, the wire takes %3 s; the window had handed "
-                              "them all to the pty after %4 s")
+               QStringLiteral("%1 s for %2 bytes, the wire takes %3 s")
                    .arg(run->seconds, 0, 'f', 3)
                    .arg(run->bytesRead)
-                   .arg(wire, 0, 'f', 3)
-                   .arg(run->handedOverSeconds, 0, 'f', 3));
+                   .arg(wire, 0, 'f', 3));
+        // The window's own end, against the wire's time for the picture alone.
+        const double pictureWire = double(uploadBytes(allPixels)) / lineRateBytesPerSecond;
+        report(QStringLiteral("upload paced: the window's end / wire time"),
+               run->endedSeconds / pictureWire, QStringLiteral("x"), Goal::AtMost, pacedGoal,
+               QStringLiteral("SEND IMAGE done after %1 s, the wire takes %2 s for the picture")
+                   .arg(run->endedSeconds, 0, 'f', 3)
+                   .arg(pictureWire, 0, 'f', 3));
         reportDrawn(QStringLiteral("upload paced"), *run, allPixels);
     }
     for (const auto& [what, picture, pixels] :

@@ -3,24 +3,18 @@
 #include "image/BitmapText.h"
 #include "image/CommonDialog.h"
 
-#include <QAbstractButton>
+#include <QDir>
 #include <QFile>
-#include <QImageReader>
-#include <QLabel>
-#include <QPixmap>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-BitmapLoader::BitmapLoader(CommonDialog& dialog, QLabel& picture, QAbstractButton& sendImg,
-                           QByteArray& imgTmp, QObject* parent)
+BitmapLoader::BitmapLoader(CommonDialog& dialog, QObject* parent)
     : QObject(parent)
-    , m_dialog(dialog)
-    , m_picture(picture)
-    , m_sendImg(sendImg)
-    , m_imgTmp(imgTmp) {
+    , m_dialog(dialog) {
     connect(&m_dialog, &CommonDialog::Closed, this, [this] {
         if (const QString fileName = m_dialog.FileName(); !fileName.isEmpty())
             load(fileName);
@@ -35,45 +29,49 @@ void BitmapLoader::start() {
 }
 
 void BitmapLoader::load(const QString& fileName) {
-    m_imgTmp.clear();
     // Opened without waiting, so that a named pipe with no writer cannot hold up the window.
     const int fd =
         ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        refuse(fileName, QStringLiteral("it cannot be read (%1)")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        refuse(fileName, QStringLiteral("it is a directory"));
         return;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        fail(fileName, file.errorString());
+        refuse(fileName, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
         return;
     }
 
     // At most one byte more than the one length taken: a huge or endless file is
-    // never read through.
+    // never read through, and its header alone refuses it.
     const QByteArray bytes = file.read(bmpFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        fail(fileName, file.errorString());
+        refuse(fileName, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
         return;
     }
-
-    // The preview shows the file whatever the reduction makes of it; a longer one
-    // is read again as far as its format needs.
-    QImage preview;
-    if (bytes.size() <= bmpFileSize)
-        preview.loadFromData(bytes);
-    else if (!file.isSequential() && file.seek(0))
-        preview = QImageReader(&file).read();
-    m_picture.setPixmap(QPixmap::fromImage(preview));
-
-    if (const auto text = bitmapText(bytes)) {
-        m_imgTmp = *text;
-        m_sendImg.setEnabled(true);
+    const qint64 size = file.isSequential() ? bytes.size() : file.size();
+    if (const QString mismatch = layoutMismatch(bytes, size); !mismatch.isEmpty()) {
+        refuse(fileName, mismatch);
+        return;
     }
+    const auto text = bitmapText(bytes);
+    if (!text) {
+        // Grown or cut between asking its size and reading it.
+        refuse(fileName, QStringLiteral("it changed while it was read"));
+        return;
+    }
+    emit loaded(QImage::fromData(bytes, "BMP"), *text);
 }
 
-void BitmapLoader::fail(const QString& fileName, const QString& reason) {
-    m_picture.clear();
-    emit loadFailed(QStringLiteral("%1 cannot be read: %2.").arg(fileName, reason));
+void BitmapLoader::refuse(const QString& fileName, const QString& reason) {
+    emit refused(QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.")
+                     .arg(QDir::toNativeSeparators(fileName), reason));
 }

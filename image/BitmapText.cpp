@@ -1,5 +1,7 @@
 #include "image/BitmapText.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QtEndian>
 
 namespace {
@@ -11,6 +13,7 @@ constexpr qsizetype heightField = 22;
 constexpr qsizetype bitsPerPixelField = 28;
 constexpr qsizetype compressionField = 30;
 
+constexpr qsizetype headersSize = 54;
 constexpr quint32 pixelDataOffset = 54;
 constexpr quint16 bitsPerPixel = 24;
 constexpr quint32 uncompressed = 0;
@@ -22,21 +25,49 @@ template <typename T> [[nodiscard]] T field(QByteArrayView file, qsizetype offse
     return qFromLittleEndian<T>(file.data() + offset);
 }
 
-[[nodiscard]] bool hasLayout(QByteArrayView file) {
-    if (file.size() != bmpFileSize || !file.startsWith("BM"))
-        return false;
-    const qint32 height = field<qint32>(file, heightField);
-    return field<quint32>(file, pixelOffsetField) == pixelDataOffset
-           && field<qint32>(file, widthField) == bitmapWidth
-           && (height == bitmapHeight || height == -bitmapHeight)
-           && field<quint16>(file, bitsPerPixelField) == bitsPerPixel
-           && field<quint32>(file, compressionField) == uncompressed;
+// What another kind of file is, as far as its first bytes tell.
+[[nodiscard]] QString otherKind(QByteArrayView head) {
+    QByteArray bytes = head.toByteArray();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format.isEmpty())
+        return QStringLiteral("it is not a picture");
+    return QStringLiteral("it is a %1 picture").arg(QString::fromLatin1(format.toUpper()));
 }
 
 } // namespace
 
+QString layoutMismatch(QByteArrayView head, qint64 fileSize) {
+    if (fileSize == 0)
+        return QStringLiteral("it is empty");
+    if (!head.startsWith("BM"))
+        return otherKind(head);
+    if (head.size() < headersSize)
+        return QStringLiteral("it ends inside its header, at %1 bytes").arg(head.size());
+    const quint16 bits = field<quint16>(head, bitsPerPixelField);
+    if (bits != bitsPerPixel)
+        return QStringLiteral("it is %1-bit").arg(bits);
+    if (field<quint32>(head, compressionField) != uncompressed)
+        return QStringLiteral("it is compressed");
+    const qint32 width = field<qint32>(head, widthField);
+    const qint32 height = field<qint32>(head, heightField);
+    if (width != bitmapWidth || (height != bitmapHeight && height != -bitmapHeight))
+        return QStringLiteral("it is %1×%2").arg(width).arg(qAbs(qint64(height)));
+    const quint32 offset = field<quint32>(head, pixelOffsetField);
+    if (offset != pixelDataOffset)
+        return QStringLiteral("its pixels start at byte %1, not %2")
+            .arg(offset)
+            .arg(pixelDataOffset);
+    if (fileSize != bmpFileSize)
+        return QStringLiteral("it is %1 bytes long, not %2").arg(fileSize).arg(bmpFileSize);
+    return {};
+}
+
 std::optional<QByteArray> bitmapText(QByteArrayView bmpFile) {
-    if (!hasLayout(bmpFile))
+    // The cheap tests first: most files fail them, and need no words.
+    if (bmpFile.size() != bmpFileSize || !bmpFile.startsWith("BM")
+        || !layoutMismatch(bmpFile, bmpFile.size()).isEmpty())
         return std::nullopt;
     // A positive height stores the bottom row first, a negative one the top row.
     const bool bottomUp = field<qint32>(bmpFile, heightField) > 0;

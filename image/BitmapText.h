@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <optional>
 
@@ -10,6 +11,11 @@
 inline constexpr int bitmapWidth = 128;
 inline constexpr int bitmapHeight = 64;
 inline constexpr qsizetype bmpFileSize = 54 + bitmapWidth * bitmapHeight * 3;
+
+// Why a file of `fileSize` bytes that begins with `head` does not have the layout,
+// as the end of "is not a 128×64 24-bit BMP: ..."; empty when it has it. Only the
+// headers are looked at: a header that claims a huge picture costs nothing.
+[[nodiscard]] QString layoutMismatch(QByteArrayView head, qint64 fileSize);
 
 // 64 rows of 128 "1" (red byte 255) or "0" (any other red), the top row first,
 // each row followed by CR LF; nothing when the file does not have the layout.

@@ -37,7 +37,8 @@ std::optional<size_t> findSlot(const auto& portSlots, const auto& taken, const a
 } // namespace
 
 QList<qint16> ComNumbers::update(const QList<SerialDevice>& present) {
-    std::array<bool, lastPort> listed{};
+    ++m_updates;
+    std::array<bool, lastGiven> listed{};
     QList<SerialDevice> unmatched;
     for (const SerialDevice& device : present) {
         const auto index = findSlot(m_slots, listed, [&](const Slot& slot) {
@@ -68,19 +69,34 @@ QList<qint16> ComNumbers::update(const QList<SerialDevice>& present) {
                  device.simulated};
     }
     for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i])
-            m_slots[i]->present = listed[i];
+        if (!m_slots[i])
+            continue;
+        m_slots[i]->present = listed[i];
+        if (listed[i])
+            m_slots[i]->lastSeen = m_updates;
     }
     std::ranges::sort(unseen, {}, firstSeenOrder);
     QList<qint16> numbered;
     for (const SerialDevice& device : unseen) {
-        const auto free = std::ranges::find_if(m_slots, [](const auto& slot) { return !slot; });
-        if (free == m_slots.end())
+        const auto index = slotForNewDevice();
+        if (!index)
             break;
-        *free = Slot{device, true};
-        numbered.append(qint16(firstPort + (free - m_slots.begin())));
+        m_slots[*index] = Slot{device, true, m_updates};
+        numbered.append(qint16(firstPort + *index));
     }
     return numbered;
+}
+
+std::optional<size_t> ComNumbers::slotForNewDevice() const {
+    std::optional<size_t> goneLongest;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (!m_slots[i])
+            return i;
+        if (!m_slots[i]->present
+            && (!goneLongest || m_slots[i]->lastSeen < m_slots[*goneLongest]->lastSeen))
+            goneLongest = i;
+    }
+    return goneLongest;
 }
 
 bool ComNumbers::isPresent(qint16 port) const {
@@ -96,7 +112,7 @@ std::optional<SerialDevice> ComNumbers::device(qint16 port) const {
 }
 
 const std::optional<ComNumbers::Slot>* ComNumbers::slotOf(qint16 port) const {
-    if (port < firstPort || port > lastPort)
+    if (port < firstPort || port > lastGiven)
         return nullptr;
     return &m_slots[size_t(port - firstPort)];
 }

@@ -46,6 +46,8 @@ QString DetectCom::description(qint16 port) const {
     const auto device = m_numbers.device(port);
     if (!device)
         return {};
+    if (!m_numbers.isPresent(port))
+        return QStringLiteral("%1: not present").arg(device->path);
     const QString& said = m_descriptions[size_t(port - ComNumbers::firstPort)];
     return said.isEmpty() ? device->path : QStringLiteral("%1: %2").arg(device->path, said);
 }

@@ -25,12 +25,13 @@ public:
     // Also while the device is away, so that reconnecting finds it where it was.
     [[nodiscard]] QString devicePath(qint16 port) const override;
 
-    // The device path and what the device says it is, for a tooltip; empty
+    // The device path and what the device says it is, for a tooltip and a
+    // screen reader; "PATH: not present" once the device has gone, and empty
     // when the number was never given.
     [[nodiscard]] QString description(qint16 port) const;
 
 private:
     std::unique_ptr<DeviceLister> m_lister;
     ComNumbers m_numbers;
-    std::array<QString, ComNumbers::lastPort> m_descriptions;
+    std::array<QString, ComNumbers::lastGiven> m_descriptions;
 };

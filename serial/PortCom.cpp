@@ -1,6 +1,9 @@
 #include "serial/PortCom.h"
 
 #include "serial/LineSettings.h"
+#include "serial/PortLock.h"
+
+#include <sys/ioctl.h>
 
 PortCom::PortCom(const PortDirectory& directory, QObject* parent)
     : QObject(parent)
@@ -10,7 +13,8 @@ PortCom::PortCom(const PortDirectory& directory, QObject* parent)
     connect(&m_port, &QSerialPort::errorOccurred, this, &PortCom::onError);
 }
 
-PortCom::~PortCom() = default;
+// Closed as the window closes it, so that a port that goes with its owner drops its queue too.
+PortCom::~PortCom() { setPortOpen(false); }
 
 void PortCom::setHandshaking(qint32 mode) {
     switch (mode) {
@@ -49,6 +53,14 @@ QString PortCom::portName() const { return QStringLiteral("COM%1").arg(m_commPor
 
 std::optional<PortFailure> PortCom::setPortOpen(bool open) {
     if (!open) {
+        // The driver would otherwise go on sending its queue after the close, and a
+        // real port's close waits for it to drain. A device already gone fails the
+        // flush: that is no news, the port closes all the same.
+        if (m_port.isOpen()) {
+            const QSignalBlocker quiet(m_port);
+            m_port.clear(QSerialPort::Output);
+            m_port.clearError();
+        }
         m_port.close();
         return std::nullopt;
     }
@@ -59,12 +71,19 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
         return PortFailure{
             portName(), {}, QStringLiteral("no such port was found on this machine")};
     m_devicePath = path;
+    if (isLockedByAnotherProgram(path))
+        return PortFailure{portName(), path, portInUseReason()};
     m_port.setPortName(path);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const bool lockRefused = m_port.error() == QSerialPort::PermissionError;
         const QString reason = openFailureReason(path, lockRefused, m_port.errorString());
         m_port.clearError();
         return PortFailure{portName(), path, reason};
+    }
+    // Another program may have taken the lock since it was asked about.
+    if (!lockOpenPort(int(m_port.handle()))) {
+        m_port.close();
+        return PortFailure{portName(), path, portInUseReason()};
     }
     // With hardware flow control the driver owns RTS and raises it while open.
     if (m_rtsEnable && m_port.flowControl() != QSerialPort::HardwareControl)
@@ -77,6 +96,24 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
 void PortCom::setOutput(QByteArrayView bytes) {
     if (m_port.isOpen())
         m_port.write(bytes.data(), bytes.size());
+}
+
+qint64 PortCom::OutBufferCount() const {
+    if (!m_port.isOpen())
+        return 0;
+    int queued = 0;
+    if (::ioctl(int(m_port.handle()), TIOCOUTQ, &queued) != 0)
+        queued = 0;
+    return m_port.bytesToWrite() + queued;
+}
+
+double PortCom::lineBytesPerSecond() const {
+    const int parityBits = m_port.parity() == QSerialPort::NoParity ? 0 : 1;
+    const double stopBits = m_port.stopBits() == QSerialPort::OneAndHalfStop ? 1.5
+                            : m_port.stopBits() == QSerialPort::TwoStop      ? 2
+                                                                             : 1;
+    const double bitsPerByte = 1 + int(m_port.dataBits()) + parityBits + stopBits;
+    return m_port.baudRate() / bitsPerByte;
 }
 
 QByteArray PortCom::Input() { return m_port.isOpen() ? m_port.readAll() : QByteArray(); }

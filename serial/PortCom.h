@@ -37,12 +37,19 @@ public:
     [[nodiscard]] QString devicePath() const { return m_devicePath; }
 
     // Opening gives the failure when the port cannot be opened; closing always
-    // releases the port, even when the device has gone.
+    // releases the port, even when the device has gone, and drops what is still
+    // queued for it: closing means the device is to get nothing more.
     std::optional<PortFailure> setPortOpen(bool open);
     [[nodiscard]] bool PortOpen() const { return m_port.isOpen(); }
 
     // Queues the bytes for sending, in order, without waiting.
     void setOutput(QByteArrayView bytes);
+    // Bytes given to the port that have not yet gone out, as far as the system
+    // tells: this side's buffer and the driver's output queue. A pty's driver
+    // tells nothing, and no driver counts the adapter's own buffer.
+    [[nodiscard]] qint64 OutBufferCount() const;
+    // What the line carries at most, from its speed and framing.
+    [[nodiscard]] double lineBytesPerSecond() const;
     // Every byte waiting in the receive buffer, removed from it.
     [[nodiscard]] QByteArray Input();
     [[nodiscard]] qint16 CommEvent() const { return m_commEvent; }

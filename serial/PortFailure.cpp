@@ -11,6 +11,13 @@ QString PortFailure::message() const {
     return QStringLiteral("%1: %2.").arg(where, reason);
 }
 
+QString PortFailure::lostMessage() const {
+    return QStringLiteral("%1 (%2) was disconnected. Plug it back in and choose Connect.")
+        .arg(portName, devicePath);
+}
+
+QString portInUseReason() { return QStringLiteral("the port is in use by another program"); }
+
 QString openFailureReason(const QString& devicePath, bool lockRefused,
                           const QString& libraryReason) {
     // Try the device ourselves: errno says what the library's message does not.
@@ -19,7 +26,7 @@ QString openFailureReason(const QString& devicePath, bool lockRefused,
     if (fd >= 0) {
         ::close(fd);
         if (lockRefused)
-            return QStringLiteral("the port is in use by another program");
+            return portInUseReason();
         return libraryReason;
     }
     switch (errno) {
@@ -32,7 +39,7 @@ QString openFailureReason(const QString& devicePath, bool lockRefused,
         return QStringLiteral("permission denied; add yourself to the \"dialout\" group "
                               "(sudo usermod -aG dialout $USER) and log in again");
     case EBUSY:
-        return QStringLiteral("the port is in use by another program");
+        return portInUseReason();
     default:
         return QString::fromLocal8Bit(std::strerror(errno));
     }

@@ -8,8 +8,15 @@ struct PortFailure {
     QString devicePath; // "/dev/ttyUSB0", empty when no device is known for the port
     QString reason;
 
+    // Why the port could not be opened.
     [[nodiscard]] QString message() const;
+    // The device went away while connected: the same words whatever the
+    // system said, which `reason` keeps for a detail.
+    [[nodiscard]] QString lostMessage() const;
 };
+
+// The words for a port that another program holds, wherever that shows.
+[[nodiscard]] QString portInUseReason();
 
 // Finds the real reason an open of `devicePath` failed; the serial library
 // often reports only "Unknown error". `libraryReason` is its text, used when

@@ -1,12 +1,31 @@
 #include "sim/DisplayView.h"
 
+#include "app/MainPlace.h"
+#include "sim/SimOptions.h"
+
 #include <QPainter>
+
+#include <algorithm>
 
 DisplayView::DisplayView(const QImage& display, QWidget* parent)
     : QWidget(parent)
     , m_display(display) {
     setFixedSize(m_display.size() * scale + QSize(2 * bezel, 2 * bezel));
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QString DisplayView::titleFor(const QString& portName) {
+    if (portName == SimOptions::defaultName)
+        return SimOptions::defaultName;
+    return QStringLiteral("%1: %2").arg(SimOptions::defaultName, portName);
+}
+
+QPoint DisplayView::screenPlace(const QRect& available, const QSize& size) {
+    // Room for the window frames of both.
+    constexpr int gap = 24;
+    const int beside = mainScreenPlace.x() + mainClientArea.width() + gap;
+    const int fitting = available.left() + available.width() - size.width() - gap;
+    return {std::max(available.left(), std::min(beside, fitting)), mainScreenPlace.y()};
 }
 
 void DisplayView::paintEvent(QPaintEvent*) {

@@ -14,6 +14,12 @@ public:
 
     explicit DisplayView(const QImage& display, QWidget* parent = nullptr);
 
+    // The program's name, and the port's when it is not the default one.
+    [[nodiscard]] static QString titleFor(const QString& portName);
+    // Beside the terminal, to the right of its fixed place, at its height;
+    // moved left as far as needed for a window of `size` to fit on `available`.
+    [[nodiscard]] static QPoint screenPlace(const QRect& available, const QSize& size);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -77,16 +77,20 @@ std::unique_ptr<PortLink> PortLink::create(const QString& folder, const QString&
         return nullptr;
     }
     writeOwnerFile(ownerFd, target);
-    return std::unique_ptr<PortLink>(new PortLink(path, target, ownerFd));
+    return std::unique_ptr<PortLink>(new PortLink(path, target, ownerPath, ownerFd));
 }
 
-PortLink::PortLink(QString path, QString target, int ownerFd)
+PortLink::PortLink(QString path, QString target, QByteArray ownerPath, int ownerFd)
     : m_path(std::move(path))
     , m_target(std::move(target))
+    , m_ownerPath(std::move(ownerPath))
     , m_ownerFd(ownerFd) {}
 
+// The owner file goes while its lock is still held, so that no run can be
+// using it. A crashed run leaves it behind, and the next run of the name takes it over.
 PortLink::~PortLink() {
     if (QFile::symLinkTarget(m_path) == m_target)
         QFile::remove(m_path);
+    ::unlink(m_ownerPath.constData());
     ::close(m_ownerFd);
 }

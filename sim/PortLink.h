@@ -6,7 +6,7 @@
 
 // A simulated device announced in the virtual port folder: a symbolic link,
 // named as the user likes, to the pty's slave. The link goes with this object,
-// unless something else has taken its name meanwhile.
+// unless something else has taken its name meanwhile; so does its owner file.
 class PortLink final {
 public:
     // The link, or null with the reason in `error`. While a run lives it holds
@@ -26,9 +26,10 @@ public:
     [[nodiscard]] static bool isValidName(const QString& name);
 
 private:
-    PortLink(QString path, QString target, int ownerFd);
+    PortLink(QString path, QString target, QByteArray ownerPath, int ownerFd);
 
     QString m_path;
     QString m_target;
+    QByteArray m_ownerPath;
     int m_ownerFd = -1;
 };

@@ -8,6 +8,7 @@
 #include "sim/Simulator.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTextStream>
 
 #include <memory>
@@ -68,7 +69,8 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<DisplayView> view;
     if (!options.headless) {
         view = std::make_unique<DisplayView>(simulator.device().display());
-        view->setWindowTitle(QStringLiteral("glcdterm-sim: %1").arg(options.name));
+        view->setWindowTitle(DisplayView::titleFor(options.name));
+        view->move(DisplayView::screenPlace(view->screen()->availableGeometry(), view->size()));
         QObject::connect(&simulator, &Simulator::displayChanged, view.get(),
                          qOverload<>(&QWidget::update));
         view->show();

@@ -26,6 +26,7 @@ void ConsoleController::Send_Click() {
         return;
     SendData(m_portCom, commandLine(typedBytes(text)));
     m_commandeTx.clear();
+    emit commandSent(text);
 }
 
 void ConsoleController::ClearConsole_Click() { SendData(m_portCom, clearRequest()); }

@@ -24,6 +24,10 @@ public:
     void ClearConsole_Click();
     void PortCom_OnComm();
 
+signals:
+    // A command line went to the device: the entry's text, before it was emptied.
+    void commandSent(const QString& text);
+
 private:
     void show(ReceivedChunk chunk);
     void armQuietTimer();

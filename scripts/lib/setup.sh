@@ -1,15 +1,20 @@
 # Sourced by the scripts: installs what is missing on a Debian machine, then
 # configures and builds into $build_dir with the extra CMake arguments given to
-# configure_and_build.
+# configure_and_build; only the targets in build_targets when it is set.
 set -euo pipefail
 
+build_targets=()
+# What scripts/run builds: the programs it starts, nothing of the tests.
+run_targets=(glcdterm glcdterm-sim)
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # fonts-freefont-ttf draws the console's pictures of control characters. The
 # accessibility tests run their own buses (dbus-daemon, at-spi2-core, gdbus from
-# libglib2.0-bin) and read them through the system Python's AT-SPI bindings.
+# libglib2.0-bin) and read them through the system Python's AT-SPI bindings;
+# desktop-file-utils and appstream check the installed desktop files.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-freefont-ttf
           xvfb xauth x11-utils xdotool clang-format
-          dbus-daemon at-spi2-core libglib2.0-bin python3 python3-gi gir1.2-atspi-2.0)
+          dbus-daemon at-spi2-core libglib2.0-bin python3 python3-gi gir1.2-atspi-2.0
+          desktop-file-utils appstream)
 
 install_missing() {
     local missing=()
@@ -33,5 +38,5 @@ check_format() {
 
 configure_and_build() {
     cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build_dir"
+    cmake --build "$build_dir" ${build_targets[@]:+--target "${build_targets[@]}"}
 }

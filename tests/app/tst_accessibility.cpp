@@ -165,6 +165,35 @@ private slots:
         QCOMPARE(sent.object[u"text"].toObject()[u"characterCount"].toInt(), 0);
     }
 
+    // The ports differ only by what their tooltips say, which Qt hands no
+    // screen reader: each entry carries it as its description, gone or present.
+    void portEntriesTellTheirDevices() {
+        Pty second;
+        auto machine = std::make_unique<FakeDeviceLister>();
+        FakeDeviceLister& devices = *machine;
+        devices.devices = {SerialDevice{m_device->slavePath(), {}, false},
+                           SerialDevice{second.slavePath(), {}, false}};
+        m_driver.reset();
+        m_driver = std::make_unique<WindowDriver>(std::move(machine));
+        m_driver->detect();
+        const auto described = [this](int port) {
+            const QString entry = QStringLiteral("COM%1").arg(port);
+            const AtspiAnswer answer = ask({.path = {"Port", entry}, .role = "menu item"});
+            return answer.object[u"description"].toString();
+        };
+        for (const QString& path : {m_device->slavePath(), second.slavePath()}) {
+            const int port = m_driver->entryFor(path);
+            QVERIFY(port != 0);
+            QCOMPARE(described(port), QStringLiteral("%1: test device at %1").arg(path));
+        }
+
+        devices.devices.removeFirst();
+        m_driver->detect();
+        const int gone = m_driver->entryFor(m_device->slavePath());
+        QVERIFY(gone != 0);
+        QTRY_COMPARE(described(gone), m_device->slavePath() + QStringLiteral(": not present"));
+    }
+
     void askingForWhatIsNotThereFails() {
         const AtspiAnswer answer = ask({.path = {"No such control"}, .waitSeconds = 1});
         QVERIFY(answer.object.isEmpty());

@@ -15,6 +15,10 @@ namespace {
 
 enum class Moment { Upload, Flood, Message, FileDialog };
 
+// The device may have read this many commands more than the bar shows: a burst
+// of its reading and one look of the window at the port's queue.
+constexpr int sentAheadOfBar = 60;
+
 // Long enough for a window that does not close to be noticed, short for a test.
 constexpr int programEndTimeoutMs = 5000;
 
@@ -52,8 +56,10 @@ private slots:
     void closingEndsTheProgram() {
         QFETCH(Moment, moment);
         SimulatedDevice sim(QStringLiteral("closing"));
-        QVERIFY(sim.start(moment == Moment::Flood ? QStringList{QStringLiteral("--flood")}
-                                                  : QStringList{}));
+        // At the line's pace an upload leaves a pty's worth of commands queued.
+        QVERIFY(sim.start(moment == Moment::Flood    ? QStringList{QStringLiteral("--flood")}
+                          : moment == Moment::Upload ? QStringList{QStringLiteral("--line-rate")}
+                                                     : QStringList{}));
         const QString picture = m_runtime->filePath(QStringLiteral("black.bmp"));
         writeFile(picture, bmpFile(filledImage(Qt::black)));
 
@@ -64,13 +70,13 @@ private slots:
         QVERIFY(driver->connected());
         Main& window = driver->window();
         auto* progress = qobject_cast<QProgressBar*>(driver->widget(u"UploadProgress"));
-        int handedOverAtClose = -1;
+        int sentAtClose = -1;
         switch (moment) {
         case Moment::Upload:
             driver->loadPicture(picture);
-            connect(progress, &QProgressBar::valueChanged, &window, [&](int done) {
-                if (done == 1000) {
-                    handedOverAtClose = done;
+            connect(progress, &QProgressBar::valueChanged, &window, [&](int sent) {
+                if (sent >= 1000 && sentAtClose < 0) {
+                    sentAtClose = sent;
                     window.close();
                 }
             });
@@ -101,7 +107,7 @@ private slots:
         QVERIFY(!driver->port().PortOpen());
         QCOMPARE(openDescriptors(sim.slavePath()), 0);
         if (moment == Moment::Upload)
-            QVERIFY(handedOverAtClose > 0);
+            QVERIFY(sentAtClose > 0);
 
         // The program's objects go as main() returns, with nothing left running.
         driver.reset();
@@ -109,7 +115,7 @@ private slots:
         if (sim.isRunning()) {
             QVERIFY(sim.stop(SIGTERM));
             QVERIFY(sim.counts());
-            QVERIFY2(sim.counts()->pixelsSet <= std::max(handedOverAtClose, 0),
+            QVERIFY2(sim.counts()->pixelsSet <= std::max(sentAtClose, 0) + sentAheadOfBar,
                      qPrintable(QString::number(sim.counts()->pixelsSet)));
         }
     }

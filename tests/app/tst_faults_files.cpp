@@ -4,7 +4,10 @@
 #include "support/Pty.h"
 #include "terminal/ConsoleView.h"
 
+#include <QBuffer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <atomic>
@@ -30,6 +33,13 @@ qint64 bytesRead() {
         if (line.startsWith("rchar: "))
             return line.sliced(7).toLongLong();
     return -1;
+}
+
+// A file of `size` bytes, `front` first and holes after it.
+bool writeSparse(const QString& path, const QByteArray& front, qint64 size) {
+    QFile sparse(path);
+    return sparse.open(QIODevice::WriteOnly) && sparse.write(front) == front.size()
+           && sparse.resize(size);
 }
 
 // Opens a named pipe for writing after a while, so that a reader blocked on
@@ -76,6 +86,16 @@ class tst_FaultsFiles final : public QObject {
 
     [[nodiscard]] QString file(const QString& name) const { return m_dir.filePath(name); }
 
+    // One message, in the window's one form: the file and the reason. OK puts it away.
+    void verifyRefused(const QString& path, const QString& reason) {
+        QVERIFY(m_driver->message());
+        QCOMPARE(m_driver->message()->text(),
+                 QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.").arg(path, reason));
+        QCOMPARE(m_driver->message()->windowModality(), Qt::WindowModal);
+        m_driver->message()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!m_driver->message());
+    }
+
     // After any fault the next good picture loads and can be sent.
     void verifyStillLoads() {
         const QString good = file(QStringLiteral("good.bmp"));
@@ -102,12 +122,15 @@ private slots:
 
     void changedBetweenTheDialogAndTheRead_data() {
         QTest::addColumn<Change>("change");
-        QTest::addColumn<QString>("reason"); // empty: rejected by its length, without a message
+        QTest::addColumn<QString>("reason"); // empty: loaded
         QTest::newRow("unchanged") << Change::None << QString();
-        QTest::newRow("shrinks by a byte") << Change::Shrinks << QString();
-        QTest::newRow("grows by a byte") << Change::Grows << QString();
+        QTest::newRow("shrinks by a byte")
+            << Change::Shrinks << QStringLiteral("it is 24629 bytes long, not 24630");
+        QTest::newRow("grows by a byte")
+            << Change::Grows << QStringLiteral("it is 24631 bytes long, not 24630");
         QTest::newRow("vanishes") << Change::Vanishes
-                                  << QStringLiteral("No such file or directory");
+                                  << QStringLiteral(
+                                         "it cannot be read (No such file or directory)");
     }
     void changedBetweenTheDialogAndTheRead() {
         QFETCH(Change, change);
@@ -132,14 +155,10 @@ private slots:
 
         QCOMPARE(m_driver->window().ImgTmp.isEmpty(), change != Change::None);
         QCOMPARE(m_driver->widget(u"SendImg")->isEnabled(), change == Change::None);
-        if (reason.isEmpty()) {
+        if (reason.isEmpty())
             QVERIFY(!m_driver->message());
-        } else {
-            QVERIFY(m_driver->message());
-            const QString text = m_driver->message()->text();
-            QVERIFY2(text.contains(path) && text.contains(reason), qPrintable(text));
-            m_driver->message()->button(QMessageBox::Ok)->click();
-        }
+        else
+            verifyRefused(path, reason);
         QCOMPARE(openDescriptors(path), 0);
         verifyStillLoads();
     }
@@ -147,31 +166,34 @@ private slots:
     // Files no picture comes from, handed back as a dialog may hand back any name.
     void notAPicture_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>(
-            "told"); // else rejected by its length, as any file of another length
-        const QString sparse = file(QStringLiteral("huge.bmp"));
-        {
-            QFile huge(sparse);
-            QVERIFY(huge.open(QIODevice::WriteOnly));
-            // A BMP header in front, as a real picture of that size would have.
-            QVERIFY(huge.write(bmpFile(filledImage(Qt::black)).first(54)) == 54);
-            QVERIFY(huge.resize(twoGigabytes));
-        }
+        QTest::addColumn<QString>("reason");
+        const QByteArray header = bmpFile(filledImage(Qt::black)).first(54);
+        // A BMP header in front, as a real picture of that size would have.
+        const QString huge = file(QStringLiteral("huge.bmp"));
+        QVERIFY(writeSparse(huge, header, twoGigabytes));
+        // A header of a 5600x5600 picture, and the 94 MB it needs: under Qt's limit on
+        // the memory a picture may take, so only the header check keeps it unread.
+        const QString claimsHuge = file(QStringLiteral("claims-huge.bmp"));
+        QVERIFY(writeSparse(claimsHuge, patched(patched(header, 18, 5600, 4), 22, 5600, 4),
+                            54 + 5600 * 5600 * 3));
         const QString pipe = file(QStringLiteral("pipe.bmp"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        QTest::newRow("2 GB sparse file") << sparse << false;
-        QTest::newRow("named pipe with no writer") << pipe << false;
         // Named as a picture, since the dialog adds ".bmp" to a name without it.
         const QString zero = file(QStringLiteral("zero.bmp"));
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
         const QString folder = file(QStringLiteral("folder.bmp"));
         QVERIFY(QDir().mkdir(folder));
-        QTest::newRow("endless device") << zero << false;
-        QTest::newRow("directory") << folder << true;
+        QTest::newRow("2 GB sparse file")
+            << huge << QStringLiteral("it is 2147483648 bytes long, not 24630");
+        QTest::newRow("header of a 94 MB picture")
+            << claimsHuge << QStringLiteral("it is 5600×5600");
+        QTest::newRow("named pipe with no writer") << pipe << QStringLiteral("it is empty");
+        QTest::newRow("endless device") << zero << QStringLiteral("it is not a picture");
+        QTest::newRow("directory") << folder << QStringLiteral("it is a directory");
     }
     void notAPicture() {
         QFETCH(QString, path);
-        QFETCH(bool, told);
+        QFETCH(QString, reason);
         const qint64 before = bytesRead();
         QVERIFY(before >= 0);
         PipeRescue rescue(QFile::encodeName(path));
@@ -182,14 +204,79 @@ private slots:
                  qPrintable(QStringLiteral("%1 bytes read").arg(bytesRead() - before)));
         QVERIFY(m_driver->window().ImgTmp.isEmpty());
         QVERIFY(!m_driver->widget(u"SendImg")->isEnabled());
-        QCOMPARE(bool(m_driver->message()), told);
-        if (told) {
-            const QString text = m_driver->message()->text();
-            QVERIFY2(text.contains(path) && text.contains(u"directory"), qPrintable(text));
-            m_driver->message()->button(QMessageBox::Ok)->click();
-        }
+        verifyRefused(path, reason);
         QCOMPARE(openDescriptors(path), 0);
         verifyStillLoads();
+    }
+
+    // A refused file after a good picture: there is nothing to send, and the user
+    // is told why. SEND IMAGE would otherwise send the image start alone, which
+    // blanks the device's display.
+    void refusedAfterAGoodPicture_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        const auto fixture = [&](const QString& name, const QByteArray& bytes) {
+            const QString path = file(name);
+            writeFile(path, bytes);
+            return path;
+        };
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            filledImage(Qt::black).save(&buffer, "PNG");
+        }
+        QByteArray noise(24630, '\0');
+        QRandomGenerator generator(13);
+        for (char& byte : noise)
+            byte = char(generator.bounded(256));
+        noise[0] = 'x';
+        const QString folder = file(QStringLiteral("a folder.bmp"));
+        QVERIFY(QDir().mkdir(folder));
+
+        QTest::newRow("100x50") << fixture(QStringLiteral("c.bmp"),
+                                           bmpFile(filledImage(Qt::black, 100, 50)))
+                                << QStringLiteral("it is 100×50");
+        QTest::newRow("32-bit") << fixture(QStringLiteral("deep.bmp"),
+                                           bmpFile(filledImage(Qt::black), RowOrder::BottomUp, 32))
+                                << QStringLiteral("it is 32-bit");
+        QTest::newRow("PNG") << fixture(QStringLiteral("png.bmp"), png)
+                             << QStringLiteral("it is a PNG picture");
+        QTest::newRow("0 bytes") << fixture(QStringLiteral("empty.bmp"), {})
+                                 << QStringLiteral("it is empty");
+        QTest::newRow("directory") << folder << QStringLiteral("it is a directory");
+        QTest::newRow("random 24630 bytes")
+            << fixture(QStringLiteral("noise.bmp"), noise) << QStringLiteral("it is not a picture");
+    }
+    void refusedAfterAGoodPicture() {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        const QString good = file(QStringLiteral("good.bmp"));
+        writeFile(good, bmpFile(filledImage(Qt::black)));
+        m_driver->loadPicture(good);
+        QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
+
+        m_driver->handBackPicture(path);
+        QVERIFY(!m_driver->widget(u"SendImg")->isEnabled());
+        QVERIFY(m_driver->window().ImgTmp.isEmpty());
+        QVERIFY(qobject_cast<QLabel*>(m_driver->widget(u"Picture1"))->pixmap().isNull());
+        verifyRefused(path, reason);
+        QVERIFY(m_device->received().isEmpty());
+    }
+
+    void cancelChangesNothing() {
+        const QString good = file(QStringLiteral("good.bmp"));
+        writeFile(good, bmpFile(filledImage(Qt::black)));
+        m_driver->loadPicture(good);
+        auto* preview = qobject_cast<QLabel*>(m_driver->widget(u"Picture1"));
+        const qint64 shown = preview->pixmap().cacheKey();
+
+        m_driver->choosePicture(file(QStringLiteral("missing.bmp")));
+        QMetaObject::invokeMethod(m_driver->window().findChild<QFileDialog*>(), "reject");
+        QVERIFY(!m_driver->message());
+        QCOMPARE(m_driver->window().ImgTmp, uniformText('0'));
+        QCOMPARE(preview->pixmap().cacheKey(), shown);
+        QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
     }
 
     // Saving the console where no file can be made: one message, naming the file

@@ -16,7 +16,9 @@
 
 namespace {
 
-enum class Activity { Idle, Flood, Upload };
+// Late: nine tenths into an upload to a device at the line's pace, where a window
+// that filled the pty had long handed the whole picture over.
+enum class Activity { Idle, Flood, Upload, Late };
 
 // What a flood from the simulator is made of: 1 to 80 printable characters.
 bool isFloodLine(QByteArrayView line) {
@@ -54,6 +56,19 @@ class tst_FaultsPort final : public QObject {
         QTRY_VERIFY(!driver.message());
     }
 
+    // However the device went, the same words: what the system said varies
+    // from run to run, and is at most a detail.
+    static void verifyLossMessage(WindowDriver& driver, int port, const QString& path) {
+        QTRY_VERIFY(driver.message());
+        QCOMPARE(driver.message()->text(),
+                 QStringLiteral("COM%1 (%2) was disconnected. Plug it back in and choose Connect.")
+                     .arg(port)
+                     .arg(path));
+        QCOMPARE(driver.message()->windowModality(), Qt::WindowModal);
+        driver.message()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!driver.message());
+    }
+
     static void verifyAnswers(WindowDriver& driver, const QString& line) {
         driver.typeLine(line);
         const QByteArray reply = "? " + line.toLatin1();
@@ -85,6 +100,8 @@ private slots:
         QTest::newRow("flooding, crashed") << Activity::Flood << SIGKILL;
         QTest::newRow("mid-upload, unplugged") << Activity::Upload << SIGTERM;
         QTest::newRow("mid-upload, crashed") << Activity::Upload << SIGKILL;
+        QTest::newRow("late in a paced upload, unplugged") << Activity::Late << SIGTERM;
+        QTest::newRow("late in a paced upload, crashed") << Activity::Late << SIGKILL;
     }
     void deviceVanishesAndComesBack() {
         QFETCH(Activity, activity);
@@ -96,6 +113,8 @@ private slots:
         QStringList options;
         if (activity == Activity::Flood)
             options << QStringLiteral("--flood");
+        if (activity == Activity::Late)
+            options << QStringLiteral("--line-rate");
         QVERIFY(sim.start(options));
         WindowDriver driver(std::make_unique<SysfsDeviceLister>());
         int port = 0;
@@ -113,10 +132,13 @@ private slots:
             QTRY_VERIFY(driver.console().lineCount() > 200);
             break;
         case Activity::Upload:
+        case Activity::Late:
             driver.loadPicture(file(QStringLiteral("picture.bmp")));
-            // Gone in the middle of it, while the window goes on handing out commands.
+            // Gone in the middle of it, while the window goes on handing out commands,
+            // or near its end.
             vanishMidway = connect(progress, &QProgressBar::valueChanged, this, [&](int done) {
-                if (done == 500) {
+                const int late = progress->maximum() - progress->maximum() / 10;
+                if (done >= (activity == Activity::Upload ? 500 : late)) {
                     sim.signal(signal);
                     disconnect(vanishMidway);
                 }
@@ -132,10 +154,11 @@ private slots:
         verifyDisconnected(driver);
         QCOMPARE(openDescriptors(slave), 0);
         QVERIFY(progress->isHidden());
-        if (activity == Activity::Upload)
+        const bool uploading = activity == Activity::Upload || activity == Activity::Late;
+        if (uploading)
             QVERIFY2(progress->value() < progress->maximum(),
                      qPrintable(QString::number(progress->value())));
-        verifyMessage(driver, port, u"the device was lost");
+        verifyLossMessage(driver, port, sim.linkPath());
         // Told once, however many errors the going raised.
         QTest::qWait(100);
         QVERIFY(!driver.message());
@@ -157,7 +180,7 @@ private slots:
         QCOMPARE(driver.entryFor(sim.linkPath()), port);
         QVERIFY(driver.window().ListCom.contains(QString::number(port)));
 
-        if (activity == Activity::Upload) {
+        if (uploading) {
             // The picture was not sent whole, so it may be sent again.
             QVERIFY(driver.widget(u"SendImg")->isEnabled());
             driver.click(u"SendImg");
@@ -201,7 +224,7 @@ private slots:
         QVERIFY(driver.connected());
         gone->closeMaster();
         QTRY_VERIFY(!driver.connected());
-        verifyMessage(driver, 1, u"the device was lost");
+        verifyLossMessage(driver, 1, first);
         gone.reset();
 
         Pty back;

@@ -158,9 +158,32 @@ private slots:
         m_pty->closeMaster();
         QTRY_VERIFY(!connected());
         verifyDisconnected();
-        QVERIFY(message() && message()->text().contains(u"lost"));
+        QVERIFY(message());
+        QCOMPARE(message()->text(),
+                 QStringLiteral("COM1 (%1) was disconnected. Plug it back in and choose Connect.")
+                     .arg(m_pty->slavePath()));
         QTest::qWait(200);
         QCOMPARE(lost.count(), 1);
+    }
+
+    void secondLossWhileTheMessageShowsAddsNoBox() {
+        Pty second;
+        openWindowOn(m_pty->slavePath());
+        m_devices->devices.append(SerialDevice{second.slavePath(), {}, false});
+        action("Detect")->trigger();
+        action("Connect")->trigger();
+        m_pty->closeMaster();
+        QTRY_VERIFY(message() && message()->isVisible());
+        // Behind the box, the link comes up on the other port, and that device goes too.
+        action("COM2")->trigger();
+        action("Connect")->trigger();
+        QVERIFY(connected());
+        second.closeMaster();
+        QTRY_VERIFY(!connected());
+        QCOMPARE(m_main->findChildren<QMessageBox*>().size(), 1);
+        QCOMPARE(message()->text(),
+                 QStringLiteral("COM2 (%1) was disconnected. Plug it back in and choose Connect.")
+                     .arg(second.slavePath()));
     }
 
     void closingTheWindowClosesThePort() {

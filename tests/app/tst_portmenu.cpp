@@ -2,6 +2,8 @@
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
 
+#include <QAccessible>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -64,19 +66,19 @@ private slots:
         QTest::newRow("no port") << 0 << QList<int>{} << QStringList{} << QList<int>{};
         QTest::newRow("ports 1 and 3")
             << 3 << QList<int>{1} << QStringList{"1", "3"} << QList<int>{1, 2, 3};
-        QTest::newRow("port 16 listed, no entry") << 16 << QList<int>{} <<
+        QTest::newRow("sixteen devices, fifteen entries") << 16 << QList<int>{} <<
             [] {
                 QStringList all;
-                for (int i = 1; i <= 16; ++i)
+                for (int i = 1; i <= 15; ++i)
                     all << QString::number(i);
                 return all;
             }()
-                                                  << [] {
-                                                         QList<int> entries;
-                                                         for (int i = 1; i <= 15; ++i)
-                                                             entries << i;
-                                                         return entries;
-                                                     }();
+                                                          << [] {
+                                                                 QList<int> entries;
+                                                                 for (int i = 1; i <= 15; ++i)
+                                                                     entries << i;
+                                                                 return entries;
+                                                             }();
     }
     void detectionShowsPresentPorts() {
         QFETCH(int, seen);
@@ -110,6 +112,52 @@ private slots:
         QCOMPARE(m_main->ListCom, QStringList({"1", "2"}));
         QVERIFY(entry(3)->isVisible());
         QCOMPARE(checkedEntries(), QList<int>{3});
+    }
+
+    // What a screen reader hears of an entry besides its caption.
+    static QString description(QAction* entry) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
+        return accessible ? accessible->text(QAccessible::Description) : QString();
+    }
+
+    void entriesSayWhichDeviceTheyOpen() {
+        m_devices->devices = ttyUsb(15);
+        action("Detect")->trigger();
+        QCOMPARE(entry(4)->toolTip(), "/dev/ttyUSB3: test device at /dev/ttyUSB3");
+        QCOMPARE(description(entry(4)), entry(4)->toolTip());
+        QCOMPARE(QAccessible::queryAccessibleInterface(entry(4))->text(QAccessible::Name), "COM4");
+
+        // Gone, the entry stays and says so.
+        m_devices->devices.removeAt(3);
+        action("Detect")->trigger();
+        QVERIFY(entry(4)->isVisible());
+        QCOMPARE(entry(4)->toolTip(), "/dev/ttyUSB3: not present");
+        QCOMPARE(description(entry(4)), entry(4)->toolTip());
+
+        // Every other number taken, a newcomer takes its number, and the entry shows it.
+        m_devices->devices.append(SerialDevice{QStringLiteral("/dev/ttyACM0"), {}, false});
+        action("Detect")->trigger();
+        QCOMPARE(m_main->ListCom.size(), 15);
+        QCOMPARE(entry(4)->toolTip(), "/dev/ttyACM0: test device at /dev/ttyACM0");
+        QCOMPARE(description(entry(4)), entry(4)->toolTip());
+        entry(4)->trigger();
+        QCOMPARE(port()->CommPort(), 4);
+    }
+
+    void openingTheMenuTellsOfAGoneDeviceAfterTheChoice() {
+        m_devices->devices = ttyUsb(2);
+        action("Detect")->trigger();
+        entry(2)->trigger();
+        m_devices->devices = {SerialDevice{QStringLiteral("/dev/ttyUSB0"), {}, false},
+                              SerialDevice{QStringLiteral("/dev/ttyACM0"), {}, false}};
+        auto* menu = m_main->findChild<QMenu*>(QStringLiteral("Port"));
+        menu->popup(QPoint(0, 0));
+        QCOMPARE(entry(2)->toolTip(), "/dev/ttyUSB1: not present");
+        QCOMPARE(description(entry(2)), entry(2)->toolTip());
+        // Only Detect shows new entries once a port is chosen.
+        QCOMPARE(visibleEntries(), (QList<int>{1, 2}));
+        QCOMPARE(m_main->ListCom, (QStringList{"1", "2"}));
+        menu->hide();
     }
 
     void timerFindsNewPortsUntilOneIsChosen() {

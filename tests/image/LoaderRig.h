@@ -5,25 +5,32 @@
 
 #include <QByteArray>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QSignalSpy>
 #include <QWidget>
 
-// The window's side of loading a picture: the preview, SEND IMAGE, the bitmap
-// text, the file dialog and the loader, wired as the window wires them.
+// The loader with its file dialog, as the window wires them, and what it
+// reported: pictures loaded and files refused.
 struct LoaderRig {
     QWidget window;
-    QLabel Picture1{&window};
-    QPushButton SendImg{&window};
-    QByteArray ImgTmp;
     CommonDialog dialog{&window};
-    BitmapLoader loader{dialog, Picture1, SendImg, ImgTmp};
-
-    LoaderRig() { SendImg.setEnabled(false); }
+    BitmapLoader loader{dialog};
+    QSignalSpy loaded{&loader, &BitmapLoader::loaded};
+    QSignalSpy refused{&loader, &BitmapLoader::refused};
 
     [[nodiscard]] QFileDialog* fileDialog() const {
         return window.findChild<QFileDialog*>(QStringLiteral("CommonDialog"));
+    }
+
+    // The bitmap text of the latest picture loaded; empty while none was.
+    [[nodiscard]] QByteArray bitmapText() const {
+        return loaded.isEmpty() ? QByteArray() : loaded.last().at(1).toByteArray();
+    }
+    [[nodiscard]] QImage preview() const {
+        return loaded.isEmpty() ? QImage() : loaded.last().at(0).value<QImage>();
+    }
+    [[nodiscard]] QString refusal() const {
+        return refused.isEmpty() ? QString() : refused.last().at(0).toString();
     }
 
     // IMAGE clicked, then the name typed and Open pressed. Choosing it first drops

@@ -17,23 +17,12 @@ QImage withColour(QImage image, QPoint at, QColor colour) {
     return image;
 }
 
-QByteArray writtenByQt(const QImage& image) {
+QByteArray writtenByQt(const QImage& image, const char* format = "BMP") {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
+    image.save(&buffer, format);
     return bytes;
-}
-
-// The preview shows a file at the size its header gives, as Qt reads it (no size
-// at all when Qt cannot). Files cut short leave part of Qt's picture undefined,
-// so the size is what can be compared.
-QSize pictureSize(const QString& path) { return QImage(path).size(); }
-
-QPixmap earlierPicture() {
-    QPixmap picture(40, 20);
-    picture.fill(Qt::green);
-    return picture;
 }
 
 } // namespace
@@ -71,12 +60,13 @@ void tst_BitmapLoader::asksForABmpFile() {
     // A name typed without an extension gets ".bmp".
     rig.load(m_dir.filePath(QStringLiteral("typed")));
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(rig.ImgTmp, uniformText('0'));
+    QCOMPARE(rig.bitmapText(), uniformText('0'));
 }
 
 void tst_BitmapLoader::loadsFile_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QByteArray>("text"); // empty: the file is rejected
+    QTest::addColumn<QByteArray>("text"); // empty: the file is refused
+    QTest::addColumn<QString>("reason");  // why, when it is refused
 
     const QImage white = filledImage(Qt::white);
     const QImage black = filledImage(Qt::black);
@@ -85,60 +75,84 @@ void tst_BitmapLoader::loadsFile_data() {
     const QByteArray zeros = uniformText('0');
     const qsizetype pixel5In3 = 3 * rowLength + 5;
 
-    QTest::newRow("all white") << whiteFile << ones;
-    QTest::newRow("all black") << bmpFile(black) << zeros;
+    QTest::newRow("all white") << whiteFile << ones << QString();
+    QTest::newRow("all black") << bmpFile(black) << zeros << QString();
     QTest::newRow("pure red is 1") << bmpFile(withColour(black, {5, 3}, QColor(255, 0, 0)))
-                                   << withPixel(zeros, pixel5In3, '1');
+                                   << withPixel(zeros, pixel5In3, '1') << QString();
     QTest::newRow("red 254 is 0") << bmpFile(withColour(white, {5, 3}, QColor(254, 255, 255)))
-                                  << withPixel(ones, pixel5In3, '0');
+                                  << withPixel(ones, pixel5In3, '0') << QString();
     // Red bytes named by their 1-based position in the file.
     QTest::newRow("first character from position 24249")
-        << patched(whiteFile, 24249 - 1, 0, 1) << withPixel(ones, 0, '0');
+        << patched(whiteFile, 24249 - 1, 0, 1) << withPixel(ones, 0, '0') << QString();
     QTest::newRow("end of first row from position 24630")
-        << patched(whiteFile, 24630 - 1, 0, 1) << withPixel(ones, 127, '0');
+        << patched(whiteFile, 24630 - 1, 0, 1) << withPixel(ones, 127, '0') << QString();
     QTest::newRow("start of last row from position 57")
-        << patched(whiteFile, 57 - 1, 0, 1) << withPixel(ones, 63 * rowLength, '0');
+        << patched(whiteFile, 57 - 1, 0, 1) << withPixel(ones, 63 * rowLength, '0') << QString();
     QTest::newRow("top-down rows")
         << bmpFile(withColour(white, {0, 0}, Qt::black), RowOrder::TopDown)
-        << withPixel(ones, 0, '0');
+        << withPixel(ones, 0, '0') << QString();
     QTest::newRow("written by Qt") << writtenByQt(withColour(white, {127, 63}, Qt::black))
-                                   << withPixel(ones, 63 * rowLength + 127, '0');
+                                   << withPixel(ones, 63 * rowLength + 127, '0') << QString();
 
-    QTest::newRow("24629 bytes") << whiteFile.first(24629) << QByteArray();
-    QTest::newRow("24631 bytes") << whiteFile + '\0' << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QStringLiteral("it is empty");
+    QTest::newRow("24629 bytes") << whiteFile.first(24629) << QByteArray()
+                                 << QStringLiteral("it is 24629 bytes long, not 24630");
+    QTest::newRow("24631 bytes") << whiteFile + '\0' << QByteArray()
+                                 << QStringLiteral("it is 24631 bytes long, not 24630");
+    QTest::newRow("header cut short") << whiteFile.first(40) << QByteArray()
+                                      << QStringLiteral("it ends inside its header, at 40 bytes");
+    QTest::newRow("100x50") << bmpFile(filledImage(Qt::white, 100, 50)) << QByteArray()
+                            << QStringLiteral("it is 100×50");
+    QTest::newRow("32-bit 128x64")
+        << bmpFile(white, RowOrder::BottomUp, 32) << QByteArray() << QStringLiteral("it is 32-bit");
     QTest::newRow("32-bit 128x48, 24630 bytes")
-        << bmpFile(filledImage(Qt::white, 128, 48), RowOrder::BottomUp, 32) << QByteArray();
-    QTest::newRow("24630 bytes, not a BMP") << QByteArray(24630, '\0') << QByteArray();
+        << bmpFile(filledImage(Qt::white, 128, 48), RowOrder::BottomUp, 32) << QByteArray()
+        << QStringLiteral("it is 32-bit");
+    QTest::newRow("PNG 128x64") << writtenByQt(white, "PNG") << QByteArray()
+                                << QStringLiteral("it is a PNG picture");
+    QTest::newRow("24630 bytes, not a BMP")
+        << QByteArray(24630, '\0') << QByteArray() << QStringLiteral("it is not a picture");
+    // A header that claims a picture of 1.8 GB, refused without a look at its pixels.
+    QTest::newRow("huge picture claimed") << patched(patched(whiteFile, 18, 30000, 4), 22, 20000, 4)
+                                          << QByteArray() << QStringLiteral("it is 30000×20000");
     // One lying header field each, the length still 24630.
-    QTest::newRow("signature BA") << patched(whiteFile, 1, 'A', 1) << QByteArray();
-    QTest::newRow("pixel data at 58") << patched(whiteFile, 10, 58, 4) << QByteArray();
-    QTest::newRow("width 127") << patched(whiteFile, 18, 127, 4) << QByteArray();
-    QTest::newRow("height 63") << patched(whiteFile, 22, 63, 4) << QByteArray();
-    QTest::newRow("32 bits per pixel") << patched(whiteFile, 28, 32, 2) << QByteArray();
-    QTest::newRow("compressed") << patched(whiteFile, 30, 1, 4) << QByteArray();
+    QTest::newRow("signature BA") << patched(whiteFile, 1, 'A', 1) << QByteArray()
+                                  << QStringLiteral("it is not a picture");
+    QTest::newRow("pixel data at 58") << patched(whiteFile, 10, 58, 4) << QByteArray()
+                                      << QStringLiteral("its pixels start at byte 58, not 54");
+    QTest::newRow("width 127") << patched(whiteFile, 18, 127, 4) << QByteArray()
+                               << QStringLiteral("it is 127×64");
+    QTest::newRow("height 63") << patched(whiteFile, 22, 63, 4) << QByteArray()
+                               << QStringLiteral("it is 128×63");
+    QTest::newRow("32 bits per pixel")
+        << patched(whiteFile, 28, 32, 2) << QByteArray() << QStringLiteral("it is 32-bit");
+    QTest::newRow("compressed") << patched(whiteFile, 30, 1, 4) << QByteArray()
+                                << QStringLiteral("it is compressed");
 }
 
 void tst_BitmapLoader::loadsFile() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
     const QString path =
         m_dir.filePath(QStringLiteral("%1.bmp").arg(QLatin1StringView(QTest::currentDataTag())));
     writeFile(path, file);
+    LoaderRig rig;
 
-    // A rejected file leaves SEND IMAGE as it was, an accepted one enables it.
-    for (const bool enabledBefore : {false, true}) {
-        LoaderRig rig;
-        rig.Picture1.setPixmap(earlierPicture());
-        rig.SendImg.setEnabled(enabledBefore);
-        rig.ImgTmp = "left from before";
-        QSignalSpy failures(&rig.loader, &BitmapLoader::loadFailed);
-
-        rig.load(path);
-        QCOMPARE(rig.ImgTmp, text);
-        QCOMPARE(rig.SendImg.isEnabled(), enabledBefore || !text.isEmpty());
-        QCOMPARE(rig.Picture1.pixmap().size(), pictureSize(path));
-        QCOMPARE(failures.count(), 0);
+    rig.load(path);
+    if (text.isEmpty()) {
+        QCOMPARE(rig.loaded.count(), 0);
+        QCOMPARE(rig.refused.count(), 1);
+        QCOMPARE(rig.refusal(),
+                 QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.").arg(path, reason));
+        return;
     }
+    QCOMPARE(rig.refused.count(), 0);
+    QCOMPARE(rig.loaded.count(), 1);
+    QCOMPARE(rig.bitmapText(), text);
+    // The preview is the file as Qt reads it.
+    QCOMPARE(rig.preview().convertToFormat(QImage::Format_RGB32),
+             QImage(path).convertToFormat(QImage::Format_RGB32));
 }
 
 void tst_BitmapLoader::reportsUnreadableFile_data() {
@@ -152,35 +166,26 @@ void tst_BitmapLoader::reportsUnreadableFile_data() {
     const QString unreadable = m_dir.filePath(QStringLiteral("unreadable.bmp"));
     QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), unreadable));
 
-    QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("missing.bmp")) << true
-                                  << QStringLiteral("No such file or directory");
-    QTest::newRow("directory") << folder << false << QStringLiteral("directory");
-    QTest::newRow("read error") << unreadable << true << QStringLiteral("Input/output error");
+    QTest::newRow("missing file") << m_dir.filePath(QStringLiteral(
+        "missing.bmp")) << true << QStringLiteral("it cannot be read (No such file or directory)");
+    QTest::newRow("directory") << folder << false << QStringLiteral("it is a directory");
+    QTest::newRow("read error") << unreadable << true
+                                << QStringLiteral("it cannot be read (Input/output error)");
 }
 
 void tst_BitmapLoader::reportsUnreadableFile() {
     QFETCH(QString, path);
     QFETCH(bool, openPressed);
     QFETCH(QString, reason);
+    LoaderRig rig;
 
-    for (const bool enabledBefore : {false, true}) {
-        LoaderRig rig;
-        rig.Picture1.setPixmap(earlierPicture());
-        rig.SendImg.setEnabled(enabledBefore);
-        rig.ImgTmp = "left from before";
-        QSignalSpy failures(&rig.loader, &BitmapLoader::loadFailed);
-
-        if (openPressed)
-            rig.load(path);
-        else
-            rig.handBack(path);
-        QCOMPARE(failures.count(), 1);
-        const QString message = failures.first().first().toString();
-        QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
-        QVERIFY(rig.ImgTmp.isEmpty());
-        QVERIFY(rig.Picture1.pixmap().isNull());
-        QCOMPARE(rig.SendImg.isEnabled(), enabledBefore);
-    }
+    if (openPressed)
+        rig.load(path);
+    else
+        rig.handBack(path);
+    QCOMPARE(rig.loaded.count(), 0);
+    QCOMPARE(rig.refused.count(), 1);
+    QCOMPARE(rig.refusal(), QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.").arg(path, reason));
 }
 
 void tst_BitmapLoader::cancelChangesNothing() {
@@ -188,8 +193,7 @@ void tst_BitmapLoader::cancelChangesNothing() {
     const QString path = m_dir.filePath(QStringLiteral("black.bmp"));
     writeFile(path, bmpFile(filledImage(Qt::black)));
     rig.load(path);
-    const qint64 preview = rig.Picture1.pixmap().cacheKey();
-    QSignalSpy failures(&rig.loader, &BitmapLoader::loadFailed);
+    QCOMPARE(rig.loaded.count(), 1);
 
     rig.loader.start();
     rig.fileDialog()->selectFile(m_dir.filePath(QStringLiteral("missing.bmp")));
@@ -197,10 +201,8 @@ void tst_BitmapLoader::cancelChangesNothing() {
 
     QVERIFY(!rig.fileDialog()->isVisible());
     QCOMPARE(rig.dialog.FileName(), QString());
-    QCOMPARE(rig.ImgTmp, uniformText('0'));
-    QCOMPARE(rig.Picture1.pixmap().cacheKey(), preview);
-    QVERIFY(rig.SendImg.isEnabled());
-    QCOMPARE(failures.count(), 0);
+    QCOMPARE(rig.loaded.count(), 1);
+    QCOMPARE(rig.refused.count(), 0);
 }
 
 void tst_BitmapLoader::secondLoadRebuildsFromEmpty() {
@@ -212,8 +214,9 @@ void tst_BitmapLoader::secondLoadRebuildsFromEmpty() {
 
     rig.load(black);
     rig.load(white);
-    QCOMPARE(rig.ImgTmp.size(), 8320);
-    QCOMPARE(rig.ImgTmp, uniformText('1'));
+    QCOMPARE(rig.loaded.count(), 2);
+    QCOMPARE(rig.bitmapText().size(), 8320);
+    QCOMPARE(rig.bitmapText(), uniformText('1'));
 }
 
 QTEST_MAIN(tst_BitmapLoader)
@@ -237,7 +240,7 @@ void tst_BitmapLoader::typedNameLeavesNoCompletionsBehind() {
     QTest::keyClicks(nameBox, QStringLiteral(".bmp"));
     QTest::keyClick(nameBox, Qt::Key_Return);
 
-    QTRY_COMPARE(rig.ImgTmp, uniformText('0'));
+    QTRY_COMPARE(rig.bitmapText(), uniformText('0'));
     // Left open, the list would take the window's next click.
     QVERIFY(!completer->popup()->isVisible());
 }

@@ -21,6 +21,9 @@ namespace {
 const QByteArray imageStartBytes = QByteArrayLiteral("\x33\x30\x0d");
 constexpr int commandSize = 5;
 constexpr int blackPixels = 128 * 64;
+// What an upload may have handed over beyond what the bar shows as sent: a few
+// hundred bytes, where the port would take tens of KB.
+constexpr qsizetype leftBehind = 400;
 
 QByteArray wireCommand(int x, int y) {
     QByteArray command = QByteArrayLiteral("\x35");
@@ -60,14 +63,22 @@ QImage drawnByDevice(QByteArrayView stream) {
 struct UploadRig {
     Pty pty;
     FixedDirectory directory{pty.slavePath()};
-    LoaderRig controls;
+    LoaderRig loader;
     // Stands for the window: closing it destroys the port and the upload.
     std::unique_ptr<QObject> window = std::make_unique<QObject>();
     PortCom* port = new PortCom(directory, window.get());
-    ImageUpload* upload = new ImageUpload(*port, controls.ImgTmp, controls.SendImg, window.get());
+    ImageUpload* upload = new ImageUpload(*port, window.get());
 
     UploadRig() { applyLinkSettings(*port); }
 };
+
+// Whether an upload finished, and how: the one argument of each finished().
+QList<bool> endings(const QSignalSpy& finished) {
+    QList<bool> list;
+    for (const QVariantList& arguments : finished)
+        list.append(arguments.at(0).toBool());
+    return list;
+}
 
 enum class Interruption { Stop, Disconnect, DeviceLost, WindowClosed };
 
@@ -82,18 +93,17 @@ private slots:
     void sendsPixelCommands_data();
     void sendsPixelCommands();
     void allBlackSendsEveryPixel();
-    void uploadAfterRejectedLoad();
+    void emptyTextSendsTheImageStartAlone();
     void windowStaysLive();
     void interruptionStopsWrites_data();
     void interruptionStopsWrites();
     void secondClickStartsOver();
-    void keepsTheTextItStartedWith();
     void drawsTheLoadedPicture();
 
 private:
-    // Runs `action` once from the event loop, as a click would, after the upload has
-    // handed `done` pixel commands to the port. m_doneAtAction then holds how many it
-    // had handed over when the action ran.
+    // Runs `action` once from the event loop, as a click would, once the upload has
+    // sent `done` pixel commands. m_doneAtAction then holds how many it had sent
+    // when the action ran.
     void whenDone(UploadRig& rig, int done, std::function<void()> action);
     int m_doneAtAction = -1;
     QTemporaryDir m_dir;
@@ -105,7 +115,7 @@ void tst_ImageUpload::whenDone(UploadRig& rig, int done, std::function<void()> a
     connect(rig.upload, &ImageUpload::progress, rig.upload,
             [this, armed, latest, done, action](int sent, int) {
                 *latest = sent;
-                if (!*armed || sent != done)
+                if (!*armed || sent < done)
                     return;
                 *armed = false;
                 QMetaObject::invokeMethod(
@@ -135,29 +145,24 @@ void tst_ImageUpload::sendsPixelCommands() {
     QFETCH(QByteArray, sent);
     UploadRig rig;
     QVERIFY(!rig.port->setPortOpen(true));
-    rig.controls.ImgTmp = bitmapText;
-    rig.controls.SendImg.setEnabled(true);
     QSignalSpy started(rig.upload, &ImageUpload::started);
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
 
-    rig.upload->start();
+    rig.upload->start(bitmapText);
     QCOMPARE(started.count(), 1);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(endings(finished), QList<bool>{true});
     QTRY_COMPARE(rig.pty.received(), sent);
-    QVERIFY(!rig.controls.SendImg.isEnabled());
     QVERIFY(!rig.upload->isRunning());
 }
 
 void tst_ImageUpload::allBlackSendsEveryPixel() {
     UploadRig rig;
     QVERIFY(!rig.port->setPortOpen(true));
-    rig.controls.ImgTmp = uniformText('0');
-    rig.controls.SendImg.setEnabled(true);
     QSignalSpy progress(rig.upload, &ImageUpload::progress);
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
 
-    rig.upload->start();
-    QTRY_COMPARE(finished.count(), 1);
+    rig.upload->start(uniformText('0'));
+    QTRY_COMPARE_WITH_TIMEOUT(endings(finished), QList<bool>{true}, 10000);
     QTRY_COMPARE(rig.pty.received().size(), 3 + commandSize * blackPixels);
     const QByteArray received = rig.pty.received();
     QCOMPARE(received.first(3), imageStartBytes);
@@ -166,32 +171,25 @@ void tst_ImageUpload::allBlackSendsEveryPixel() {
     QCOMPARE(received, imageStartBytes + blackCommands());
     QCOMPARE(progress.first(), (QVariantList{0, blackPixels}));
     QCOMPARE(progress.last(), (QVariantList{blackPixels, blackPixels}));
-    QCOMPARE(progress.count(), blackPixels + 1);
-    QVERIFY(!rig.controls.SendImg.isEnabled());
+    for (qsizetype i = 1; i < progress.size(); ++i)
+        QVERIFY(progress[i].at(0).toInt() > progress[i - 1].at(0).toInt());
 }
 
-void tst_ImageUpload::uploadAfterRejectedLoad() {
+// After a refused file the window has no picture to send; should an empty text
+// come, the image start alone goes out.
+void tst_ImageUpload::emptyTextSendsTheImageStartAlone() {
     UploadRig rig;
     QVERIFY(!rig.port->setPortOpen(true));
-    const QString accepted = m_dir.filePath(QStringLiteral("black.bmp"));
-    const QString rejected = m_dir.filePath(QStringLiteral("long.bmp"));
-    writeFile(accepted, bmpFile(filledImage(Qt::black)));
-    writeFile(rejected, bmpFile(filledImage(Qt::black)) + '\0');
-    rig.controls.load(accepted);
-    rig.controls.load(rejected);
-    QVERIFY(rig.controls.SendImg.isEnabled());
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
 
-    rig.upload->start();
-    QTRY_COMPARE(finished.count(), 1);
+    rig.upload->start(QByteArray());
+    QTRY_COMPARE(endings(finished), QList<bool>{true});
     QTRY_COMPARE(rig.pty.received(), imageStartBytes);
-    QVERIFY(!rig.controls.SendImg.isEnabled());
 }
 
 void tst_ImageUpload::windowStaysLive() {
     UploadRig rig;
     QVERIFY(!rig.port->setPortOpen(true));
-    rig.controls.ImgTmp = uniformText('0');
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
     QByteArray arrivedDuringUpload;
     connect(rig.port, &PortCom::OnComm, this, [&] {
@@ -204,8 +202,8 @@ void tst_ImageUpload::windowStaysLive() {
         rig.pty.write("OK\r");
     });
 
-    rig.upload->start();
-    QTRY_COMPARE(finished.count(), 1);
+    rig.upload->start(uniformText('0'));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QTRY_COMPARE(rig.pty.received().size(), 3 + commandSize * blackPixels + command.size());
     QByteArray received = rig.pty.received();
     const qsizetype at = received.indexOf(command);
@@ -227,8 +225,6 @@ void tst_ImageUpload::interruptionStopsWrites() {
     QFETCH(Interruption, interruption);
     UploadRig rig;
     QVERIFY(!rig.port->setPortOpen(true));
-    rig.controls.ImgTmp = uniformText('0');
-    rig.controls.SendImg.setEnabled(true);
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
     whenDone(rig, 1000, [&] {
         switch (interruption) {
@@ -248,24 +244,28 @@ void tst_ImageUpload::interruptionStopsWrites() {
         }
     });
 
-    rig.upload->start();
+    rig.upload->start(uniformText('0'));
     QTRY_VERIFY(m_doneAtAction >= 0);
     if (interruption != Interruption::WindowClosed)
-        QTRY_COMPARE(finished.count(), 1);
-    // What had been handed to the port before may still go out, nothing after it.
-    const QByteArray handedOver = imageStartBytes + blackCommands(m_doneAtAction);
+        QTRY_COMPARE(endings(finished), QList<bool>{false});
+    // What the line had not yet carried may still go out, then nothing more: a
+    // stopped upload leaves no more than a few hundred bytes behind it.
+    const QByteArray whole = imageStartBytes + blackCommands();
     QTest::qWait(200);
     const QByteArray received = rig.pty.received();
-    QVERIFY(handedOver.startsWith(received));
+    QVERIFY(whole.startsWith(received));
     QCOMPARE((received.size() - 3) % commandSize, 0);
-    if (interruption == Interruption::Stop)
-        QCOMPARE(received, handedOver);
+    const qint64 sentAtAction = 3 + commandSize * m_doneAtAction;
+    QVERIFY(received.size() >= sentAtAction);
+    QVERIFY2(received.size() - sentAtAction <= leftBehind,
+             qPrintable(QStringLiteral("%1 bytes after").arg(received.size() - sentAtAction)));
+    QTest::qWait(200);
+    QCOMPARE(rig.pty.received(), received);
     if (interruption == Interruption::DeviceLost || interruption == Interruption::WindowClosed)
         return;
 
     // The link works on, and the stopped upload does not take up its next pixel when
     // the transmit buffer is empty again.
-    QVERIFY(rig.controls.SendImg.isEnabled());
     QVERIFY(!rig.port->setPortOpen(true));
     SendData(*rig.port, "AB\r");
     QTRY_COMPARE(rig.pty.received(), received + "AB\r");
@@ -277,36 +277,23 @@ void tst_ImageUpload::interruptionStopsWrites() {
 void tst_ImageUpload::secondClickStartsOver() {
     UploadRig rig;
     QVERIFY(!rig.port->setPortOpen(true));
-    rig.controls.ImgTmp = uniformText('0');
     QSignalSpy started(rig.upload, &ImageUpload::started);
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
-    whenDone(rig, 1000, [&] { rig.upload->start(); });
+    whenDone(rig, 1000, [&] { rig.upload->start(uniformText('0')); });
 
-    rig.upload->start();
-    QTRY_COMPARE(finished.count(), 1);
+    rig.upload->start(uniformText('0'));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+    QCOMPARE(endings(finished), QList<bool>{true});
+    // The first upload cut short where the second began, then the second whole.
     const QByteArray whole = imageStartBytes + blackCommands();
-    const QByteArray expected = imageStartBytes + blackCommands(m_doneAtAction) + whole;
-    QTRY_COMPARE(rig.pty.received().size(), expected.size());
-    QCOMPARE(rig.pty.received(), expected);
+    const QByteArray received = rig.pty.received();
+    QVERIFY(received.endsWith(whole));
+    const QByteArray first = received.chopped(whole.size());
+    QCOMPARE((first.size() - 3) % commandSize, 0);
+    QVERIFY(first.size() >= 3 + commandSize * m_doneAtAction);
+    QVERIFY(first.size() - (3 + commandSize * m_doneAtAction) <= leftBehind);
+    QVERIFY(whole.startsWith(first));
     QCOMPARE(started.count(), 1);
-}
-
-void tst_ImageUpload::keepsTheTextItStartedWith() {
-    UploadRig rig;
-    QVERIFY(!rig.port->setPortOpen(true));
-    const QString black = m_dir.filePath(QStringLiteral("black.bmp"));
-    const QString white = m_dir.filePath(QStringLiteral("white.bmp"));
-    writeFile(black, bmpFile(filledImage(Qt::black)));
-    writeFile(white, bmpFile(filledImage(Qt::white)));
-    rig.controls.load(black);
-    QSignalSpy finished(rig.upload, &ImageUpload::finished);
-    whenDone(rig, 1000, [&] { rig.controls.load(white); });
-
-    rig.upload->start();
-    QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(rig.controls.ImgTmp, uniformText('1'));
-    QTRY_COMPARE(rig.pty.received().size(), 3 + commandSize * blackPixels);
-    QCOMPARE(rig.pty.received(), imageStartBytes + blackCommands());
 }
 
 void tst_ImageUpload::drawsTheLoadedPicture() {
@@ -331,15 +318,14 @@ void tst_ImageUpload::drawsTheLoadedPicture() {
     QVERIFY(!rig.port->setPortOpen(true));
     const QString path = m_dir.filePath(QStringLiteral("picture.bmp"));
     writeFile(path, bmpFile(picture));
-    rig.controls.load(path);
-    QVERIFY(rig.controls.SendImg.isEnabled());
+    rig.loader.load(path);
+    QCOMPARE(rig.loader.loaded.count(), 1);
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
 
-    rig.upload->start();
-    QTRY_COMPARE(finished.count(), 1);
-    QTest::qWait(100);
+    rig.upload->start(rig.loader.bitmapText());
+    QTRY_COMPARE_WITH_TIMEOUT(endings(finished), QList<bool>{true}, 10000);
+    QTRY_COMPARE(rig.pty.received().size(), 3 + commandSize * rig.loader.bitmapText().count('0'));
     const QImage drawn = drawnByDevice(rig.pty.received());
-    QVERIFY(!drawn.isNull());
 
     QImage expected = filledImage(Qt::white);
     for (int y = 0; y < 64; ++y)

@@ -59,7 +59,9 @@ private slots:
     void deviceWithoutByIdLinkIsKnownByPath();
     void byIdLinkMadeOrRemovedApartFromTheNode_data();
     void byIdLinkMadeOrRemovedApartFromTheNode();
-    void seventeenthDeviceGetsNoNumber();
+    void sixteenthDeviceGetsNoNumberWhileAllArePresent();
+    void numbersRunOut_data();
+    void numbersRunOut();
 };
 
 void tst_ComNumbers::devicesSeenTogetherAreNumberedInFixedOrder_data() {
@@ -211,21 +213,89 @@ void tst_ComNumbers::byIdLinkMadeOrRemovedApartFromTheNode() {
     QCOMPARE(presentPorts(numbers), present);
 }
 
-void tst_ComNumbers::seventeenthDeviceGetsNoNumber() {
-    const QStringList paths = ttyUsbPaths(17);
+void tst_ComNumbers::sixteenthDeviceGetsNoNumberWhileAllArePresent() {
+    const QStringList paths = ttyUsbPaths(16);
     ComNumbers numbers;
 
-    QCOMPARE(numbers.update(atPaths(paths)).size(), 16);
-    QCOMPARE(pathsByPort(numbers), paths.first(16));
-    QVERIFY(!numbers.device(17));
-    QVERIFY(!numbers.isPresent(17));
-
-    // A number is never freed, so a vanished device leaves none for the newcomer.
-    QCOMPARE(numbers.update(atPaths(paths.sliced(1))), QList<qint16>{});
-    QVERIFY(!numbers.isPresent(1));
-    QCOMPARE(numbers.device(1)->path, paths.front());
+    QCOMPARE(numbers.update(atPaths(paths)).size(), 15);
+    QCOMPARE(pathsByPort(numbers), paths.first(15));
+    QVERIFY(!numbers.device(16));
+    QVERIFY(!numbers.isPresent(16));
     QVERIFY(!numbers.device(0));
     QVERIFY(!numbers.isPresent(0));
+    QCOMPARE(numbers.update(atPaths(paths)), QList<qint16>{});
+}
+
+void tst_ComNumbers::numbersRunOut_data() {
+    // Each run lists the devices present: the fifteen first seen, minus those
+    // named gone, plus the newcomers named, in order.
+    QTest::addColumn<QList<QStringList>>("gone");
+    QTest::addColumn<QList<QStringList>>("newcomers");
+    QTest::addColumn<QList<qint16>>("numberedLast");
+    QTest::addColumn<QList<qint16>>("present");
+    const auto allBut = [](std::initializer_list<qint16> ports) {
+        QList<qint16> rest;
+        for (qint16 port = 1; port <= 15; ++port)
+            if (std::ranges::find(ports, port) == ports.end())
+                rest.append(port);
+        return rest;
+    };
+    QTest::newRow("all present: the newcomer gets none")
+        << QList<QStringList>{{}} << QList<QStringList>{{"/dev/new0"}} << QList<qint16>{}
+        << allBut({});
+    QTest::newRow("one gone: its number goes to the newcomer")
+        << QList<QStringList>{{"/dev/ttyUSB3"}, {"/dev/ttyUSB3"}}
+        << QList<QStringList>{{}, {"/dev/new0"}} << QList<qint16>{4} << allBut({});
+    QTest::newRow("the one gone longest goes first")
+        << QList<QStringList>{{"/dev/ttyUSB6"},
+                              {"/dev/ttyUSB6", "/dev/ttyUSB2"},
+                              {"/dev/ttyUSB6", "/dev/ttyUSB2"}}
+        << QList<QStringList>{{}, {}, {"/dev/new0"}} << QList<qint16>{7} << allBut({3});
+    QTest::newRow("two newcomers take the two gone, longest gone first")
+        << QList<QStringList>{{"/dev/ttyUSB6"},
+                              {"/dev/ttyUSB6", "/dev/ttyUSB2"},
+                              {"/dev/ttyUSB6", "/dev/ttyUSB2"}}
+        << QList<QStringList>{{}, {}, {"/dev/new0", "/dev/new1"}} << QList<qint16>{7, 3}
+        << allBut({});
+    QTest::newRow("a device back is not gone")
+        << QList<QStringList>{{"/dev/ttyUSB1"}, {"/dev/ttyUSB4"}, {"/dev/ttyUSB4"}}
+        << QList<QStringList>{{}, {}, {"/dev/new0"}} << QList<qint16>{5} << allBut({});
+    QTest::newRow("a device whose number was taken gets the next one gone")
+        << QList<QStringList>{{"/dev/ttyUSB0"}, {"/dev/ttyUSB0", "/dev/ttyUSB9"}, {"/dev/ttyUSB9"}}
+        << QList<QStringList>{{}, {"/dev/new0"}, {"/dev/new0"}} << QList<qint16>{10} << allBut({});
+}
+
+void tst_ComNumbers::numbersRunOut() {
+    QFETCH(QList<QStringList>, gone);
+    QFETCH(QList<QStringList>, newcomers);
+    QFETCH(QList<qint16>, numberedLast);
+    QFETCH(QList<qint16>, present);
+    const QStringList first = ttyUsbPaths(15);
+    ComNumbers numbers;
+    QCOMPARE(numbers.update(atPaths(first)).size(), 15);
+
+    QList<qint16> numbered;
+    QHash<QString, qint16> portOf;
+    for (qsizetype run = 0; run < gone.size(); ++run) {
+        QStringList paths = first;
+        for (const QString& path : gone[run])
+            paths.removeOne(path);
+        paths += newcomers[run];
+        numbered = numbers.update(atPaths(paths));
+        for (const qint16 port : numbered)
+            portOf.insert(numbers.device(port)->path, port);
+    }
+
+    QCOMPARE(numbered, numberedLast);
+    QCOMPARE(presentPorts(numbers), present);
+    // A newcomer's entry shows the newcomer, and no present device lost its number.
+    for (auto it = portOf.cbegin(); it != portOf.cend(); ++it)
+        QCOMPARE(numbers.device(it.value())->path, it.key());
+    for (qint16 port = 1; port <= 15; ++port) {
+        const QString path = numbers.device(port)->path;
+        if (numbers.isPresent(port) && !portOf.contains(path))
+            QCOMPARE(path, first[port - 1]);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ComNumbers)

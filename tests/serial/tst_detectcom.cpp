@@ -47,7 +47,8 @@ private slots:
     void devicePathOutlivesTheDevice();
     void newDevicesAreDescribedOnce();
     void descriptionShowsPathAndWhatTheDeviceSays();
-    void seventeenthDeviceIsNotDescribed();
+    void sixteenthDeviceIsNotDescribed();
+    void newcomerInTheNumberOfTheDeviceGoneLongestIsDescribedAnew();
 };
 
 void tst_DetectCom::probeAnswersForWellFormedNamesOfPresentPorts_data() {
@@ -140,25 +141,49 @@ void tst_DetectCom::descriptionShowsPathAndWhatTheDeviceSays() {
     machine.says.insert(ttyUsb(0).path, QStringLiteral("FT232R USB UART, FTDI"));
     DetectCom probe(std::make_unique<ScriptedLister>(machine));
     probe.scan();
-    machine.says.clear();
-    machine.present = {};
-    probe.scan();
-
     QCOMPARE(probe.description(1), QStringLiteral("/dev/ttyUSB0: FT232R USB UART, FTDI"));
     QCOMPARE(probe.description(2), QStringLiteral("/dev/ttyUSB1"));
     QCOMPARE(probe.description(3), QString());
     QCOMPARE(probe.description(0), QString());
     QCOMPARE(probe.description(17), QString());
+
+    // Gone, the entry says so; back, it says again what the device said when first seen.
+    machine.says.clear();
+    machine.present = {ttyUsb(1)};
+    probe.scan();
+    QCOMPARE(probe.description(1), QStringLiteral("/dev/ttyUSB0: not present"));
+    QCOMPARE(probe.description(2), QStringLiteral("/dev/ttyUSB1"));
+    machine.present = ttyUsbs(2);
+    probe.scan();
+    QCOMPARE(probe.description(1), QStringLiteral("/dev/ttyUSB0: FT232R USB UART, FTDI"));
 }
 
-void tst_DetectCom::seventeenthDeviceIsNotDescribed() {
+void tst_DetectCom::sixteenthDeviceIsNotDescribed() {
     Machine machine;
-    machine.present = ttyUsbs(17);
+    machine.present = ttyUsbs(16);
     DetectCom probe(std::make_unique<ScriptedLister>(machine));
     probe.scan();
 
-    QCOMPARE(machine.described.size(), 16);
-    QVERIFY(!machine.described.contains(ttyUsb(16).path));
+    QCOMPARE(machine.described.size(), 15);
+    QVERIFY(!machine.described.contains(ttyUsb(15).path));
+    QCOMPARE(probe.GetDefaultCommConfig("COM16"), 0);
+}
+
+void tst_DetectCom::newcomerInTheNumberOfTheDeviceGoneLongestIsDescribedAnew() {
+    Machine machine;
+    machine.present = ttyUsbs(15);
+    DetectCom probe(std::make_unique<ScriptedLister>(machine));
+    probe.scan();
+    machine.present.removeFirst();
+    probe.scan();
+    const SerialDevice newcomer{QStringLiteral("/dev/ttyACM0"), {}, false};
+    machine.says.insert(newcomer.path, QStringLiteral("modem"));
+    machine.present.append(newcomer);
+    probe.scan();
+
+    QCOMPARE(probe.devicePath(1), newcomer.path);
+    QCOMPARE(probe.description(1), QStringLiteral("/dev/ttyACM0: modem"));
+    QCOMPARE(probe.GetDefaultCommConfig("COM1"), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DetectCom)

@@ -87,8 +87,9 @@ void tst_PortDetection::detectionRuns_data() {
                               {QStringLiteral("ttyUSB0"), QStringLiteral("ttyACM0")},
                               {QStringLiteral("ttyUSB1"), QStringLiteral("ttyACM0")}}
         << QStringList{QStringLiteral("2"), QStringLiteral("3")};
-    QTest::newRow("sixteen ports") << QList<QStringList>{ttyUsbNames(16)} << numbersUpTo(16);
-    QTest::newRow("a seventeenth device") << QList<QStringList>{ttyUsbNames(17)} << numbersUpTo(16);
+    QTest::newRow("fifteen ports") << QList<QStringList>{ttyUsbNames(15)} << numbersUpTo(15);
+    QTest::newRow("a sixteenth device: port 16 names none")
+        << QList<QStringList>{ttyUsbNames(16)} << numbersUpTo(15);
 }
 
 void tst_PortDetection::detectionRuns() {

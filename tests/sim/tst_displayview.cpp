@@ -1,5 +1,8 @@
+#include "app/Main.h"
 #include "sim/DisplayView.h"
 #include "sim/SimDevice.h"
+#include "sim/SimOptions.h"
+#include "support/FakeDeviceLister.h"
 
 #include <QtTest>
 
@@ -7,7 +10,62 @@ class tst_DisplayView final : public QObject {
     Q_OBJECT
 private slots:
     void showsEachPixelAsASolidSquare();
+    void titleNamesTheProgramOnce_data();
+    void titleNamesTheProgramOnce();
+    void standsBesideTheTerminal_data();
+    void standsBesideTheTerminal();
+    void staysOnASmallScreen_data();
+    void staysOnASmallScreen();
 };
+
+void tst_DisplayView::titleNamesTheProgramOnce_data() {
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the default port") << QString(SimOptions::defaultName) << "glcdterm-sim";
+    QTest::newRow("a port of its own name") << "bench"
+                                            << "glcdterm-sim: bench";
+}
+
+void tst_DisplayView::titleNamesTheProgramOnce() {
+    QFETCH(QString, portName);
+    QFETCH(QString, title);
+    QCOMPARE(DisplayView::titleFor(portName), title);
+}
+
+void tst_DisplayView::standsBesideTheTerminal_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("a wide screen") << QRect(0, 0, 1920, 1080);
+    QTest::newRow("a second screen to the left") << QRect(-1280, 0, 1280 + 1600, 900);
+}
+
+// Where there is room, right of the terminal's window, clear of it.
+void tst_DisplayView::standsBesideTheTerminal() {
+    QFETCH(QRect, screen);
+    Main terminal(std::make_unique<FakeDeviceLister>());
+    terminal.show();
+    const QRect terminalPlace = terminal.frameGeometry();
+    const QSize size(528, 272);
+    const QPoint place = DisplayView::screenPlace(screen, size);
+    QVERIFY2(place.x() > terminalPlace.right(),
+             qPrintable(QStringLiteral("%1 against %2").arg(place.x()).arg(terminalPlace.right())));
+    QCOMPARE(place.y(), terminalPlace.top());
+    QVERIFY(screen.contains(QRect(place, size)));
+}
+
+// Where there is not, as far right as the screen allows, whole.
+void tst_DisplayView::staysOnASmallScreen_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("1280 wide") << QRect(0, 0, 1280, 1024);
+    QTest::newRow("1024 wide") << QRect(0, 0, 1024, 768);
+}
+
+void tst_DisplayView::staysOnASmallScreen() {
+    QFETCH(QRect, screen);
+    const QSize size(528, 272);
+    const QPoint place = DisplayView::screenPlace(screen, size);
+    QVERIFY(screen.contains(QRect(place, size)));
+    QVERIFY(place.x() + size.width() > screen.right() - 50);
+}
 
 void tst_DisplayView::showsEachPixelAsASolidSquare() {
     SimDevice device;

@@ -41,8 +41,12 @@ void tst_PortLink::announcesAndWithdraws() {
     QVERIFY2(link, qPrintable(error));
     QCOMPARE(link->path(), inFolder(QStringLiteral("my device")));
     QCOMPARE(QFileInfo(link->path()).symLinkTarget(), m_target);
+    QVERIFY(QFileInfo::exists(inFolder(QStringLiteral(".my device.owner"))));
     link.reset();
-    QVERIFY(!QFileInfo(inFolder(QStringLiteral("my device"))).isSymLink());
+    // Nothing of the run is left: neither the link nor its owner file.
+    QCOMPARE(QDir(m_folder->path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("slave")});
 }
 
 void tst_PortLink::refusesNames_data() {

@@ -5,16 +5,9 @@
 # ends the program cleanly.
 # usage: smoke.sh GLCDTERM GLCDTERM_SIM
 set -euo pipefail
-[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/../support/xsession.sh"
 
 terminal=$1 simulator=$2
-work=$(mktemp -d)
-chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 "$simulator" --headless --name smoke >"$work/sim.out" 2>"$work/sim.err" &
 pids+=($!)

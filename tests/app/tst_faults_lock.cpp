@@ -1,0 +1,136 @@
+#include "PortHolder.h"
+#include "WindowDriver.h"
+#include "support/FakeDeviceLister.h"
+#include "support/Pty.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+// Why the checks cannot run here; empty when they can.
+QString s_cannotRun;
+
+enum class Leave { Disconnect, CloseWindow, DeviceLost };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Leave)
+
+// The advisory lock serial programs take on a port: a port another program
+// holds under it is refused, for root too, and the lock is taken while
+// connected and let go after. Runs as the user it is started as; with
+// --unprivileged, as a user without rights.
+class tst_FaultsLock final : public QObject {
+    Q_OBJECT
+
+    static std::unique_ptr<WindowDriver> windowOn(const QString& path) {
+        auto machine = std::make_unique<FakeDeviceLister>();
+        machine->devices = {SerialDevice{path, {}, false}};
+        auto driver = std::make_unique<WindowDriver>(std::move(machine));
+        driver->detect();
+        driver->choose(1);
+        return driver;
+    }
+
+private slots:
+    void init() {
+        if (!s_cannotRun.isEmpty())
+            QSKIP(qPrintable(s_cannotRun));
+    }
+
+    void portHeldByAnotherIsRefused_data() {
+        QTest::addColumn<int>("holds");
+        QTest::newRow("under the lock") << int(PortHolder::Locked);
+        QTest::newRow("exclusive and under the lock")
+            << int(PortHolder::Exclusive | PortHolder::Locked);
+    }
+    void portHeldByAnotherIsRefused() {
+        QFETCH(int, holds);
+        Pty device;
+        const QString path = device.slavePath();
+        const termios before = device.slaveTermios();
+        PortHolder holder(path, holds);
+        QVERIFY(holder.isHolding());
+        const auto driver = windowOn(path);
+        const int held = openDescriptors(path);
+
+        driver->clickConnect();
+        QVERIFY(!driver->connected());
+        QVERIFY(!driver->port().PortOpen());
+        QVERIFY(driver->message());
+        const QString text = driver->message()->text();
+        QCOMPARE(text,
+                 QStringLiteral("COM1 (%1): the port is in use by another program.").arg(path));
+        QCOMPARE(openDescriptors(path), held);
+        // The other program's line settings are left as they were.
+        const termios after = device.slaveTermios();
+        QCOMPARE(cfgetispeed(&after), cfgetispeed(&before));
+        QCOMPARE(after.c_cflag, before.c_cflag);
+        driver->message()->button(QMessageBox::Ok)->click();
+
+        holder.letGo();
+        driver->clickConnect();
+        QVERIFY(driver->connected());
+        driver->typeLine(QStringLiteral("free"));
+        QTRY_COMPARE(device.received(), QByteArray("free\r"));
+    }
+
+    void lockIsHeldWhileConnected_data() {
+        QTest::addColumn<Leave>("leave");
+        QTest::newRow("Disconnect") << Leave::Disconnect;
+        QTest::newRow("closing the window") << Leave::CloseWindow;
+        QTest::newRow("the device lost") << Leave::DeviceLost;
+    }
+    void lockIsHeldWhileConnected() {
+        QFETCH(Leave, leave);
+        Pty device;
+        const QString path = device.slavePath();
+        auto driver = windowOn(path);
+        QVERIFY(lockIsFree(path));
+        driver->clickConnect();
+        QVERIFY(driver->connected());
+        QVERIFY(!lockIsFree(path));
+        {
+            PortHolder other(path, PortHolder::Locked);
+            QVERIFY(!other.isHolding());
+        }
+
+        switch (leave) {
+        case Leave::Disconnect:
+            driver->clickConnect();
+            break;
+        case Leave::CloseWindow:
+            driver->action(u"Exit")->trigger();
+            break;
+        case Leave::DeviceLost:
+            device.closeMaster();
+            QTRY_VERIFY(!driver->connected());
+            break;
+        }
+        QVERIFY(!driver->port().PortOpen());
+        if (leave != Leave::DeviceLost)
+            QVERIFY(lockIsFree(path));
+        else
+            QCOMPARE(openDescriptors(path), 0);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QList<char*> arguments(argv, argv + argc);
+    if (const auto it = std::ranges::find_if(
+            arguments, [](const char* a) { return std::strcmp(a, "--unprivileged") == 0; });
+        it != arguments.end()) {
+        arguments.erase(it);
+        s_cannotRun = becomeAUserWithoutRights();
+    }
+    int count = int(arguments.size());
+    arguments.append(nullptr);
+    QApplication app(count, arguments.data());
+    tst_FaultsLock test;
+    return QTest::qExec(&test, count, arguments.data());
+}
+
+#include "tst_faults_lock.moc"

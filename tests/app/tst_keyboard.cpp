@@ -1,0 +1,93 @@
+#include "app/Main.h"
+#include "support/FakeDeviceLister.h"
+#include "support/Pty.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+// The keyboard as the user has it: where the keys go around Connect, and the
+// command entry's history under Up and Down.
+class tst_Keyboard final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Pty> m_device;
+    std::unique_ptr<Main> m_main;
+
+    QAction* action(const char* name) {
+        return m_main->findChild<QAction*>(QLatin1StringView(name));
+    }
+    QLineEdit* entry() { return m_main->findChild<QLineEdit*>(QStringLiteral("CommandeTx")); }
+    QWidget* console() { return m_main->findChild<QWidget*>(QStringLiteral("Console")); }
+    // Keys typed where the keyboard is, as the user types them.
+    static void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+
+private slots:
+    void init() {
+        m_device = std::make_unique<Pty>();
+        auto devices = std::make_unique<FakeDeviceLister>();
+        devices->devices = {SerialDevice{m_device->slavePath(), {}, false}};
+        m_main = std::make_unique<Main>(std::move(devices));
+        m_main->show();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        action("Detect")->trigger();
+        action("COM1")->trigger();
+    }
+    void cleanup() {
+        m_main.reset();
+        m_device.reset();
+    }
+
+    void keysGoToTheEntryWhileConnected() {
+        QCOMPARE(QApplication::focusWidget(), console());
+        action("Connect")->trigger();
+        QCOMPARE(QApplication::focusWidget(), entry());
+        type(QStringLiteral("hello"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(m_device->received(), QByteArray("hello\r"));
+        QVERIFY(entry()->text().isEmpty());
+
+        action("Connect")->trigger();
+        QCOMPARE(QApplication::focusWidget(), console());
+        action("Connect")->trigger();
+        QCOMPARE(QApplication::focusWidget(), entry());
+    }
+
+    void upAndDownWalkTheLinesSent() {
+        action("Connect")->trigger();
+        for (const char* line : {"first", "second", "second", "third"}) {
+            type(QLatin1StringView(line));
+            press(Qt::Key_Return);
+        }
+        QTRY_COMPARE(m_device->received(), QByteArray("first\rsecond\rsecond\rthird\r"));
+        type(QStringLiteral("unsent"));
+
+        const auto walk = [this](std::initializer_list<Qt::Key> keys) {
+            QStringList shown;
+            for (const Qt::Key key : keys) {
+                press(key);
+                shown.append(entry()->text());
+            }
+            return shown;
+        };
+        QCOMPARE(walk({Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}),
+                 (QStringList{"third", "second", "first", "first"}));
+        // A recalled line changed by the user stays changed while walking.
+        type(QStringLiteral(" again"));
+        QCOMPARE(walk({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}),
+                 (QStringList{"second", "third", "unsent", "third", "second"}));
+        press(Qt::Key_Up);
+        QCOMPARE(entry()->text(), QStringLiteral("first again"));
+
+        // Sending it makes it the newest line; the device gets what the entry read.
+        m_device->clearReceived();
+        press(Qt::Key_Return);
+        QTRY_COMPARE(m_device->received(), QByteArray("first again\r"));
+        QCOMPARE(walk({Qt::Key_Up, Qt::Key_Up}), (QStringList{"first again", "third"}));
+    }
+};
+
+QTEST_MAIN(tst_Keyboard)
+#include "tst_keyboard.moc"

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A fresh install into a temporary prefix, as a packager or `sudo cmake --install`
+# does it: every program and the desktop files are in place, the validators
+# accept the desktop entry and the AppStream metadata, the installed terminal
+# opens its window under a real X server, and the Debian package holds the same
+# files and depends on the Debian Qt 6 packages.
+# usage: install.sh BUILD_DIR APP_ID PROGRAM...
+set -euo pipefail
+source "$(dirname "$0")/../support/xsession.sh"
+
+build=$1 app_id=$2
+shift 2
+programs=("$@")
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "$(cat "$work/install.log")"
+
+share=$prefix/share
+files=("share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
+       "share/icons/hicolor/scalable/apps/$app_id.svg"
+       "share/icons/hicolor/48x48/apps/$app_id.png" "share/icons/hicolor/128x128/apps/$app_id.png")
+for program in "${programs[@]}"; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
+    files+=("bin/$program")
+done
+for file in "${files[@]}"; do
+    [ -s "$prefix/$file" ] || fail "$file is not installed"
+done
+for size in 48 128; do
+    # A PNG's width and height are the two big-endian words at byte 16.
+    actual=$(od -An -tu1 -j16 -N8 "$share/icons/hicolor/${size}x${size}/apps/$app_id.png" \
+        | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }')
+    [ "$actual" = "${size}x${size}" ] || fail "the ${size}px icon is $actual"
+done
+
+desktop=$share/applications/$app_id.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
+grep -qx 'Categories=Development;Utility;' "$desktop" || fail "the menu categories are wrong"
+exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$prefix/bin/$exec_program" ] || fail "the menu entry starts $exec_program, which is not installed"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ "$icon" = "$app_id" ] || fail "the menu entry's icon $icon is not the installed one"
+appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" \
+    || fail "appstreamcli refused the metainfo: $(cat "$work/appstream.log")"
+
+# The installed program, with nothing of the build tree to lean on.
+(cd "$work" && exec env -i DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" HOME="$work" \
+    XDG_RUNTIME_DIR="$work" PATH=/usr/bin:/bin "$prefix/bin/$exec_program") 2>"$work/terminal.err" &
+pids+=($!)
+terminal=$!
+timeout 10 xdotool search --sync --onlyvisible --class glcdterm >/dev/null \
+    || fail "the installed glcdterm opened no window: $(cat "$work/terminal.err")"
+kill -TERM "$terminal"
+wait "$terminal" || true
+
+# The Debian package: the same files, the Qt 6 packages as its dependencies.
+(cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log") \
+    || fail "cpack failed: $(cat "$work/cpack.log")"
+deb=$(ls "$work"/package/glcdterm_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for file in "${files[@]}"; do
+    grep -q " \./usr/$file\$" <<<"$contents" || fail "the package lacks /usr/$file"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6widgets6 libqt6serialport6 qt6-qpa-plugins; do
+    grep -q "\b$package\b" <<<"$depends" || fail "the package does not depend on $package: $depends"
+done
+echo "1 passed, 0 failed"

@@ -1,0 +1,111 @@
+#include "serial/Link.h"
+#include "serial/PortCom.h"
+#include "support/PtyPort.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype sentBytes = 30000;
+
+// A pty whose device end nobody reads, so that what is sent stays queued.
+struct StalledDevice {
+    int master = -1;
+    int slave = -1;
+    QString slavePath;
+
+    StalledDevice() {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            qFatal("openpty failed");
+        termios raw{};
+        ::tcgetattr(slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        slavePath = QString::fromLocal8Bit(name);
+    }
+    ~StalledDevice() {
+        ::close(master);
+        ::close(slave);
+    }
+    // Everything the device can still read.
+    qsizetype readAll() const {
+        qsizetype total = 0;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            total += n;
+        return total;
+    }
+};
+
+// The port set up as the window sets it, open on a stalled device.
+struct StalledPort {
+    StalledDevice device;
+    FixedDirectory directory{device.slavePath};
+    PortCom port{directory};
+
+    StalledPort() { applyLinkSettings(port); }
+};
+
+} // namespace
+
+class tst_PortCom final : public QObject {
+    Q_OBJECT
+private slots:
+    // What is queued counts as not yet gone, and leaves the count as the device reads it.
+    void outBufferCountsWhatWaits() {
+        StalledPort rig;
+        PortCom& port = rig.port;
+        QVERIFY(!port.setPortOpen(true));
+        QCOMPARE(port.OutBufferCount(), 0);
+
+        port.setOutput(QByteArray(sentBytes, 'x'));
+        QTest::qWait(100);
+        // The pty takes some 18 KB; the rest waits on this side.
+        QVERIFY2(port.OutBufferCount() > 0 && port.OutBufferCount() < sentBytes,
+                 qPrintable(QString::number(port.OutBufferCount())));
+        qsizetype read = 0;
+        QTRY_VERIFY((read += rig.device.readAll(), port.OutBufferCount() == 0));
+        read += rig.device.readAll();
+        QCOMPARE(read, sentBytes);
+    }
+
+    // Closing drops the queue: the device reads no more than the pty's own line
+    // buffer (4 KB), which the port cannot reach, of the 30 KB sent.
+    void closingDropsTheQueue() {
+        StalledPort rig;
+        PortCom& port = rig.port;
+        QVERIFY(!port.setPortOpen(true));
+        port.setOutput(QByteArray(sentBytes, 'x'));
+        QTest::qWait(100);
+
+        QVERIFY(!port.setPortOpen(false));
+        QCOMPARE(port.OutBufferCount(), 0);
+        const qsizetype read = rig.device.readAll();
+        QVERIFY2(read <= 4096,
+                 qPrintable(QStringLiteral("%1 bytes read after the close").arg(read)));
+    }
+
+    void lineBytesPerSecond_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<double>("bytesPerSecond");
+        QTest::newRow("115200 8N1") << QStringLiteral("115200,n,8,1") << 11520.0;
+        QTest::newRow("9600 7E2") << QStringLiteral("9600,e,7,2") << 9600 / 11.0;
+        QTest::newRow("19200 8N1.5") << QStringLiteral("19200,n,8,1.5") << 19200 / 10.5;
+    }
+    void lineBytesPerSecond() {
+        QFETCH(QString, settings);
+        QFETCH(double, bytesPerSecond);
+        PtyPort rig;
+        QVERIFY(rig.port.setSettings(settings));
+        QCOMPARE(rig.port.lineBytesPerSecond(), bytesPerSecond);
+    }
+};
+
+QTEST_MAIN(tst_PortCom)
+#include "tst_portcom.moc"
