@@ -70,6 +70,7 @@ void ConsoleView::appendText(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;
     m_lines.append(bytes);
+    keepTopInText();
     changed();
 }
 
@@ -77,10 +78,22 @@ void ConsoleView::clear() {
     m_lines.clear();
     m_anchor.reset();
     m_head = {};
+    keepTopInText();
     changed();
 }
 
 void ConsoleView::typeLineBreak() { appendText(consoleLineEnd); }
+
+// The text changes between two catchings up of the view, and a paint may come
+// between them: the top row must name a row still there.
+void ConsoleView::keepTopInText() {
+    if (m_top.line < m_lines.first())
+        m_top = {m_lines.first(), 0};
+    else if (m_top.line > m_lines.last())
+        m_top = {m_lines.last(), 0};
+    else
+        m_top.index = std::min(m_top.index, m_lines.rows(m_top.line) - 1);
+}
 
 // The first change in a frame shows at once; those that follow wait for the
 // frame's end and show together, however many reads brought them.
@@ -106,8 +119,6 @@ void ConsoleView::frameTimer_Timeout() {
 void ConsoleView::refresh() {
     if (!m_dragging)
         showEnd();
-    else if (m_top.line < m_lines.first())
-        m_top = {m_lines.first(), 0};
     syncScrollBar();
     viewport()->update();
     notifyAccessibility();
@@ -549,6 +560,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
         bar->setValue(event->key() == Qt::Key_Home ? 0 : bar->maximum());
     } else if (event->key() == Qt::Key_Backspace) {
         m_lines.eraseLast();
+        keepTopInText();
         changed();
     } else if (!event->text().isEmpty() && !control && !(modifiers & Qt::AltModifier)
                && event->text().front().isPrint()) {

@@ -95,6 +95,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void keepTopInText();
     void changed();
     void refresh();
     void frameTimer_Timeout();

@@ -62,6 +62,7 @@ private slots:
     void saveFailureSaysWhyAndKeepsTheText();
     void findsALineFarUp();
     void oldestLinesDropped();
+    void topStaysInTheTextAsTheOldestGo();
     void accessibleText();
 
 private:
@@ -409,6 +410,28 @@ void tst_ConsoleView::oldestLinesDropped() {
     QCOMPARE(lines.first(), numbered(1).chopped(2));
     QCOMPARE(lines.last(), numbered(ConsoleView::scrollbackLines).chopped(2));
     QTRY_VERIFY(m_console->endShown());
+}
+
+// At the top of a full console, a selection being dragged from its first line
+// keeps the view there while lines come; the first line shown goes with the
+// next one, and the view must not paint a line that is gone.
+void tst_ConsoleView::topStaysInTheTextAsTheOldestGo() {
+    fill(*m_console, ConsoleView::scrollbackLines);
+    QTRY_VERIFY(m_console->endShown());
+    QTest::keyClick(m_console, Qt::Key_Home, Qt::ControlModifier);
+    const qint64 first = m_console->lines().first();
+    QCOMPARE(m_console->top(), (TextPosition{first, 0}));
+    const QPoint start = centre(*m_console, {first, 0});
+    sendMouse(m_console->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton,
+              Qt::LeftButton);
+    m_console->appendText("one more\r\n");
+    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+    QCOMPARE(m_console->lines().first(), first + 1);
+    QCOMPARE(m_console->top(), (TextPosition{first + 1, 0}));
+    m_console->viewport()->repaint();
+    QVERIFY(inSight(*m_console, {first + 1, 0}));
+    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, start, Qt::LeftButton,
+              Qt::NoButton);
 }
 
 void tst_ConsoleView::accessibleText() {
