@@ -162,10 +162,14 @@ private slots:
         // Told once, however many errors the going raised.
         QTest::qWait(100);
         QVERIFY(!driver.message());
-        // The device's last line may have been cut by its going; all before it are whole.
+        // The device's last line may have been cut by its going, and the first is
+        // what was left of a line whose head the port's opening discarded (its LF
+        // alone, an empty line, when the opening came between CR and LF); all the
+        // lines between are whole.
         QList<QByteArray> lines = driver.console().receivedLines();
         if (activity == Activity::Flood) {
             lines.removeLast();
+            lines.removeFirst();
             QVERIFY(std::ranges::all_of(lines, isFloodLine));
         }
 
