@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 
 set(glcdterm_app_id org.glcdterm.glcdterm)
-set(glcdterm_installed_programs glcdterm glcdterm-sim)
+set(glcdterm_installed_programs glcdterm glcdterm-sim glcdterm-picture)
 
 install(TARGETS ${glcdterm_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -4,7 +4,9 @@
 #include "app/CommandHistoryKeys.h"
 #include "app/MainPlace.h"
 #include "app/MenuEntryAccessible.h"
+#include "app/PictureFitting.h"
 #include "app/Twips.h"
+#include "app/UserMessage.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
@@ -104,6 +106,10 @@ void Main::buildControls() {
     Picture1->setFocusPolicy(Qt::StrongFocus);
     Picture1->setPixmap(builtInPicture());
     Picture1->raise();
+    FitPicture = new QAction(QStringLiteral("Fit a picture…"), Picture1);
+    FitPicture->setObjectName(QStringLiteral("FitPicture"));
+    Picture1->addAction(FitPicture);
+    Picture1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     setTabOrder(CommandeTx, Console);
     setTabOrder(Console, ClearConsole);
@@ -154,6 +160,19 @@ void Main::bindEvents() {
     connect(LoadImage, &QPushButton::clicked, m_loader.get(), &BitmapLoader::start);
     connect(m_loader.get(), &BitmapLoader::loaded, this, &Main::setLoadedPicture);
     connect(m_loader.get(), &BitmapLoader::refused, this, &Main::refusePicture);
+
+    m_pictureFitting = std::make_unique<PictureFitting>(*this);
+    connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
+    connect(m_pictureFitting.get(), &PictureFitting::used, this,
+            [this](const MonoPicture& picture) {
+                setLoadedPicture(picture.image(), picture.bitmapText());
+            });
+    connect(m_pictureFitting.get(), &PictureFitting::failed, this,
+            [this](const QString& text) { showMessage(text); });
+    // A picture file dropped anywhere on the window, the text boxes included.
+    for (QWidget* target :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(CommandeTx), Console->viewport()})
+        m_pictureFitting->takeDrops(*target);
 
     m_upload = std::make_unique<ImageUpload>(PortCom);
     connect(SendImg, &QPushButton::clicked, this, &Main::SendImg_Click);
@@ -306,18 +325,7 @@ void Main::updateSendImg() { SendImg->setEnabled(!ImgTmp.isEmpty() && m_sentWhol
 
 // One box at a time: a failure while one shows replaces its text.
 void Main::showMessage(const QString& text, const QString& detail) {
-    if (!m_message) {
-        m_message = new QMessageBox(QMessageBox::Warning, QStringLiteral("glcdterm"), text,
-                                    QMessageBox::Ok, this);
-        m_message->setObjectName(QStringLiteral("Message"));
-        m_message->setAttribute(Qt::WA_DeleteOnClose);
-        m_message->setWindowModality(Qt::WindowModal);
-        m_message->setDetailedText(detail);
-        m_message->open();
-        return;
-    }
-    m_message->setText(text);
-    m_message->setDetailedText(detail);
+    showUserMessage(m_message, this, text, detail);
 }
 
 void Main::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,7 @@
 #include "image/BitmapLoader.h"
 #include "image/CommonDialog.h"
 #include "image/ImageUpload.h"
+#include "image/MonoPicture.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
 #include "terminal/ConsoleController.h"
@@ -19,6 +20,7 @@
 #include <optional>
 
 class DeviceLister;
+class PictureFitting;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -94,12 +96,14 @@ private:
     QAction* Connect = nullptr;
     QAction* Exit = nullptr;
     QAction* Detect = nullptr;
+    QAction* FitPicture = nullptr;
     std::array<QAction*, comEntryCount + 1> COM{};
 
     std::unique_ptr<ConsoleController> m_consoleController;
     std::unique_ptr<::CommonDialog> CommonDialog;
     std::unique_ptr<BitmapLoader> m_loader;
     std::unique_ptr<ImageUpload> m_upload;
+    std::unique_ptr<PictureFitting> m_pictureFitting;
     QPointer<QMessageBox> m_message;
     // Each loaded picture gets the next number, so that an upload that ends after
     // another picture was loaded does not count for that one.

@@ -2,15 +2,10 @@
 
 #include "image/BitmapText.h"
 #include "image/CommonDialog.h"
+#include "image/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 BitmapLoader::BitmapLoader(CommonDialog& dialog, QObject* parent)
     : QObject(parent)
@@ -29,24 +24,11 @@ void BitmapLoader::start() {
 }
 
 void BitmapLoader::load(const QString& fileName) {
-    // Opened without waiting, so that a named pipe with no writer cannot hold up the window.
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        refuse(fileName, QStringLiteral("it cannot be read (%1)")
-                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        refuse(fileName, QStringLiteral("it is a directory"));
-        return;
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        refuse(fileName, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
+    if (const auto opened = openWithoutWaiting(file, fileName)) {
+        refuse(fileName, opened->directory
+                             ? QStringLiteral("it is a directory")
+                             : QStringLiteral("it cannot be read (%1)").arg(opened->reason));
         return;
     }
 

@@ -17,22 +17,33 @@ namespace {
 
 } // namespace
 
-CommonDialog::CommonDialog(QWidget* parent)
+CommonDialog::CommonDialog(QWidget* parent, const QString& name)
     : QObject(parent)
     , m_dialog(new QFileDialog(parent)) {
-    m_dialog->setObjectName(QStringLiteral("CommonDialog"));
-    m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_dialog->setObjectName(name);
     // A name that does not exist is handed back like any other, so that the loader
     // reports it, instead of the dialog asking in a nested event loop of its own.
     m_dialog->setFileMode(QFileDialog::AnyFile);
+    m_dialog->setOption(QFileDialog::DontConfirmOverwrite);
     connect(m_dialog, &QDialog::finished, this, &CommonDialog::onFinished);
 }
 
 void CommonDialog::ShowOpen() {
+    configure(QFileDialog::AcceptOpen);
+    m_dialog->open();
+}
+
+void CommonDialog::ShowSave(const QString& suggestedName) {
+    configure(QFileDialog::AcceptSave);
+    m_dialog->selectFile(suggestedName);
+    m_dialog->open();
+}
+
+void CommonDialog::configure(QFileDialog::AcceptMode mode) {
+    m_dialog->setAcceptMode(mode);
     m_dialog->setDefaultSuffix(m_defaultExt);
     m_dialog->setNameFilters(qtNameFilters(m_filter));
     m_dialog->setWindowTitle(m_dialogTitle);
-    m_dialog->open();
 }
 
 void CommonDialog::onFinished(int result) {

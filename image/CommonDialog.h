@@ -1,19 +1,21 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QObject>
 #include <QString>
 
-class QFileDialog;
 class QWidget;
 
-// The file-open dialog of the window. It is shown without a nested event loop:
-// ShowOpen() returns at once and Closed follows when the user has chosen a file
-// or cancelled; FileName then holds the full path, or is empty after a cancel.
+// A file dialog of the window. It is shown without a nested event loop:
+// ShowOpen() or ShowSave() returns at once and Closed follows when the user has
+// chosen a file or cancelled; FileName then holds the full path, or is empty
+// after a cancel.
 class CommonDialog final : public QObject {
     Q_OBJECT
 public:
-    // The dialog is a child of `parent`, the window it is modal to.
-    explicit CommonDialog(QWidget* parent);
+    // The dialog is a child of `parent`, the window it is modal to, and its object
+    // is named `name`.
+    explicit CommonDialog(QWidget* parent, const QString& name = QStringLiteral("CommonDialog"));
 
     void setDefaultExt(const QString& extension) { m_defaultExt = extension; }
     // Pairs of description and pattern, all separated by "|": "BitMaP File|*.bmp".
@@ -21,12 +23,15 @@ public:
     void setDialogTitle(const QString& title) { m_dialogTitle = title; }
 
     void ShowOpen();
+    // Whether a chosen file exists is not asked: the caller asks, without a nested loop.
+    void ShowSave(const QString& suggestedName);
     [[nodiscard]] QString FileName() const { return m_fileName; }
 
 signals:
     void Closed();
 
 private:
+    void configure(QFileDialog::AcceptMode mode);
     void onFinished(int result);
 
     QFileDialog* m_dialog = nullptr;

@@ -1,5 +1,7 @@
 #include "sim/SimDevice.h"
 
+#include "image/PixelWalk.h"
+
 #include <utility>
 
 SimDevice::SimDevice()
@@ -23,6 +25,13 @@ SimDevice::Reaction SimDevice::receive(QByteArrayView bytes) {
         }
     }
     return reaction;
+}
+
+void SimDevice::show(QByteArrayView bitmapText) {
+    m_display.fill(unlitGray);
+    for (const QPoint pixel : pixelsToDraw(bitmapText))
+        if (m_display.valid(pixel))
+            m_display.scanLine(pixel.y())[pixel.x()] = litGray;
 }
 
 bool SimDevice::isLit(int x, int y) const {

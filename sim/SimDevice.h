@@ -30,6 +30,8 @@ public:
     SimDevice();
 
     [[nodiscard]] Reaction receive(QByteArrayView bytes);
+    // The display as an upload of `bitmapText` leaves it, at once.
+    void show(QByteArrayView bitmapText);
 
     // 128x64, Grayscale8: a set pixel is dark on a light background.
     [[nodiscard]] const QImage& display() const { return m_display; }

@@ -36,6 +36,11 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
         QStringLiteral("Keep FILE a PNG of the display: written at start, at most 50 ms after "
                        "each change, and at exit."),
         QStringLiteral("FILE"));
+    const QCommandLineOption show(
+        QStringLiteral("show"),
+        QStringLiteral("Start with FILE on the display: a 128x64 24-bit BMP as IMAGE takes it, "
+                       "every pixel whose red is below 255 set."),
+        QStringLiteral("FILE"));
     const QCommandLineOption lineRate(
         QStringLiteral("line-rate"),
         QStringLiteral("Read no faster than a 115200 8N1 line: 11520 bytes/s."));
@@ -48,7 +53,7 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
     const QCommandLineOption floodSeconds(QStringLiteral("flood-seconds"),
                                           QStringLiteral("Stop flooding after N seconds."),
                                           QStringLiteral("N"));
-    parser.addOptions({help, name, headless, png, lineRate, replyDelay, flood, floodSeconds});
+    parser.addOptions({help, name, headless, png, show, lineRate, replyDelay, flood, floodSeconds});
 
     if (!parser.parse(arguments))
         return mistake(parser.errorText());
@@ -67,6 +72,9 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
     options.pngPath = parser.value(png);
     if (parser.isSet(png) && options.pngPath.isEmpty())
         return mistake(QStringLiteral("--png needs a file name"));
+    options.showPath = parser.value(show);
+    if (parser.isSet(show) && options.showPath.isEmpty())
+        return mistake(QStringLiteral("--show needs a file name"));
     options.lineRate = parser.isSet(lineRate);
     const auto delay = count(parser.value(replyDelay), 0);
     if (!delay)

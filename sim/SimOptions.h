@@ -11,7 +11,8 @@ struct SimOptions {
 
     QString name = defaultName;
     bool headless = false;
-    QString pngPath; // empty: no PNG
+    QString pngPath;  // empty: no PNG
+    QString showPath; // empty: the display starts blank
     bool lineRate = false;
     std::chrono::milliseconds replyDelay{0};
     bool flood = false;

@@ -26,6 +26,11 @@ Simulator::Simulator(PtyEndpoint& pty, const SimOptions& options, QObject* paren
     }
 }
 
+void Simulator::show(QByteArrayView bitmapText) {
+    m_device.show(bitmapText);
+    emit displayChanged();
+}
+
 void Simulator::onReceived(const QByteArray& bytes) {
     SimDevice::Reaction reaction = m_device.receive(bytes);
     for (QByteArray& reply : reaction.replies)

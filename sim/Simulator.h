@@ -20,6 +20,8 @@ public:
     Simulator(PtyEndpoint& pty, const SimOptions& options, QObject* parent = nullptr);
 
     [[nodiscard]] const SimDevice& device() const { return m_device; }
+    // Puts a picture on the display, as if it had been uploaded.
+    void show(QByteArrayView bitmapText);
     // Flood lines queued for the pty so far; a batch is queued once the one before has gone in.
     [[nodiscard]] qint64 linesFlooded() const { return m_linesFlooded; }
 

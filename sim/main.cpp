@@ -5,6 +5,7 @@
 #include "sim/PortLink.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/QuitOnSignals.h"
+#include "sim/ShownPicture.h"
 #include "sim/Simulator.h"
 
 #include <QApplication>
@@ -58,6 +59,12 @@ int main(int argc, char* argv[]) {
     });
 
     Simulator simulator(*pty, options);
+    if (!options.showPath.isEmpty()) {
+        const auto picture = readShownPicture(options.showPath, error);
+        if (!picture)
+            return fail(error);
+        simulator.show(*picture);
+    }
     std::unique_ptr<PngRecorder> png;
     if (!options.pngPath.isEmpty()) {
         png = std::make_unique<PngRecorder>(options.pngPath, simulator.device().display());

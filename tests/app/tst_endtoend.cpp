@@ -1,11 +1,15 @@
 #include "app/Main.h"
 #include "image/BmpFixture.h"
+#include "image/PictureFit.h"
 #include "serial/SysfsDeviceLister.h"
 #include "support/PrivateRuntime.h"
 
+#include <QComboBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
@@ -34,6 +38,18 @@ class tst_EndToEnd final : public QObject {
             if (entry->isVisible() && entry->toolTip().contains(u"simulated"))
                 return entry;
         return nullptr;
+    }
+
+    // What the display shows now, a set pixel black.
+    QImage display() const {
+        return QImage(displayPng()).convertToFormat(QImage::Format_Grayscale8);
+    }
+
+    void sendImage() {
+        widget<QPushButton>("SendImg")->click();
+        QVERIFY(widget<QProgressBar>("UploadProgress")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!widget("SendImg")->isEnabled(), 30000);
+        QVERIFY(!widget<QProgressBar>("UploadProgress")->isVisible());
     }
 
     void chooseFile(const QString& path) {
@@ -110,16 +126,39 @@ private slots:
         chooseFile(bmp);
         QTRY_VERIFY(widget("SendImg")->isEnabled());
 
-        widget<QPushButton>("SendImg")->click();
-        QVERIFY(widget<QProgressBar>("UploadProgress")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!widget("SendImg")->isEnabled(), 30000);
-        QVERIFY(!widget<QProgressBar>("UploadProgress")->isVisible());
+        sendImage();
 
         QImage expected(128, 64, QImage::Format_Grayscale8);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 128; ++x)
                 expected.setPixel(x, y, qRed(picture.pixel(x, y)) == 255 ? qRgb(255, 255, 255) : 0);
-        QTRY_COMPARE(QImage(displayPng()).convertToFormat(QImage::Format_Grayscale8), expected);
+        QTRY_COMPARE(display(), expected);
+    }
+
+    // A photo dropped on the window, dithered in the fit dialog, used and sent.
+    void droppedPictureShowsOnTheDisplayAsFitted() {
+        const QString photo = QFINDTESTDATA("../image/data/photo.png");
+        QMimeData drag;
+        drag.setUrls({QUrl::fromLocalFile(photo)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_main.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_main.get(), &drop);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = m_main->findChild<QDialog*>(QStringLiteral("PictureFitDialog"))));
+        auto* dithering = dialog->findChild<QComboBox*>(QStringLiteral("Dithering"));
+        dithering->setCurrentIndex(dithering->findData(int(Dithering::Atkinson)));
+        dialog->findChild<QPushButton*>(QStringLiteral("Use"))->click();
+        QTRY_VERIFY(!m_main->findChild<QDialog*>(QStringLiteral("PictureFitDialog")));
+        QVERIFY(widget("SendImg")->isEnabled());
+
+        sendImage();
+        FitOptions options;
+        options.dithering = Dithering::Atkinson;
+        const QImage expected =
+            fitPicture(QImage(photo), options).image().convertToFormat(QImage::Format_Grayscale8);
+        QTRY_COMPARE(display(), expected);
     }
 };
 

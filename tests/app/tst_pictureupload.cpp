@@ -143,10 +143,15 @@ private slots:
                  qPrintable(QStringLiteral("the end with %1 bytes unread, %2 on the wire")
                                 .arg(unreadAtEnd)
                                 .arg(onTheWireAtEnd)));
-        QVERIFY2(endNs <= 1.02 * wireNs, qPrintable(QStringLiteral("the end at %1 ms, the wire "
-                                                                   "takes %2 ms")
-                                                        .arg(endNs / 1e6)
-                                                        .arg(wireNs / 1e6)));
+        // The upload's pace comes from the window's timers, which a loaded machine
+        // (a sanitizer build among parallel tests) runs late; bench_upload holds the
+        // 2% on its own. An end waiting on anything but the line still fails here.
+        constexpr double timerLatenessNs = 250e6;
+        QVERIFY2(endNs <= 1.02 * wireNs + timerLatenessNs,
+                 qPrintable(QStringLiteral("the end at %1 ms, the wire "
+                                           "takes %2 ms")
+                                .arg(endNs / 1e6)
+                                .arg(wireNs / 1e6)));
         QTRY_COMPARE(read().pixelsSet, dark);
         QVERIFY(displays(m_device->device(), picture));
     }

@@ -65,4 +65,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libqt6serialport6 qt6-qpa-plugins; do
     grep -q "\b$package\b" <<<"$depends" || fail "the package does not depend on $package: $depends"
 done
+# Every Qt library a program links comes with a package the package depends on.
+for program in "${programs[@]}"; do
+    for library in $(objdump -p "$prefix/bin/$program" | awk '$1 == "NEEDED" && $2 ~ /^libQt6/ { print $2 }'); do
+        owner=$(dpkg -S "*/$library" | head -n 1 | cut -d: -f1)
+        grep -q "\b$owner\b" <<<"$depends" \
+            || fail "bin/$program links $library of $owner, which the package does not depend on"
+    done
+done
 echo "1 passed, 0 failed"

@@ -28,6 +28,7 @@ void tst_SimOptions::defaults() {
     QCOMPARE(outcome.options->name, QStringLiteral("glcdterm-sim"));
     QVERIFY(!outcome.options->headless);
     QVERIFY(outcome.options->pngPath.isEmpty());
+    QVERIFY(outcome.options->showPath.isEmpty());
     QVERIFY(!outcome.options->lineRate);
     QCOMPARE(outcome.options->replyDelay, 0ms);
     QVERIFY(!outcome.options->flood);
@@ -37,13 +38,15 @@ void tst_SimOptions::defaults() {
 void tst_SimOptions::everyOption() {
     const auto outcome =
         parse({QStringLiteral("--name"), QStringLiteral("bench 1"), QStringLiteral("--headless"),
-               QStringLiteral("--png"), QStringLiteral("/tmp/d.png"), QStringLiteral("--line-rate"),
+               QStringLiteral("--png"), QStringLiteral("/tmp/d.png"), QStringLiteral("--show"),
+               QStringLiteral("/tmp/p.bmp"), QStringLiteral("--line-rate"),
                QStringLiteral("--reply-delay"), QStringLiteral("250"), QStringLiteral("--flood"),
                QStringLiteral("--flood-seconds"), QStringLiteral("3")});
     QVERIFY2(outcome.options, qPrintable(outcome.message));
     QCOMPARE(outcome.options->name, QStringLiteral("bench 1"));
     QVERIFY(outcome.options->headless);
     QCOMPARE(outcome.options->pngPath, QStringLiteral("/tmp/d.png"));
+    QCOMPARE(outcome.options->showPath, QStringLiteral("/tmp/p.bmp"));
     QVERIFY(outcome.options->lineRate);
     QCOMPARE(outcome.options->replyDelay, 250ms);
     QVERIFY(outcome.options->flood);
@@ -60,6 +63,8 @@ void tst_SimOptions::mistakes_data() {
     QTest::newRow("name with a slash")
         << QStringList{QStringLiteral("--name"), QStringLiteral("a/b")} << QStringLiteral("--name");
     QTest::newRow("empty png") << QStringList{QStringLiteral("--png=")} << QStringLiteral("--png");
+    QTest::newRow("empty show") << QStringList{QStringLiteral("--show=")}
+                                << QStringLiteral("--show");
     QTest::newRow("negative delay")
         << QStringList{QStringLiteral("--reply-delay"), QStringLiteral("-5")}
         << QStringLiteral("--reply-delay");
@@ -88,8 +93,8 @@ void tst_SimOptions::help() {
     const auto outcome = parse({QStringLiteral("--help")});
     QVERIFY(!outcome.options);
     QCOMPARE(outcome.exitCode, 0);
-    for (const char* option : {"--name", "--headless", "--png", "--line-rate", "--reply-delay",
-                               "--flood", "--flood-seconds"})
+    for (const char* option : {"--name", "--headless", "--png", "--show", "--line-rate",
+                               "--reply-delay", "--flood", "--flood-seconds"})
         QVERIFY2(outcome.message.contains(QLatin1StringView(option)), option);
 }
 

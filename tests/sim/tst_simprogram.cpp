@@ -1,3 +1,4 @@
+#include "image/MonoPicture.h"
 #include "serial/PortCom.h"
 #include "serial/VirtualPortFolder.h"
 #include "sim/ExitCounts.h"
@@ -92,6 +93,9 @@ private slots:
     void withdrawsItsLinkOnSignals_data();
     void withdrawsItsLinkOnSignals();
     void refusesATakenName();
+    void showsABmpFromTheStart();
+    void refusesABmpItCannotShow_data();
+    void refusesABmpItCannotShow();
     void readsAtTheLineRate();
     void answersLate();
     void floodsTheTerminal();
@@ -227,6 +231,61 @@ void tst_SimProgram::refusesATakenName() {
     QCOMPARE(second.process.exitCode(), 1);
     QVERIFY(second.process.readAllStandardError().contains("already runs"));
     QCOMPARE(QFileInfo(first.linkPath).symLinkTarget(), first.slavePath);
+}
+
+// The picture of a BMP, as the terminal's converter writes it, until an image start.
+void tst_SimProgram::showsABmpFromTheStart() {
+    MonoPicture picture;
+    QList<QPoint> drawn;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            if ((x * y) % 7 == 1) {
+                picture.setDark(x, y, true);
+                drawn.append(QPoint(x, y));
+            }
+    const QString bmp = m_runtime->filePath(QStringLiteral("shown.bmp"));
+    QFile file(bmp);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture.bmpFile()) == bmpFileSize);
+    file.close();
+    const QString png = m_runtime->filePath(QStringLiteral("display.png"));
+    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--png"), png,
+                                       QStringLiteral("--show"), bmp});
+    QVERIFY(sim.announced());
+    QCOMPARE(darkPixels(png), std::optional(drawn));
+
+    TerminalEnd terminal(sim.linkPath);
+    QVERIFY(terminal.isOpen());
+    terminal.write("30\r" + pixel(3, 4));
+    QTRY_COMPARE(darkPixels(png), std::optional(QList<QPoint>{QPoint(3, 4)}));
+}
+
+void tst_SimProgram::refusesABmpItCannotShow_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes"); // nothing: the file does not exist
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QStringLiteral("missing.bmp") << QByteArray()
+                             << QStringLiteral("cannot be read: No such file or directory.");
+    QTest::newRow("one byte short")
+        << QStringLiteral("short.bmp") << MonoPicture().bmpFile().chopped(1)
+        << QStringLiteral("is not a 128x64 24-bit uncompressed BMP.");
+}
+
+void tst_SimProgram::refusesABmpItCannotShow() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString path = m_runtime->filePath(file);
+    if (!bytes.isEmpty()) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    }
+    SimProcess sim(m_runtime->path(),
+                   {QStringLiteral("--headless"), QStringLiteral("--show"), path});
+    QTRY_COMPARE_WITH_TIMEOUT(sim.process.state(), QProcess::NotRunning, 10000);
+    QCOMPARE(sim.process.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(sim.process.readAllStandardError()),
+             QStringLiteral("glcdterm-sim: %1 %2\n").arg(path, message));
+    QVERIFY(!QFileInfo(portPath(QStringLiteral("glcdterm-sim"))).isSymLink());
 }
 
 void tst_SimProgram::readsAtTheLineRate() {

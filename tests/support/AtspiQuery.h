@@ -27,7 +27,8 @@ struct AtspiRequest {
 };
 
 // The object as a screen reader gets it: "name", "description", "role",
-// "states" (AT-SPI's names: "enabled", "focused", ...), "childCount", and for
+// "states" (AT-SPI's names: "enabled", "focused", ...), "childCount",
+// "labelledBy" (the names of the labels that name it: a combo box's setting), and for
 // text "text" with "characterCount", "caretOffset", "range" and "line"
 // ("text", "start", "end": the line that holds the offset, without its line
 // end). Or, when there is no such object, an error.

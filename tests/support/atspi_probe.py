@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What a screen reader learns over the accessibility bus about one object of a
 running program, printed as one JSON object: its name, description, role and
-states, and for text its length, a range, the caret and the line at an offset.
+states, the names of the labels that label it, and for text its length, a
+range, the caret and the line at an offset.
 
 The object is found by a path of accessible names from the program down, each
 the shallowest object of that name below the one before. A Qt program registers
@@ -75,6 +76,15 @@ def text_of(obj, args):
     return text
 
 
+def labels_of(obj):
+    """The names of the objects that label this one, as a screen reader reads them with it."""
+    names = []
+    for relation in obj.get_relation_set() or []:
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            names += [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    return names
+
+
 def describe(obj, args, with_children):
     states = obj.get_state_set().get_states()
     result = {
@@ -83,6 +93,7 @@ def describe(obj, args, with_children):
         "role": obj.get_role_name(),
         "states": sorted(Atspi.StateType(state).value_nick for state in states),
         "childCount": obj.get_child_count(),
+        "labelledBy": labels_of(obj),
     }
     if "Text" in obj.get_interfaces():
         result["text"] = text_of(obj, args)

@@ -1,0 +1,77 @@
+#include "app/PictureFitting.h"
+
+#include "app/PictureFitDialog.h"
+
+#include <QDropEvent>
+#include <QImageReader>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// Every format this Qt reads, then any file, since a picture's name need not say what it is.
+QString pictureFilter() {
+    QStringList patterns;
+    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.%1").arg(QString::fromLatin1(suffix)));
+    return QStringLiteral("Pictures|%1|All files|*").arg(patterns.join(u' '));
+}
+
+// The first local file of a drop; empty when it brings none.
+QString droppedFile(const QMimeData& data) {
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+PictureFitting::PictureFitting(QWidget& window, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_chooser(&window, QStringLiteral("PictureChooser")) {
+    m_chooser.setFilter(pictureFilter());
+    m_chooser.setDialogTitle(QStringLiteral("Choose a picture to fit"));
+    connect(&m_chooser, &CommonDialog::Closed, this, [this] {
+        if (const QString fileName = m_chooser.FileName(); !fileName.isEmpty())
+            open(fileName);
+    });
+    connect(&m_reading, &PictureReading::read, this, &PictureFitting::showDialog);
+    connect(&m_reading, &PictureReading::failed, this, &PictureFitting::failed);
+}
+
+void PictureFitting::takeDrops(QWidget& widget) {
+    widget.setAcceptDrops(true);
+    widget.installEventFilter(this);
+}
+
+bool PictureFitting::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString fileName = droppedFile(*drop->mimeData());
+    if (fileName.isEmpty())
+        return QObject::eventFilter(watched, event);
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        open(fileName);
+    return true;
+}
+
+void PictureFitting::choose() { m_chooser.ShowOpen(); }
+
+void PictureFitting::open(const QString& fileName) {
+    if (!m_dialog)
+        m_reading.start(fileName);
+}
+
+void PictureFitting::showDialog(const QString& fileName,
+                                std::shared_ptr<const PictureFitter> fitter) {
+    if (m_dialog)
+        return;
+    m_dialog = new PictureFitDialog(fileName, std::move(fitter), &m_window);
+    connect(m_dialog, &PictureFitDialog::used, this, &PictureFitting::used);
+    m_dialog->open();
+}

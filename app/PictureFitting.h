@@ -1,0 +1,44 @@
+#pragma once
+
+#include "image/CommonDialog.h"
+#include "image/MonoPicture.h"
+#include "image/PictureReading.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class PictureFitDialog;
+class QWidget;
+
+// "Fit a picture…" and a picture dropped on the window: the file is chosen or
+// given, read away from the window's thread, and shown in the fit dialog,
+// one at a time; "Use" in the dialog hands the result on.
+class PictureFitting final : public QObject {
+    Q_OBJECT
+public:
+    explicit PictureFitting(QWidget& window, QObject* parent = nullptr);
+
+    // Asks for a picture file; returns at once.
+    void choose();
+    // Reads `fileName` and opens the dialog on it; nothing while the dialog shows.
+    void open(const QString& fileName);
+    // A file dropped on `widget` is opened, also where the widget takes dropped text.
+    void takeDrops(QWidget& widget);
+
+signals:
+    void used(const MonoPicture& picture);
+    // The file could not be read as a picture: its name and the reason.
+    void failed(const QString& message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDialog(const QString& fileName, std::shared_ptr<const PictureFitter> fitter);
+
+    QWidget& m_window;
+    CommonDialog m_chooser;
+    PictureReading m_reading;
+    QPointer<PictureFitDialog> m_dialog;
+};

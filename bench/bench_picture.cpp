@@ -1,0 +1,146 @@
+// The picture converter: a 4000x3000 photo to the display with Atkinson
+// dithering, and the dialog's answer to a change of an option once the photo
+// has been reduced, through the fitter alone and through the dialog's preview.
+
+#include "support/Figure.h"
+
+#include "app/PictureFitDialog.h"
+#include "image/FileAccess.h"
+#include "image/PictureFit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+constexpr int conversions = 15;
+constexpr double conversionGoalMs = 50;
+constexpr double frameMs = 16;
+
+// Smooth gradients under a fine deterministic noise, as a camera's picture has.
+QImage photo(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 27) - 16;
+            const int r = std::clamp(x * 255 / width + noise, 0, 255);
+            const int g = std::clamp(y * 255 / height + noise, 0, 255);
+            const int b = std::clamp((x + y) * 255 / (width + height) + noise, 0, 255);
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return image;
+}
+
+struct Times {
+    double median = 0;
+    double worst = 0;
+};
+
+Times timed(int runs, const std::function<void(int)>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work(i);
+        times.push_back(Millis(Clock::now() - start).count());
+    }
+    std::ranges::sort(times);
+    return {times[times.size() / 2], times.back()};
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QImage picture = photo(4000, 3000);
+    FitOptions atkinson;
+    atkinson.dithering = Dithering::Atkinson;
+
+    int dark = 0;
+    const Times conversion =
+        timed(conversions, [&](int) { dark += fitPicture(picture, atkinson).darkCount(); });
+    report(QStringLiteral("picture: 4000x3000 to 128x64, Atkinson, median"), conversion.median,
+           QStringLiteral("ms"), Goal::AtMost, conversionGoalMs,
+           QStringLiteral("%1 runs, the slowest %2 ms; decoding the file not included")
+               .arg(conversions)
+               .arg(conversion.worst, 0, 'f', 1));
+
+    QTemporaryDir folder;
+    const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
+    if (!picture.save(jpeg, "JPEG", 90))
+        return 2;
+    QString failure;
+    const Times decoding = timed(3, [&](int) { dark += readPicture(jpeg, failure).width(); });
+    inform(QStringLiteral("picture: reading a 4000x3000 JPEG, median"), decoding.median,
+           QStringLiteral("ms"), QStringLiteral("off the window's thread, before the reduction"));
+
+    const auto start = Clock::now();
+    const auto fitter = std::make_shared<const PictureFitter>(picture);
+    inform(QStringLiteral("picture: the dialog's reduction, once a picture"),
+           Millis(Clock::now() - start).count(), QStringLiteral("ms"),
+           QStringLiteral("4000x3000, for all three placements"));
+
+    std::vector<FitOptions> changes;
+    for (const Placement placement : {Placement::Fit, Placement::Fill, Placement::Stretch})
+        for (const Background background : {Background::White, Background::Black})
+            for (const Dithering dithering :
+                 {Dithering::None, Dithering::FloydSteinberg, Dithering::Atkinson,
+                  Dithering::JarvisJudiceNinke, Dithering::Bayer4x4})
+                for (const int threshold : {40, 128, 200})
+                    for (const bool invert : {false, true})
+                        changes.push_back({placement, background, threshold, dithering, invert});
+    const Times change = timed(int(changes.size()),
+                               [&](int i) { dark += fitter->fit(changes[size_t(i)]).darkCount(); });
+    report(QStringLiteral("picture: an option changed, the fitter, worst"), change.worst,
+           QStringLiteral("ms"), Goal::AtMost, frameMs,
+           QStringLiteral("%1 changes, median %2 ms")
+               .arg(changes.size())
+               .arg(change.median, 0, 'f', 3));
+
+    // The dialog's own answer: the controls set as a user sets them, the preview drawn.
+    auto* dialog = new PictureFitDialog(QStringLiteral("photo.jpg"), fitter, nullptr);
+    dialog->show();
+    auto* placement = dialog->findChild<QComboBox*>(QStringLiteral("Placement"));
+    auto* dithering = dialog->findChild<QComboBox*>(QStringLiteral("Dithering"));
+    auto* threshold = dialog->findChild<QSlider*>(QStringLiteral("Threshold"));
+    auto* invert = dialog->findChild<QCheckBox*>(QStringLiteral("Invert"));
+    const Times control = timed(200, [&](int i) {
+        switch (i % 4) {
+        case 0:
+            dithering->setCurrentIndex((dithering->currentIndex() + 1) % dithering->count());
+            break;
+        case 1:
+            threshold->setValue(40 + (i * 7) % 180);
+            break;
+        case 2:
+            invert->toggle();
+            break;
+        default:
+            placement->setCurrentIndex((placement->currentIndex() + 1) % placement->count());
+        }
+        dialog->repaint();
+    });
+    report(QStringLiteral("picture: an option changed, the dialog, worst"), control.worst,
+           QStringLiteral("ms"), Goal::AtMost, frameMs,
+           QStringLiteral("200 changes of its controls, each with the preview painted; median "
+                          "%1 ms")
+               .arg(control.median, 0, 'f', 3));
+    delete dialog;
+    return dark < 0 ? 2 : benchExitCode();
+}

@@ -1,0 +1,55 @@
+#include "image/FileAccess.h"
+
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString cannotRead(const QString& fileName, const QString& reason) {
+    return QStringLiteral("%1 cannot be read: %2.").arg(fileName, reason);
+}
+
+QString cannotWrite(const QString& fileName, const QString& reason) {
+    return QStringLiteral("%1 cannot be written: %2.").arg(fileName, reason);
+}
+
+std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName) {
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return OpenFailure{QString::fromLocal8Bit(std::strerror(errno))};
+    if (struct stat status{}; ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return OpenFailure{QString::fromLocal8Bit(std::strerror(EISDIR)), true};
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return OpenFailure{file.errorString()};
+    }
+    return std::nullopt;
+}
+
+QImage readPicture(const QString& fileName, QString& failure) {
+    QFile file;
+    if (const auto opened = openWithoutWaiting(file, fileName)) {
+        failure = cannotRead(fileName, opened->reason);
+        return {};
+    }
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        failure = cannotRead(fileName, reader.errorString().toLower());
+    return picture;
+}
+
+std::optional<QString> writeWholeFile(const QString& fileName, const QByteArray& bytes) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return cannotWrite(fileName, file.errorString());
+    return std::nullopt;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// The one wording of a file that failed, with its name and the reason.
+[[nodiscard]] QString cannotRead(const QString& fileName, const QString& reason);
+[[nodiscard]] QString cannotWrite(const QString& fileName, const QString& reason);
+
+struct OpenFailure {
+    QString reason; // what the system said
+    bool directory = false;
+};
+
+// Opens `file` on `fileName` for reading without waiting, so that a named pipe
+// with no writer cannot hold up the window. A folder, which would open, is refused.
+[[nodiscard]] std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName);
+
+// The picture in a file of any format Qt reads, turned upright as its camera
+// says; a null picture and the message when it cannot be read.
+[[nodiscard]] QImage readPicture(const QString& fileName, QString& failure);
+
+// Writes `bytes` as the whole of `fileName`, replacing it only when all is
+// written; the message when it cannot.
+[[nodiscard]] std::optional<QString> writeWholeFile(const QString& fileName,
+                                                    const QByteArray& bytes);

@@ -1,0 +1,34 @@
+#include "image/PictureReading.h"
+
+#include "image/FileAccess.h"
+
+#include <QPromise>
+#include <QThreadPool>
+
+PictureReading::PictureReading(QObject* parent)
+    : QObject(parent) {
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &PictureReading::finished);
+}
+
+void PictureReading::start(const QString& fileName) {
+    // Shared, since the pool takes only work it can copy.
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    m_watcher.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, fileName] {
+        promise->start();
+        Outcome outcome{fileName, nullptr, {}};
+        const QImage picture = readPicture(fileName, outcome.failure);
+        if (!picture.isNull())
+            outcome.fitter = std::make_shared<const PictureFitter>(picture);
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
+}
+
+void PictureReading::finished() {
+    const Outcome outcome = m_watcher.result();
+    if (outcome.fitter)
+        emit read(outcome.fileName, outcome.fitter);
+    else
+        emit failed(outcome.failure);
+}

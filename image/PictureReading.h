@@ -1,0 +1,37 @@
+#pragma once
+
+#include "image/PictureFit.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Reads a picture file and reduces it for the fit dialog away from the window's
+// thread, since a camera's photo takes a good part of a second to decode, and
+// reports by signal. A newer start supersedes a read still running.
+class PictureReading final : public QObject {
+    Q_OBJECT
+public:
+    explicit PictureReading(QObject* parent = nullptr);
+
+    void start(const QString& fileName);
+    [[nodiscard]] bool isRunning() const { return m_watcher.isRunning(); }
+
+signals:
+    void read(const QString& fileName, std::shared_ptr<const PictureFitter> fitter);
+    // The file's name and the reason, in words.
+    void failed(const QString& message);
+
+private:
+    struct Outcome {
+        QString fileName;
+        std::shared_ptr<const PictureFitter> fitter; // empty when it failed
+        QString failure;
+    };
+
+    void finished();
+
+    QFutureWatcher<Outcome> m_watcher;
+};
