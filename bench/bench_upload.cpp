@@ -63,7 +63,7 @@ bool markConsole(WindowRig& rig) {
         .findChild<QLineEdit*>(QStringLiteral("CommandeTx"))
         ->setText(QString::fromLatin1(markLine.chopped(1)));
     rig.button(QStringLiteral("Send")).click();
-    return runUntil([&] { return !rig.console().document()->isEmpty(); }, 5s);
+    return runUntil([&] { return rig.console().lines().characters() > 0; }, 5s);
 }
 
 // One upload of `picture` to the device named `simName`, which counts what it read.
@@ -73,9 +73,9 @@ std::optional<UploadRun> upload(WindowRig& rig, SimProcess& sim, const QString& 
         return std::nullopt;
     QElapsedTimer clock;
     qint64 emptiedNs = -1;
-    QTextDocument* document = rig.console().document();
-    const auto watch = QObject::connect(document, &QTextDocument::contentsChanged, [&] {
-        if (emptiedNs < 0 && document->isEmpty())
+    const ConsoleView& console = rig.console();
+    const auto watch = QObject::connect(&console, &ConsoleView::refreshed, [&] {
+        if (emptiedNs < 0 && console.lines().characters() == 0)
             emptiedNs = clock.nsecsElapsed();
     });
     QPushButton& sendImg = rig.button(QStringLiteral("SendImg"));

@@ -89,11 +89,25 @@ private slots:
         QCOMPARE(console()->receivedLines().last(), QByteArray("? hello"));
     }
 
+    // Enter in the console clicks SEND, the default button, while it can be
+    // clicked; what was typed into the console stays in front of the reply.
+    void enterInTheConsoleSendsTheEntry() {
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        console()->setFocus();
+        QTest::keyClicks(console(), QStringLiteral("ab"));
+        widget<QLineEdit>("CommandeTx")->setText(QStringLiteral("enter"));
+        QTest::keyClick(console(), Qt::Key_Return);
+        QTRY_COMPARE(console()->receivedLines().last(), QByteArray("ab? enter"));
+        QCOMPARE(widget<QLineEdit>("CommandeTx")->text(), QString());
+        QVERIFY(console()->hasFocus());
+    }
+
     void clearConsoleEmptiesItThroughTheDevice() {
-        QTRY_VERIFY(!console()->toPlainText().isEmpty());
+        QTRY_VERIFY(!console()->shownText().isEmpty());
         widget<QPushButton>("ClearConsole")->click();
-        QTRY_VERIFY(console()->toPlainText().isEmpty());
-        QCOMPARE(console()->textCursor().position(), 0);
+        QTRY_VERIFY(console()->shownText().isEmpty());
+        QCOMPARE(console()->lines().characters(), 0);
     }
 
     void uploadedPictureComesBackPixelForPixel() {

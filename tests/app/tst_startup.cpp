@@ -1,5 +1,6 @@
 #include "app/Main.h"
 #include "support/FakeDeviceLister.h"
+#include "terminal/ConsoleView.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -83,6 +84,21 @@ private slots:
         const Qt::WindowFlags flags = m_main->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    // While SEND cannot be clicked, Enter in the console breaks the line; Tab
+    // leaves it for the next control and types nothing.
+    void consoleKeysWhileDisconnected() {
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        auto* console = m_main->findChild<ConsoleView*>(QStringLiteral("Console"));
+        console->setFocus();
+        QTest::keyClicks(console, QStringLiteral("ab"));
+        QTest::keyClick(console, Qt::Key_Return);
+        QCOMPARE(console->receivedLines(), QList<QByteArray>{"ab"});
+        QTest::keyClick(console, Qt::Key_Tab);
+        QVERIFY(!console->hasFocus());
+        QCOMPARE(console->shownText(), QStringLiteral("ab\n"));
     }
 
     void tabOrder() {
