@@ -156,6 +156,8 @@ void Main::bindEvents() {
     connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
     connect(ClearConsole, &QPushButton::clicked, m_consoleController.get(),
             &ConsoleController::ClearConsole_Click);
+    connect(Console, &ConsoleView::saveFailed, this,
+            [this](const QString& message) { showMessage(message); });
     auto* history = new CommandHistoryKeys(*CommandeTx);
     connect(m_consoleController.get(), &ConsoleController::commandSent, history,
             &CommandHistoryKeys::lineSent);
@@ -336,9 +338,13 @@ void Main::showMessage(const QString& text, const QString& detail) {
 
 void Main::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier) {
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // As on a window with a default button: Enter sends while SEND can be
+        // clicked; in the console it otherwise breaks the line.
         if (Send->isEnabled())
             Send->click();
+        else if (Console->hasFocus())
+            Console->typeLineBreak();
         return;
     }
     QMainWindow::keyPressEvent(event);

@@ -1,8 +1,7 @@
-// The console's cost per appended line at 10,000 and at 100,000 lines in it, one
-// line at a time as a device sends them, each followed by the window's paint;
-// and the memory that a line holds. At 100,000 lines the scrollback is full, so
-// each append there also drops the oldest line. Costs are the window thread's
-// CPU time; a console of each size takes turns, round by round.
+// The console with its scrollback full, in the real window: memory a line on top
+// of the idle window, the cost of a line appended at 10,000 and at 1,000,000
+// lines, a full repaint, Select All then Copy, and a Find that matches nothing.
+// Costs are the window thread's CPU time or the steady clock, as each says.
 
 #include "support/Figure.h"
 #include "support/PrivateRuntime.h"
@@ -12,6 +11,9 @@
 #include "terminal/ConsoleView.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -20,31 +22,34 @@
 namespace {
 
 constexpr int smallConsole = 10'000;
-constexpr int largeConsole = ConsoleView::scrollbackLines;
+constexpr qint64 fullConsole = ConsoleView::scrollbackLines;
 constexpr int rounds = 15;
 constexpr int linesPerRound = 200;
+constexpr int repaints = 200;
 constexpr double growthGoal = 1.5;
+constexpr double bytesPerLineGoal = 64;
+constexpr double repaintGoalMs = 5;
+constexpr double copyGoalMs = 250;
+constexpr double findGoalMs = 100;
 
-// Lines as a chatty device sends them: 1 to 80 printable characters.
+// Lines as a chatty device sends them: 1 to 80 printable characters, CR LF.
 class LineSource {
 public:
     QByteArray next() {
         QByteArray line(m_random.bounded(1, 81), Qt::Uninitialized);
         for (char& c : line)
             c = char(m_random.bounded(0x20, 0x7f));
-        return line;
+        return line + "\r\n";
     }
 
 private:
     QRandomGenerator m_random{20240607};
 };
 
-void fill(ConsoleView& console, LineSource& lines, int count) {
-    while (console.blockCount() - 1 < count) {
-        console.appendLine(lines.next());
-        if (console.blockCount() % 1000 == 0)
-            QCoreApplication::processEvents();
-    }
+// Appends `count` lines.
+void append(ConsoleView& console, qint64 count, const std::function<QByteArray()>& line) {
+    for (qint64 n = 0; n < count; ++n)
+        console.appendText(line());
     QCoreApplication::processEvents();
 }
 
@@ -53,21 +58,22 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// One round of lines appended one at a time, each followed by the paint: the
-// window thread's CPU time per line, in microseconds, for the appends alone and
-// with the paints.
-std::pair<double, double> round(ConsoleView& console, LineSource& lines) {
-    std::chrono::duration<double> append{};
-    const auto roundStart = threadCpuTime();
+double percentile(std::vector<double> values, double share) {
+    std::ranges::sort(values);
+    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
+}
+
+double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// One round of lines appended one at a time, each followed by a turn of the
+// event loop, as reads come: the window thread's CPU time a line, in microseconds.
+double round(ConsoleView& console, LineSource& lines) {
+    const auto start = threadCpuTime();
     for (int i = 0; i < linesPerRound; ++i) {
-        const QByteArray line = lines.next();
-        const auto appendStart = threadCpuTime();
-        console.appendLine(line);
-        append += threadCpuTime() - appendStart;
+        console.appendText(lines.next());
         QCoreApplication::processEvents();
     }
-    const auto total = threadCpuTime() - roundStart;
-    return {append.count() * 1e6 / linesPerRound, total.count() * 1e6 / linesPerRound};
+    return (threadCpuTime() - start).count() * 1e6 / linesPerRound;
 }
 
 } // namespace
@@ -85,45 +91,76 @@ int main(int argc, char* argv[]) {
     ConsoleView& large = largeWindow.console();
     LineSource lines;
 
-    fill(small, lines, smallConsole);
-    fill(large, lines, smallConsole);
-    const qint64 heapSmall = heapBytesInUse();
-    const qint64 residentSmall = residentBytes();
-    fill(large, lines, largeConsole);
-    const qint64 heapLarge = heapBytesInUse();
-    const qint64 residentLarge = residentBytes();
-    const int added = largeConsole - smallConsole;
+    // Memory: lines of 40 characters, on top of what the idle windows hold.
+    const QByteArray forty = QByteArray(40, 'x') + "\r\n";
+    const qint64 heapIdle = heapBytesInUse();
+    const qint64 residentIdle = residentBytes();
+    append(large, fullConsole, [&] { return forty; });
+    const double heapPerLine = double(heapBytesInUse() - heapIdle) / double(fullConsole);
+    const double residentPerLine = double(residentBytes() - residentIdle) / double(fullConsole);
+    // Past the bound each line also drops the oldest; memory stays where it was.
+    append(large, fullConsole, [&] { return forty; });
+    const double heapPerLineTrimming = double(heapBytesInUse() - heapIdle) / double(fullConsole);
+
+    append(small, smallConsole, [&] { return lines.next(); });
+    append(large, fullConsole, [&] { return lines.next(); });
 
     // The two consoles take turns, round by round, so that whatever the machine
     // does meanwhile weighs on both alike; the ratio is the median of the rounds'.
-    std::vector<double> smallAppends, smallTotals, largeAppends, largeTotals, ratios, appendRatios;
+    std::vector<double> smallCosts, largeCosts, ratios;
     for (int i = 0; i < rounds; ++i) {
-        const auto [smallAppend, smallTotal] = round(small, lines);
-        const auto [largeAppend, largeTotal] = round(large, lines);
-        smallAppends.push_back(smallAppend);
-        smallTotals.push_back(smallTotal);
-        largeAppends.push_back(largeAppend);
-        largeTotals.push_back(largeTotal);
-        ratios.push_back(largeTotal / smallTotal);
-        appendRatios.push_back(largeAppend / smallAppend);
+        const double smallCost = round(small, lines);
+        const double largeCost = round(large, lines);
+        smallCosts.push_back(smallCost);
+        largeCosts.push_back(largeCost);
+        ratios.push_back(largeCost / smallCost);
     }
 
-    inform(QStringLiteral("console: append and paint at 10,000 lines"), median(smallTotals),
+    std::vector<double> paints;
+    for (int i = 0; i < repaints; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        large.viewport()->repaint();
+        paints.push_back(msSince(clock));
+    }
+
+    QElapsedTimer copyClock;
+    copyClock.start();
+    large.selectAll();
+    large.copy();
+    const double copyMs = msSince(copyClock);
+    const qsizetype copied = QGuiApplication::clipboard()->text().size();
+
+    large.findField().setText(QStringLiteral("no such line"));
+    QElapsedTimer findClock;
+    findClock.start();
+    const bool found = large.findNext();
+    const double findMs = msSince(findClock);
+
+    report(QStringLiteral("console: memory per line, 40 characters"), heapPerLine,
+           QStringLiteral("bytes"), Goal::AtMost, bytesPerLineGoal,
+           QStringLiteral("heap over the idle window at %1 lines; %2 once trimming; %3 resident")
+               .arg(fullConsole)
+               .arg(heapPerLineTrimming, 0, 'f', 1)
+               .arg(residentPerLine, 0, 'f', 1));
+    inform(QStringLiteral("console: append at 10,000 lines"), median(smallCosts),
+           QStringLiteral("us/line"), QStringLiteral("CPU, a turn of the event loop each"));
+    inform(QStringLiteral("console: append at 1,000,000 lines"), median(largeCosts),
            QStringLiteral("us/line"),
-           QStringLiteral("CPU; the append alone %1 us").arg(median(smallAppends), 0, 'f', 1));
-    inform(QStringLiteral("console: append and paint at 100,000 lines"), median(largeTotals),
-           QStringLiteral("us/line"),
-           QStringLiteral("CPU; the append alone %1 us; the scrollback is full, so each append "
-                          "also drops the oldest line")
-               .arg(median(largeAppends), 0, 'f', 1));
-    report(QStringLiteral("console: cost at 100,000 / at 10,000 lines"), median(ratios),
+           QStringLiteral("CPU; the scrollback is full, so each line also drops the oldest"));
+    report(QStringLiteral("console: cost at 1,000,000 / at 10,000 lines"), median(ratios),
            QStringLiteral("x"), Goal::AtMost, growthGoal,
-           QStringLiteral("median of %1 rounds taken in turn; the append alone %2x")
-               .arg(rounds)
-               .arg(median(appendRatios), 0, 'f', 2));
-    inform(QStringLiteral("console: memory per line"), double(heapLarge - heapSmall) / added,
-           QStringLiteral("bytes"),
-           QStringLiteral("heap; %1 bytes resident, for lines of 40.5 characters on average")
-               .arg(double(residentLarge - residentSmall) / added, 0, 'f', 0));
+           QStringLiteral("median of %1 rounds taken in turn").arg(rounds));
+    report(QStringLiteral("console full: repaint, 99th percentile"), percentile(paints, 0.99),
+           QStringLiteral("ms"), Goal::AtMost, repaintGoalMs,
+           QStringLiteral("median %1 ms of %2, %3 rows in sight")
+               .arg(median(paints), 0, 'f', 2)
+               .arg(repaints)
+               .arg(large.rowsInSight()));
+    report(QStringLiteral("console full: Select All then Copy"), copyMs, QStringLiteral("ms"),
+           Goal::AtMost, copyGoalMs, QStringLiteral("%1 characters copied").arg(copied));
+    report(QStringLiteral("console full: Find with no match"), found ? 1e9 : findMs,
+           QStringLiteral("ms"), Goal::AtMost, findGoalMs,
+           QStringLiteral("over %1 lines").arg(large.lineCount()));
     return benchExitCode();
 }

@@ -1,8 +1,9 @@
 // A chatty device: the simulator floods the real window with random lines of 1
 // to 80 printable characters, each ending CR LF, as fast as the pty takes them.
-// Counts every line into the console against the simulator's own count, the
-// lateness of the window's answer to an event due every 5 ms, the resident
-// memory, and the rate received as a multiple of the line rate.
+// Checks every line into the console as it shows, against the simulator's own
+// count: each must be one whole device line. Measures the lateness of the
+// window's answer to an event due every 5 ms, the resident memory, and the
+// rate received against a bare read loop of the same kind of pty in this run.
 // usage: bench_flood [SECONDS]   (30 unless given)
 
 #include "support/ConsoleTally.h"
@@ -30,9 +31,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double lineRateBytesPerSecond = 11520;
-constexpr double rateGoal = 400;
-constexpr double latencyGoalMs = 50;
-constexpr double memoryGoalMb = 300;
+constexpr double rateGoal = 0.8; // of the bare read loop's
+constexpr double latencyGoalMs = 10;
+constexpr double worstLatencyGoalMs = 20;
+constexpr double memoryGoalMb = 200;
 const QString simName = QStringLiteral("bench-flood");
 
 // What the simulator wrote before the window had the port, read here so that the
@@ -73,6 +75,15 @@ std::optional<double> ptyRate(const QString& link, std::chrono::seconds time) {
     return double(bytes) / (double(clock.nsecsElapsed()) / 1e9);
 }
 
+// The same from a flooding simulator of its own, for 3 s.
+std::optional<double> bareReadRate() {
+    const QString name = QStringLiteral("bench-flood-bare");
+    SimulatedDevice bare(name);
+    if (!bare.start({QStringLiteral("--flood")}))
+        return std::nullopt;
+    return ptyRate(virtualPortFolderPath() + QLatin1Char('/') + name, 3s);
+}
+
 // Samples the resident memory every 100 ms.
 struct MemorySampler {
     QTimer timer;
@@ -109,14 +120,8 @@ int main(int argc, char* argv[]) {
     if (!runtime.isValid() || seconds <= 0)
         return fail("no private runtime folder, or no time to flood");
 
-    std::optional<double> bareRate;
-    {
-        const QString name = QStringLiteral("bench-flood-bare");
-        SimulatedDevice bare(name);
-        if (bare.start({QStringLiteral("--flood")}))
-            bareRate = ptyRate(virtualPortFolderPath() + QLatin1Char('/') + name, 3s);
-    }
-    if (!bareRate)
+    const std::optional<double> bareBefore = bareReadRate();
+    if (!bareBefore)
         return fail("cannot read a flooding simulator");
 
     WindowDriver window;
@@ -154,6 +159,11 @@ int main(int argc, char* argv[]) {
     const auto counts = sim.stop(SIGTERM) ? sim.counts() : std::nullopt;
     if (!counts)
         return fail("the simulator did not end cleanly");
+    // The machine's pace drifts: the loop before and after the flood, on average.
+    const std::optional<double> bareAfter = bareReadRate();
+    if (!bareAfter)
+        return fail("cannot read a flooding simulator");
+    const double bareRate = (*bareBefore + *bareAfter) / 2;
 
     const qint64 arrived = *drained + tally.lines();
     const double span = tally.span();
@@ -167,21 +177,26 @@ int main(int argc, char* argv[]) {
                .arg(tally.lines()));
     report(QStringLiteral("flood: lines torn or changed"), double(tally.malformed()),
            QStringLiteral("lines"), Goal::AtMost, 0);
-    report(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
+    report(QStringLiteral("flood: received rate / bare read loop"), rate / bareRate,
            QStringLiteral("x"), Goal::AtLeast, rateGoal,
-           QStringLiteral("%1 MB/s, %2 bytes in %3 s")
+           QStringLiteral("%1 MB/s, %2 bytes in %3 s; the loop %4 MB/s, %5 before and %6 after")
                .arg(rate / 1e6, 0, 'f', 2)
                .arg(tally.bytes())
-               .arg(span, 0, 'f', 2));
-    inform(QStringLiteral("flood: the pty alone, rate / line rate"),
-           *bareRate / lineRateBytesPerSecond, QStringLiteral("x"),
-           QStringLiteral("%1 MB/s into a bare read loop").arg(*bareRate / 1e6, 0, 'f', 1));
+               .arg(span, 0, 'f', 2)
+               .arg(bareRate / 1e6, 0, 'f', 2)
+               .arg(*bareBefore / 1e6, 0, 'f', 1)
+               .arg(*bareAfter / 1e6, 0, 'f', 1));
+    inform(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
+           QStringLiteral("x"),
+           QStringLiteral("%1 lines a second")
+               .arg(double(tally.lines()) / std::max(span, 1e-9), 0, 'f', 0));
     report(QStringLiteral("flood: event lateness, 99th percentile"), probe.percentile(0.99).count(),
            QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
-           QStringLiteral("median %1 ms, worst %2 ms, %3 events")
+           QStringLiteral("median %1 ms, %2 events")
                .arg(probe.percentile(0.5).count(), 0, 'f', 2)
-               .arg(probe.worst().count(), 0, 'f', 1)
                .arg(probe.count()));
+    report(QStringLiteral("flood: event lateness, worst"), probe.worst().count(),
+           QStringLiteral("ms"), Goal::AtMost, worstLatencyGoalMs);
     report(QStringLiteral("flood: resident memory at the end"), double(endResident) / mebibyte,
            QStringLiteral("MB"), Goal::AtMost, memoryGoalMb,
            QStringLiteral("%1 MB before, %2 MB at most")
@@ -189,8 +204,5 @@ int main(int argc, char* argv[]) {
                .arg(double(memory.highest) / mebibyte, 0, 'f', 1));
     inform(QStringLiteral("flood: window CPU / flood time"), cpu.count() / std::max(span, 1e-9),
            QStringLiteral("cores"), QStringLiteral("%1 s CPU").arg(cpu.count(), 0, 'f', 2));
-    inform(QStringLiteral("flood: device lines per console line"),
-           double(tally.lines()) / double(std::max<qint64>(tally.chunks(), 1)), {},
-           QStringLiteral("%1 console lines").arg(tally.chunks()));
     return benchExitCode();
 }

@@ -63,7 +63,7 @@ bool markConsole(WindowDriver& window) {
     qobject_cast<QLineEdit*>(window.widget(u"CommandeTx"))
         ->setText(QString::fromLatin1(markLine.chopped(1)));
     window.button(u"Send").click();
-    return runUntil([&] { return !window.console().document()->isEmpty(); }, 5s);
+    return runUntil([&] { return window.console().lines().characters() > 0; }, 5s);
 }
 
 // Loads the BMP file through IMAGE and the file dialog; true once SEND IMAGE is enabled.
@@ -79,9 +79,9 @@ std::optional<UploadRun> upload(WindowDriver& window, SimulatedDevice& sim,
         return std::nullopt;
     QElapsedTimer clock;
     qint64 emptiedNs = -1;
-    QTextDocument* document = window.console().document();
-    const auto watch = QObject::connect(document, &QTextDocument::contentsChanged, [&] {
-        if (emptiedNs < 0 && document->isEmpty())
+    const ConsoleView& console = window.console();
+    const auto watch = QObject::connect(&console, &ConsoleView::refreshed, [&] {
+        if (emptiedNs < 0 && console.lines().characters() == 0)
             emptiedNs = clock.nsecsElapsed();
     });
     QPushButton& sendImg = window.button(u"SendImg");

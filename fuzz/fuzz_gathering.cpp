@@ -1,9 +1,10 @@
 // Any byte stream, read in any pieces at any times, through ChunkGatherer and
 // Traitement as the console drives them, with its quiet timer played by the
 // input too. Checks that the chunks cut the stream where the chunk rules say
-// and nowhere else, and that every byte ends up in a console line, as the
-// dropped terminator of its chunk, or in an ignored chunk; only the LF of a
-// CR LF split between two reads is dropped as the rest of its line end.
+// and nowhere else, and that every byte ends up in the console, as the
+// dropped terminator of its chunk, or in an ignored chunk; a piece cut for
+// length goes to the console whole. Only the LF of a CR LF split between two
+// reads is dropped as the rest of its line end.
 
 #include "FuzzCheck.h"
 
@@ -55,7 +56,7 @@ public:
         const bool quietBefore = held() > 0 && m_now - m_lastRead >= ChunkGatherer::quietTime;
         const qsizetype previousEnd = m_stream.size();
         m_stream.append(kept);
-        const QList<QByteArray> chunks = m_gatherer.gather(bytes);
+        const QList<ReceivedChunk> chunks = m_gatherer.gather(bytes);
 
         if (kept.isEmpty()) {
             // The console rearms its timer after every read, so this one
@@ -66,7 +67,7 @@ public:
         }
         m_lastRead = m_now;
         if (quietBefore) {
-            check(!chunks.isEmpty() && m_handed + chunks.front().size() == previousEnd,
+            check(!chunks.isEmpty() && m_handed + chunks.front().bytes.size() == previousEnd,
                   "a piece quiet before a read goes first, alone");
         }
         for (qsizetype i = 0; i < chunks.size(); ++i)
@@ -121,12 +122,13 @@ private:
         check(piece.has_value(), "the held piece goes when the timer is due");
         check(m_handed + piece->size() == m_stream.size(), "a quiet piece is all that is held");
         check(!isLineEnd(piece->back()), "a piece held for the quiet does not end a line");
-        handOver(*piece, true);
+        handOver(ReceivedChunk(*piece), true);
         armTimer();
     }
 
     // One chunk handed over; a quiet piece is checked where it is taken.
-    void handOver(const QByteArray& chunk, bool quietPiece) {
+    void handOver(const ReceivedChunk& received, bool quietPiece) {
+        const QByteArray& chunk = received.bytes;
         const qsizetype start = m_handed;
         const qsizetype end = start + chunk.size();
         check(!chunk.isEmpty(), "no empty chunk is handed over");
@@ -134,7 +136,13 @@ private:
                   && QByteArrayView(m_stream).sliced(start, chunk.size()) == chunk,
               "chunks are the stream in order, with no byte lost or repeated");
         m_handed = end;
-        show(chunk);
+        if (received.cutForLength) {
+            check(!quietPiece && !hasLineEnd(chunk) && chunk.size() >= ChunkGatherer::fullSize,
+                  "only a full gathering without a line end is cut for length");
+            m_rebuilt += chunk;
+        } else {
+            show(chunk);
+        }
         check(QByteArrayView(m_rebuilt).sliced(start) == chunk,
               "every byte is in a console line, a dropped terminator or an ignored chunk");
 
@@ -152,7 +160,8 @@ private:
             check(!hasLineEnd(QByteArrayView(m_stream).sliced(end, readEnd - end)),
                   "a full gathering is cut after its last line end");
         } else {
-            check(!hasLineEnd(chunk), "a full gathering goes whole only without a line end");
+            check(!hasLineEnd(chunk) && received.cutForLength,
+                  "a full gathering goes whole, cut for length, only without a line end");
         }
     }
 

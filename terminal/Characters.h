@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QChar>
 #include <QString>
 #include <QStringView>
 
@@ -12,8 +13,14 @@
 // character (a surrogate pair counting as one) as a single "?".
 [[nodiscard]] QByteArray typedBytes(QStringView text);
 
-// How a received line shows in the console, one character per byte. Control
-// bytes show as their Unicode control pictures so that they neither break the
-// line nor vanish; a CR just before the end shows as nothing, so that lines
-// ended with CR LF read normally.
+// How one received byte shows in the console: one character for every byte,
+// so that nothing the device sends vanishes. Control bytes show as their
+// Unicode control pictures, the C1 bytes 0x80 to 0x9F as the replacement
+// character and the soft hyphen as a hyphen; TAB stays a TAB, which the
+// console widens to the next tab stop.
+[[nodiscard]] QChar shownCharacter(uchar byte);
+
+// The shown characters of a line's bytes, one for each byte.
 [[nodiscard]] QString shownLine(QByteArrayView line);
+// The same, written at `out`; returns the end of what it wrote.
+QChar* writeShown(QByteArrayView line, QChar* out);

@@ -20,8 +20,8 @@ qsizetype fullCut(QByteArrayView gathered) {
 ChunkGatherer::ChunkGatherer(Clock clock)
     : m_clock(std::move(clock)) {}
 
-QList<QByteArray> ChunkGatherer::gather(QByteArrayView read) {
-    QList<QByteArray> chunks;
+QList<ReceivedChunk> ChunkGatherer::gather(QByteArrayView read) {
+    QList<ReceivedChunk> chunks;
     if (read.isEmpty())
         return chunks;
     if (std::exchange(m_afterCr, false) && read.front() == '\n')
@@ -39,6 +39,11 @@ QList<QByteArray> ChunkGatherer::gather(QByteArrayView read) {
     }
     while (m_held.size() >= fullSize) {
         const qsizetype cut = fullCut(m_held);
+        if (cut == m_held.size()) {
+            // No line end in it: the line goes on in what follows.
+            chunks.append({std::exchange(m_held, {}), true});
+            break;
+        }
         chunks.append(m_held.first(cut));
         m_held.remove(0, cut);
     }

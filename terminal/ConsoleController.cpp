@@ -17,9 +17,6 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
     m_quietTimer.setTimerType(Qt::PreciseTimer);
     m_quietTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &ConsoleController::quietTimer_Timeout);
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(frameTime);
-    connect(&m_frameTimer, &QTimer::timeout, this, &ConsoleController::frameTimer_Timeout);
     connect(&m_portCom, &PortCom::OnComm, this, &ConsoleController::PortCom_OnComm);
 }
 
@@ -38,61 +35,50 @@ void ConsoleController::PortCom_OnComm() {
     // PortCom raises Send and Receive only; Send needs nothing here.
     if (m_portCom.CommEvent() != PortCom::Receive)
         return;
-    // A held piece goes when the quiet timer says so. A read that comes while the
-    // timer is still due came late only because the window was busy: the line
-    // was not quiet, and what is read now is its rest. The quiet time starts
-    // again after the read, since after a long flood the read itself can take
-    // longer than the quiet time (up to 200 ms for 4 KB in the soak).
+    // A held piece goes when the quiet timer says so. A read that comes while a
+    // piece is held, its timer not yet handled, came late only because the
+    // window was busy: the line was not quiet, and what is read now is its rest.
+    // The quiet time starts again after the read, since after a long flood the
+    // read itself can take longer than the quiet time (up to 200 ms for 4 KB in
+    // the soak).
     const QByteArray read = m_portCom.Input();
-    if (m_quietTimer.isActive())
+    if (m_gatherer.holding())
         m_gatherer.restartQuiet();
-    for (QByteArray& chunk : m_gatherer.gather(read))
+    for (ReceivedChunk& chunk : m_gatherer.gather(read))
         show(std::move(chunk));
     armQuietTimer();
 }
 
-void ConsoleController::show(QByteArray Tampon) {
+// A piece cut for length ends no line of the device's: it goes to the console
+// whole, and the next piece goes on with the same line.
+void ConsoleController::show(ReceivedChunk chunk) {
+    if (chunk.cutForLength) {
+        m_console.appendText(chunk.bytes);
+        return;
+    }
+    QByteArray& Tampon = chunk.bytes;
     const ConsoleUpdate update = Traitement(Tampon);
     switch (update.kind) {
     case ConsoleUpdate::Kind::Nothing:
         break;
     case ConsoleUpdate::Kind::Clear:
-        // The lines still waiting came before the clear, and go with it.
-        m_unshown.clear();
-        m_unshownBytes = 0;
         m_console.clear();
         break;
     case ConsoleUpdate::Kind::Append:
-        if (!m_frameTimer.isActive()) {
-            m_console.appendLine(update.line);
-            m_frameTimer.start();
-            break;
-        }
-        m_unshownBytes += update.line.size();
-        m_unshown.append(update.line);
-        if (m_unshownBytes >= frameBytes)
-            showUnshown();
+        m_console.appendText(update.line);
+        m_console.appendText(consoleLineEnd);
         break;
     }
 }
 
-void ConsoleController::showUnshown() {
-    m_console.appendLines(std::exchange(m_unshown, {}));
-    m_unshownBytes = 0;
-}
-
-void ConsoleController::frameTimer_Timeout() {
-    if (m_unshown.isEmpty())
-        return;
-    showUnshown();
-    m_frameTimer.start();
-}
-
+// Under a stream a piece is held after nearly every read. The timer is not
+// started again for each: it runs on, and when it finds the line not yet quiet
+// it waits for the rest of the quiet time.
 void ConsoleController::armQuietTimer() {
-    if (const auto left = m_gatherer.untilQuiet())
-        m_quietTimer.start(*left);
-    else
+    if (!m_gatherer.holding())
         m_quietTimer.stop();
+    else if (!m_quietTimer.isActive())
+        m_quietTimer.start(*m_gatherer.untilQuiet());
 }
 
 void ConsoleController::quietTimer_Timeout() {

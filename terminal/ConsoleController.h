@@ -6,11 +6,8 @@
 
 #include <QByteArray>
 #include <QLineEdit>
-#include <QList>
 #include <QObject>
 #include <QTimer>
-
-#include <chrono>
 
 // The handlers of the terminal: typed commands go to the device, and what
 // the device sends is gathered into lines for the console. Listens to the
@@ -18,13 +15,6 @@
 class ConsoleController final : public QObject {
     Q_OBJECT
 public:
-    // A line shows at once; the lines that follow within a frame wait for its
-    // end and go in together, as one change, or sooner once this many bytes
-    // wait. Under a stream the console then lays out and paints its end once a
-    // frame, not once a line, and no change keeps the window busy for long.
-    static constexpr std::chrono::milliseconds frameTime{16};
-    static constexpr qsizetype frameBytes = 64 * 1024;
-
     ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
                       QObject* parent = nullptr);
 
@@ -39,9 +29,7 @@ signals:
     void commandSent(const QString& text);
 
 private:
-    void show(QByteArray Tampon);
-    void showUnshown();
-    void frameTimer_Timeout();
+    void show(ReceivedChunk chunk);
     void armQuietTimer();
     void quietTimer_Timeout();
 
@@ -50,7 +38,4 @@ private:
     QLineEdit& m_commandeTx;
     ChunkGatherer m_gatherer;
     QTimer m_quietTimer;
-    QTimer m_frameTimer;
-    QList<QByteArray> m_unshown; // the lines waiting for the frame's end, in order
-    qsizetype m_unshownBytes = 0;
 };

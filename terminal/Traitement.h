@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+
+// What follows each line appended to the console's text: the line end of a text box.
+inline constexpr QByteArrayView consoleLineEnd{"\r\n"};
 
 // What one received chunk does to the console.
 struct ConsoleUpdate {

@@ -1,49 +1,48 @@
 #include "ConsoleTally.h"
 
+#include "terminal/ConsoleView.h"
+
 namespace {
-constexpr char16_t crPicture = 0x240d;
-constexpr char16_t lfPicture = 0x240a;
 constexpr qsizetype longestLine = 80;
 
-bool isWholeLine(QStringView piece) {
-    if (piece.isEmpty() || piece.size() > longestLine)
+// Without a branch a byte, so that the compiler checks many bytes at a time: the
+// check runs on the window's thread, a million lines a second.
+bool isWholeLine(QByteArrayView line) {
+    if (line.isEmpty() || line.size() > longestLine)
         return false;
-    for (const QChar c : piece) {
-        if (c.unicode() < u' ' || c.unicode() > u'~')
-            return false;
-    }
-    return true;
+    bool printable = true;
+    for (const char c : line)
+        printable &= uchar(c - ' ') <= uchar('~' - ' ');
+    return printable;
 }
 } // namespace
 
+// The lines of one catching up of the view are stamped once, after they are counted:
+// a clock read a line would cost the window a share of its rate.
 ConsoleTally::ConsoleTally(ConsoleView& console)
-    : m_arriving(console, [this](const QString& shown) { look(shown); }) {
+    : m_arriving(console, [this](QByteArrayView line) { look(line); }) {
     m_clock.start();
+    QObject::connect(&console, &ConsoleView::refreshed, &m_arriving, [this] { stamp(); });
 }
 
 double ConsoleTally::span() const {
     return m_firstNs < 0 ? 0.0 : double(m_latestNs - m_firstNs) / 1e9;
 }
 
-void ConsoleTally::look(QStringView shown) {
+void ConsoleTally::stamp() {
+    if (m_lines == m_stampedLines)
+        return;
+    m_stampedLines = m_lines;
     const qint64 now = m_clock.nsecsElapsed();
     if (m_firstNs < 0)
         m_firstNs = now;
     m_latestNs = now;
     m_latestMs = now / 1'000'000;
-    ++m_chunks;
-    count(shown);
 }
 
-// Each line the console shows must be whole flood lines joined by their CR LF: an
-// empty line, or one that begins with the LF of a line end split between two reads,
-// is a line changed on the way.
-void ConsoleTally::count(QStringView shown) {
-    m_bytes += shown.size() + 2;
-    constexpr char16_t lineEnd[] = {crPicture, lfPicture};
-    for (const QStringView piece : shown.tokenize(QStringView(lineEnd, 2))) {
-        const bool first = m_lines++ == 0;
-        if (!isWholeLine(piece) && !first)
-            ++m_malformed;
-    }
+void ConsoleTally::look(QByteArrayView line) {
+    m_bytes += line.size() + 2;
+    const bool first = m_lines++ == 0;
+    if (!isWholeLine(line) && !first)
+        ++m_malformed;
 }

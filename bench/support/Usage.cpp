@@ -26,4 +26,8 @@ qint64 residentBytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
-qint64 heapBytesInUse() { return qint64(::mallinfo2().uordblks); }
+// Large blocks are mapped on their own, outside the arena that uordblks counts.
+qint64 heapBytesInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QtTest>
@@ -59,11 +60,27 @@ private slots:
         QCOMPARE(m_driver->console().receivedLines().last(), QByteArray("? hello"));
     }
 
+    // Enter in the console clicks SEND, the default button, while it can be
+    // clicked; what was typed into the console stays in front of the reply.
+    void enterInTheConsoleSendsTheEntry() {
+        m_driver->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
+        ConsoleView& console = m_driver->console();
+        auto* entry = qobject_cast<QLineEdit*>(m_driver->widget(u"CommandeTx"));
+        console.setFocus();
+        QTest::keyClicks(&console, QStringLiteral("ab"));
+        entry->setText(QStringLiteral("enter"));
+        QTest::keyClick(&console, Qt::Key_Return);
+        QTRY_COMPARE(console.receivedLines().last(), QByteArray("ab? enter"));
+        QCOMPARE(entry->text(), QString());
+        QVERIFY(console.hasFocus());
+    }
+
     void clearConsoleEmptiesItThroughTheDevice() {
-        QTRY_VERIFY(!m_driver->console().toPlainText().isEmpty());
+        QTRY_VERIFY(!m_driver->console().shownText().isEmpty());
         m_driver->click(u"ClearConsole");
-        QTRY_VERIFY(m_driver->console().toPlainText().isEmpty());
-        QCOMPARE(m_driver->console().textCursor().position(), 0);
+        QTRY_VERIFY(m_driver->console().shownText().isEmpty());
+        QCOMPARE(m_driver->console().lines().characters(), 0);
     }
 
     void uploadedPictureComesBackPixelForPixel() {

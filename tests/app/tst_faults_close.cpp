@@ -85,7 +85,7 @@ private slots:
             driver->click(u"SendImg");
             break;
         case Moment::Flood:
-            QTRY_VERIFY(driver->console().blockCount() > 200);
+            QTRY_VERIFY(driver->console().lineCount() > 200);
             QTimer::singleShot(0, &window, &QWidget::close);
             break;
         case Moment::Message:

@@ -1,11 +1,15 @@
 #include "support/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
+#include "support/FileDialogInput.h"
 #include "support/OpenDescriptors.h"
 #include "support/Pty.h"
 #include "support/WindowDriver.h"
 
+#include "terminal/ConsoleView.h"
+
 #include <QBuffer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -276,6 +280,27 @@ private slots:
         QCOMPARE(m_driver->window().ImgTmp, uniformText('0'));
         QCOMPARE(preview->pixmap().cacheKey(), shown);
         QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
+    }
+
+    // Saving the console where no file can be made: one message, naming the file
+    // and the reason, and the console keeps all it had.
+    void consoleSavedWhereNoFileCanBe() {
+        m_device->write("kept\r\n");
+        QTRY_COMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"kept"});
+        const QString path = QStringLiteral("/proc/console.txt");
+        m_driver->console().setFocus();
+        QTest::keyClick(&m_driver->console(), Qt::Key_S, Qt::ControlModifier);
+        auto* dialog = m_driver->console().findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+        QVERIFY(dialog && dialog->isVisible());
+        typeFileName(*dialog, path);
+        pressOpen(*dialog);
+        QTRY_VERIFY(m_driver->message());
+        const QString text = m_driver->message()->text();
+        QVERIFY2(text.startsWith(path + QStringLiteral(": the console could not be saved (")),
+                 qPrintable(text));
+        m_driver->message()->button(QMessageBox::Ok)->click();
+        QCOMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"kept"});
+        QVERIFY(!QFile::exists(path));
     }
 };
 

@@ -28,18 +28,6 @@ bool isFloodLine(QByteArrayView line) {
            && std::ranges::all_of(line, [](char c) { return c >= ' ' && c <= '~'; });
 }
 
-// The device's lines as they came, from the console's received lines: one of
-// those holds all that one read brought, the line ends inside it kept.
-QList<QByteArray> deviceLines(const QList<QByteArray>& received) {
-    QList<QByteArray> lines;
-    for (const QByteArray& chunk : received)
-        for (const QByteArray& line : chunk.split('\r'))
-            for (const QByteArray& piece : line.split('\n'))
-                if (!piece.isEmpty())
-                    lines.append(piece);
-    return lines;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Activity)
@@ -136,7 +124,7 @@ private slots:
             verifyAnswers(driver, QStringLiteral("before"));
             break;
         case Activity::Flood:
-            QTRY_VERIFY(driver.console().blockCount() > 200);
+            QTRY_VERIFY(driver.console().lineCount() > 200);
             break;
         case Activity::Upload:
         case Activity::Late:
@@ -169,10 +157,14 @@ private slots:
         // Told once, however many errors the going raised.
         QTest::qWait(100);
         QVERIFY(!driver.message());
-        // The device's last line may have been cut by its going; all before it are whole.
-        QList<QByteArray> lines = deviceLines(driver.console().receivedLines());
+        // The device's last line may have been cut by its going, and the first is
+        // what was left of a line whose head the port's opening discarded (its LF
+        // alone, an empty line, when the opening came between CR and LF); all the
+        // lines between are whole.
+        QList<QByteArray> lines = driver.console().receivedLines();
         if (activity == Activity::Flood) {
             lines.removeLast();
+            lines.removeFirst();
             QVERIFY(std::ranges::all_of(lines, isFloodLine));
         }
 

@@ -144,7 +144,7 @@ private slots:
         QTRY_VERIFY(fitDialog());
         // The text boxes took nothing of it.
         QVERIFY(qobject_cast<QLineEdit*>(m_driver->widget(u"CommandeTx"))->text().isEmpty());
-        QVERIFY(m_driver->console().toPlainText().isEmpty());
+        QVERIFY(m_driver->console().shownText().isEmpty());
     }
 
     void aDragWithoutAFileIsNotTheWindows() {

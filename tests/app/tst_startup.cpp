@@ -1,6 +1,8 @@
 #include "support/FakeDeviceLister.h"
 #include "support/WindowDriver.h"
 
+#include "terminal/ConsoleView.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,21 @@ private slots:
         const Qt::WindowFlags flags = m_driver->window().windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    // While SEND cannot be clicked, Enter in the console breaks the line; Tab
+    // leaves it for the next control and types nothing.
+    void consoleKeysWhileDisconnected() {
+        m_driver->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
+        ConsoleView* console = &m_driver->console();
+        console->setFocus();
+        QTest::keyClicks(console, QStringLiteral("ab"));
+        QTest::keyClick(console, Qt::Key_Return);
+        QCOMPARE(console->receivedLines(), QList<QByteArray>{"ab"});
+        QTest::keyClick(console, Qt::Key_Tab);
+        QVERIFY(!console->hasFocus());
+        QCOMPARE(console->shownText(), QStringLiteral("ab\n"));
     }
 
     void tabOrder() {

@@ -37,15 +37,17 @@ void tst_Characters::shownLine_data() {
 
     QTest::newRow("text") << QByteArray("OK") << QStringLiteral("OK");
     QTest::newRow("empty") << QByteArray() << QString();
-    QTest::newRow("inner CR pictured") << QByteArray("A\rB") << QStringLiteral(u"A\u240dB");
-    QTest::newRow("CR before the end hidden") << QByteArray("OK\r") << QStringLiteral("OK");
-    QTest::newRow("only one CR hidden") << QByteArray("OK\r\r") << QStringLiteral(u"OK\u240d");
-    QTest::newRow("lone CR is empty") << QByteArray("\r") << QString();
+    QTest::newRow("CR pictured") << QByteArray("A\rB\r") << QStringLiteral(u"A\u240dB\u240d");
     QTest::newRow("LF pictured") << QByteArray("A\nB") << QStringLiteral(u"A\u240aB");
+    QTest::newRow("TAB kept") << QByteArray("A\tB") << QStringLiteral("A\tB");
     QTest::newRow("NUL pictured") << QByteArray("\0", 1) << QStringLiteral(u"\u2400");
     QTest::newRow("ESC pictured") << QByteArray("\x1b[2") << QStringLiteral(u"\u241b[2");
     QTest::newRow("last C0 code and DEL")
         << QByteArray("\x1f\x7f") << QStringLiteral(u"\u241f\u2421");
+    QTest::newRow("C1 bytes visible, one each") << QByteArray("A\x80\x9f"
+                                                              "B")
+                                                << QStringLiteral(u"A\ufffd\ufffdB");
+    QTest::newRow("soft hyphen visible") << QByteArray("co\xadop") << QStringLiteral("co-op");
     QTest::newRow("high bytes as Latin-1")
         << QByteArray("\xe9\xa0\xff") << QStringLiteral(u"\u00e9\u00a0\u00ff");
 }

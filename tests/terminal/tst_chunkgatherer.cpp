@@ -11,7 +11,10 @@ struct FakeClock {
     void advance(std::chrono::milliseconds by) { now += by; }
 };
 
-using Chunks = QList<QByteArray>;
+using Chunks = QList<ReceivedChunk>;
+using Reads = QList<QByteArray>;
+
+ReceivedChunk cut(QByteArray bytes) { return {std::move(bytes), true}; }
 } // namespace
 
 class tst_ChunkGatherer final : public QObject {
@@ -104,18 +107,18 @@ void tst_ChunkGatherer::heldPieceGoesBeforeAReadAfterQuiet() {
 }
 
 void tst_ChunkGatherer::lineEndSplitBetweenReads_data() {
-    QTest::addColumn<Chunks>("reads");
+    QTest::addColumn<Reads>("reads");
     QTest::addColumn<Chunks>("chunks");
-    QTest::newRow("CR, then LF") << Chunks{"OK\r", "\n"} << Chunks{"OK\r"};
+    QTest::newRow("CR, then LF") << Reads{"OK\r", "\n"} << Chunks{"OK\r"};
     QTest::newRow("CR, then LF and a line")
-        << Chunks{"OK\r", "\nNEXT\r"} << Chunks{"OK\r", "NEXT\r"};
-    QTest::newRow("LF, then LF: an empty line") << Chunks{"OK\n", "\n"} << Chunks{"OK\n", "\n"};
-    QTest::newRow("CR, then a line, then LF") << Chunks{"A\r", "B\r", "\n"} << Chunks{"A\r", "B\r"};
-    QTest::newRow("CR, then a piece, then LF") << Chunks{"A\r", "B", "\n"} << Chunks{"A\r", "B\n"};
+        << Reads{"OK\r", "\nNEXT\r"} << Chunks{"OK\r", "NEXT\r"};
+    QTest::newRow("LF, then LF: an empty line") << Reads{"OK\n", "\n"} << Chunks{"OK\n", "\n"};
+    QTest::newRow("CR, then a line, then LF") << Reads{"A\r", "B\r", "\n"} << Chunks{"A\r", "B\r"};
+    QTest::newRow("CR, then a piece, then LF") << Reads{"A\r", "B", "\n"} << Chunks{"A\r", "B\n"};
 }
 
 void tst_ChunkGatherer::lineEndSplitBetweenReads() {
-    QFETCH(Chunks, reads);
+    QFETCH(Reads, reads);
     QFETCH(Chunks, chunks);
     Chunks gathered;
     for (const QByteArray& read : reads) {
@@ -147,32 +150,34 @@ void tst_ChunkGatherer::emptyReadChangesNothing() {
 
 void tst_ChunkGatherer::fullGathering_data() {
     QTest::addColumn<QList<QByteArray>>("reads");
-    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<Chunks>("chunks");
     QTest::addColumn<QByteArray>("held");
 
     const auto run = [](qsizetype n, char c = 'x') { return QByteArray(n, c); };
-    QTest::newRow("one short of full is held") << Chunks{run(4095)} << Chunks{} << run(4095);
-    QTest::newRow("full without line end goes whole")
-        << Chunks{run(4096)} << Chunks{run(4096)} << QByteArray();
+    QTest::newRow("one short of full is held") << Reads{run(4095)} << Chunks{} << run(4095);
+    QTest::newRow("full without line end goes whole, cut")
+        << Reads{run(4096)} << Chunks{cut(run(4096))} << QByteArray();
     QTest::newRow("filled by the next read")
-        << Chunks{run(4000), run(96, 'y')} << Chunks{run(4000) + run(96, 'y')} << QByteArray();
+        << Reads{run(4000), run(96, 'y')} << Chunks{cut(run(4000) + run(96, 'y'))} << QByteArray();
+    QTest::newRow("the cut line goes on in the next read")
+        << Reads{run(4096), "y\r"} << Chunks{cut(run(4096)), "y\r"} << QByteArray();
     QTest::newRow("cut after the last line end")
-        << Chunks{"A\rB\n" + run(4092)} << Chunks{"A\rB\n"} << run(4092);
+        << Reads{"A\rB\n" + run(4092)} << Chunks{"A\rB\n"} << run(4092);
     QTest::newRow("cut in the read after a held piece")
-        << Chunks{run(4000), "y\r" + run(200, 'z')} << Chunks{run(4000) + "y\r"} << run(200, 'z');
+        << Reads{run(4000), "y\r" + run(200, 'z')} << Chunks{run(4000) + "y\r"} << run(200, 'z');
     QTest::newRow("cut after the last line end of a long read")
-        << Chunks{run(4096) + "\r" + run(10, 'y')} << Chunks{run(4096) + "\r"} << run(10, 'y');
-    QTest::newRow("rest still full after the cut goes whole")
-        << Chunks{"A\n" + run(5000)} << Chunks{"A\n", run(5000)} << QByteArray();
-    QTest::newRow("a huge read without line end goes whole")
-        << Chunks{run(10000)} << Chunks{run(10000)} << QByteArray();
+        << Reads{run(4096) + "\r" + run(10, 'y')} << Chunks{run(4096) + "\r"} << run(10, 'y');
+    QTest::newRow("rest still full after the cut goes whole, cut")
+        << Reads{"A\n" + run(5000)} << Chunks{"A\n", cut(run(5000))} << QByteArray();
+    QTest::newRow("a huge read without line end goes whole, cut")
+        << Reads{run(10000)} << Chunks{cut(run(10000))} << QByteArray();
     QTest::newRow("a long read ending a line goes whole")
-        << Chunks{run(3000), run(3000) + "\r"} << Chunks{run(6000) + "\r"} << QByteArray();
+        << Reads{run(3000), run(3000) + "\r"} << Chunks{run(6000) + "\r"} << QByteArray();
 }
 
 void tst_ChunkGatherer::fullGathering() {
-    QFETCH(QList<QByteArray>, reads);
-    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(Reads, reads);
+    QFETCH(Chunks, chunks);
     QFETCH(QByteArray, held);
 
     Chunks gathered;

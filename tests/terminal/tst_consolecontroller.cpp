@@ -38,8 +38,10 @@ private slots:
     void replyInTwoPiecesIsOneLine();
     void screenClearEmptiesConsole();
     void heldPieceShowsAfterQuiet();
-    void linesWithinAFrameShowAtItsEnd();
-    void screenClearTakesTheWaitingLinesWithIt();
+    void linesReadApartShowInOrder();
+    void burstOfLinesShowsAsLines();
+    void screenClearTakesTheEarlierLinesWithIt();
+    void longLineWithoutLineEndArrivesWhole();
 
 private:
     std::unique_ptr<Terminal> m_terminal;
@@ -74,7 +76,7 @@ void tst_ConsoleController::sendClick() {
     t.controller.Send_Click();
     QTRY_COMPARE(t.pty.device.received().toHex(' '), wire.toHex(' '));
     QCOMPARE(t.CommandeTx.text(), QString());
-    QCOMPARE(t.Console.toPlainText(), QString());
+    QCOMPARE(t.Console.shownText(), QString());
 }
 
 void tst_ConsoleController::emptyEntrySendsNothing() {
@@ -84,7 +86,7 @@ void tst_ConsoleController::emptyEntrySendsNothing() {
     // The clear request marks where the empty send would have shown.
     t.controller.ClearConsole_Click();
     QTRY_COMPARE(t.pty.device.received(), QByteArray("0\r"));
-    QCOMPARE(t.Console.toPlainText(), QString());
+    QCOMPARE(t.Console.shownText(), QString());
 }
 
 void tst_ConsoleController::clearConsoleClick() {
@@ -110,7 +112,7 @@ void tst_ConsoleController::replyInTwoPiecesIsOneLine() {
     t.pty.device.write("LO\r");
     QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"HELLO"});
     QCOMPARE(t.receives, 2);
-    QCOMPARE(t.Console.toPlainText(), QStringLiteral("HELLO\n"));
+    QCOMPARE(t.Console.shownText(), QStringLiteral("HELLO\n"));
 }
 
 void tst_ConsoleController::screenClearEmptiesConsole() {
@@ -119,33 +121,64 @@ void tst_ConsoleController::screenClearEmptiesConsole() {
     QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"ONE"});
 
     t.pty.device.write("\x1b[2J\r");
-    QTRY_COMPARE(t.Console.toPlainText(), QString());
-    QCOMPARE(t.Console.textCursor().position(), 0);
+    QTRY_COMPARE(t.Console.shownText(), QString());
+    QCOMPARE(t.Console.lines().characters(), 0);
 }
 
 // The device's lines are written one read apart, so the second and third come
-// within the frame that the first one opened.
-void tst_ConsoleController::linesWithinAFrameShowAtItsEnd() {
+// within the frame of the view that the first one opened.
+void tst_ConsoleController::linesReadApartShowInOrder() {
     Terminal& t = *m_terminal;
     for (const char* line : {"ONE\r", "TWO\r", "THREE\r"}) {
         const int before = t.receives;
         t.pty.device.write(line);
         QTRY_COMPARE(t.receives, before + 1);
     }
-    QCOMPARE(t.Console.receivedLines().first(), "ONE");
-    QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
+    QCOMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
+    QCOMPARE(t.Console.shownText(), QStringLiteral("ONE\nTWO\nTHREE\n"));
 }
 
-void tst_ConsoleController::screenClearTakesTheWaitingLinesWithIt() {
+// Five lines written at once, read as one chunk, are five lines of the console:
+// the line ends inside the chunk end lines.
+void tst_ConsoleController::burstOfLinesShowsAsLines() {
+    Terminal& t = *m_terminal;
+    t.pty.device.write("ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\n");
+    QTRY_COMPARE(t.Console.receivedLines(),
+                 (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
+    QCOMPARE(t.receives, 1);
+    QCOMPARE(t.Console.lines().bytes(t.Console.lines().last() - 1), "FIVE\r\r\n");
+}
+
+void tst_ConsoleController::screenClearTakesTheEarlierLinesWithIt() {
     Terminal& t = *m_terminal;
     for (const char* line : {"ONE\r", "TWO\r", "\x1b[2J\r"}) {
         const int before = t.receives;
         t.pty.device.write(line);
         QTRY_COMPARE(t.receives, before + 1);
     }
-    QCOMPARE(t.Console.toPlainText(), QString());
-    QTest::qWait(2 * int(ConsoleController::frameTime.count()));
-    QCOMPARE(t.Console.toPlainText(), QString());
+    QCOMPARE(t.Console.shownText(), QString());
+    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+    QCOMPARE(t.Console.shownText(), QString());
+}
+
+// Far longer than a gathering may grow: the pieces cut for length go on with
+// the same line, and no byte of it is taken for a terminator but the last.
+void tst_ConsoleController::longLineWithoutLineEndArrivesWhole() {
+    Terminal& t = *m_terminal;
+    QByteArray line(5'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < line.size(); ++i)
+        line[i] = char('a' + (i + i / 26) % 26);
+    const qsizetype piece = 1024;
+    for (qsizetype at = 0; at < line.size(); at += piece) {
+        t.pty.device.write(QByteArrayView(line).sliced(at, std::min(piece, line.size() - at)));
+        QCoreApplication::processEvents();
+    }
+    t.pty.device.write("\r");
+    QTRY_COMPARE(t.Console.lineCount(), 1);
+    const QByteArrayView shown = t.Console.lines().content(t.Console.lines().first());
+    QCOMPARE(shown.size(), line.size());
+    QVERIFY(shown == line);
+    QVERIFY(t.receives > 10);
 }
 
 void tst_ConsoleController::heldPieceShowsAfterQuiet() {

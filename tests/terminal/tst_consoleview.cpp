@@ -1,15 +1,39 @@
+#include "support/FileDialogInput.h"
+
 #include "terminal/ConsoleView.h"
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
-#include <QTextBlock>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-[[nodiscard]] bool caretAtEnd(const ConsoleView& console) {
-    return console.textCursor().position() == console.document()->characterCount() - 1;
+[[nodiscard]] QByteArray numbered(qint64 n) { return "line " + QByteArray::number(n) + "\r\n"; }
+
+void fill(ConsoleView& console, qint64 lines) {
+    for (qint64 n = 0; n < lines; ++n)
+        console.appendText(numbered(n));
 }
 
-[[nodiscard]] QByteArray numbered(int n) { return "line " + QByteArray::number(n); }
+// The last line received that the view shows, as a user reads it off the screen.
+[[nodiscard]] bool inSight(const ConsoleView& console, TextPosition position) {
+    return !console.cellRect(position).isEmpty();
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+[[nodiscard]] QPoint centre(const ConsoleView& console, TextPosition position) {
+    return console.cellRect(position).center();
+}
 } // namespace
 
 class tst_ConsoleView final : public QObject {
@@ -19,151 +43,435 @@ private slots:
     void cleanup();
 
     void findableByName();
-    void receivedLineIsOneLine_data();
-    void receivedLineIsOneLine();
-    void endShownAfterEveryLine();
-    void keystrokeMovesCaretToEnd();
+    void chunkOfFiveLinesShowsFiveLines();
+    void endShownAfterEveryChange();
+    void typingGoesAtTheEnd();
     void typedTextStaysBeforeTheNextLine();
-    void clearPutsCaretAtStart();
+    void controlEnterTypesALineBreakAndEnterIsLeftToTheWindow();
+    void tabLeavesTheConsole();
+    void clearEmptiesTheText();
+    void longLineWraps();
+    void changesWithinAFrameShowOnce();
+    void mouseSelection();
+    void dragBelowScrollsAndSelects();
+    void doubleClickSelectsAWord();
+    void selectionStaysOnItsLinesAsLinesCome();
+    void selectAllAndCopy();
+    void pasteGoesAtTheEnd();
+    void wheelAndPageKeysScroll();
+    void contextMenuOffersTheTextActions();
+    void saveAsWritesTheBytesThatCameIn();
+    void saveFailureSaysWhyAndKeepsTheText();
+    void findsALineFarUp();
     void oldestLinesDropped();
-    void appendToFullConsole();
-    void linesAppendedTogether();
-    void oldestCharactersDropped();
+    void topStaysInTheTextAsTheOldestGo();
+    void accessibleText();
 
 private:
-    std::unique_ptr<ConsoleView> m_console;
-    std::unique_ptr<ConsoleView> m_fullConsole;
+    std::unique_ptr<QWidget> m_window;
+    ConsoleView* m_console = nullptr;
+    QLineEdit* m_next = nullptr;
 };
 
 void tst_ConsoleView::init() {
-    m_console = std::make_unique<ConsoleView>();
+    m_window = std::make_unique<QWidget>();
+    m_console = new ConsoleView(m_window.get());
     // The size the window gives it.
-    m_console->resize(433, 275);
+    m_console->setGeometry(0, 0, 433, 275);
+    m_next = new QLineEdit(m_window.get());
+    m_next->setGeometry(0, 280, 100, 20);
+    m_window->resize(440, 310);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_console->setFocus();
 }
 
-void tst_ConsoleView::cleanup() { m_console.reset(); }
+void tst_ConsoleView::cleanup() { m_window.reset(); }
 
 void tst_ConsoleView::findableByName() {
-    QWidget window;
-    auto* console = new ConsoleView(&window);
-    QCOMPARE(window.findChild<QPlainTextEdit*>(QStringLiteral("Console")), console);
-    QCOMPARE(console->accessibleName(), QStringLiteral("Console"));
+    QCOMPARE(m_window->findChild<ConsoleView*>(QStringLiteral("Console")), m_console);
+    QCOMPARE(m_console->accessibleName(), QStringLiteral("Console"));
+    QCOMPARE(m_console->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(m_console->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-void tst_ConsoleView::receivedLineIsOneLine_data() {
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("text") << QByteArray("OK") << QStringLiteral("OK");
-    QTest::newRow("empty") << QByteArray() << QString();
-    QTest::newRow("inner CR") << QByteArray("A\rB") << QStringLiteral(u"A\u240dB");
-    QTest::newRow("inner LF") << QByteArray("A\nB") << QStringLiteral(u"A\u240aB");
-    QTest::newRow("NUL and ESC") << QByteArray("\0\x1b[2", 4) << QStringLiteral(u"\u2400\u241b[2");
-    QTest::newRow("CR before the end") << QByteArray("OK\r") << QStringLiteral("OK");
-    QTest::newRow("Latin-1") << QByteArray("\xe9t\xe9") << QStringLiteral(u"\u00e9t\u00e9");
+void tst_ConsoleView::chunkOfFiveLinesShowsFiveLines() {
+    fill(*m_console, 100);
+    m_console->appendText("ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\r\n");
+    const QList<QByteArray> lines = m_console->receivedLines();
+    QCOMPARE(lines.size(), 105);
+    QCOMPARE(lines.sliced(100), (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
+    QTRY_VERIFY(m_console->endShown());
+    const qint64 five = m_console->lines().last() - 1;
+    QVERIFY(inSight(*m_console, {five, 0}));
+    QVERIFY(inSight(*m_console, m_console->endPosition()));
+    QVERIFY(!inSight(*m_console, {five - 30, 0}));
 }
 
-void tst_ConsoleView::receivedLineIsOneLine() {
-    QFETCH(QByteArray, line);
-    QFETCH(QString, shown);
-
-    m_console->appendLine("before");
-    m_console->appendLine(line);
-    QCOMPARE(m_console->document()->blockCount(), 3);
-    QCOMPARE(m_console->document()->findBlockByNumber(1).text(), shown);
-    QCOMPARE(m_console->toPlainText(), QStringLiteral("before\n") + shown + u'\n');
-    QCOMPARE(m_console->receivedLines(), (QList<QByteArray>{"before", line}));
-    QVERIFY(caretAtEnd(*m_console));
-}
-
-void tst_ConsoleView::endShownAfterEveryLine() {
-    m_console->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_console.get()));
-    const QScrollBar* bar = m_console->verticalScrollBar();
-    for (int n = 0; n < 50; ++n)
-        m_console->appendLine(numbered(n));
+void tst_ConsoleView::endShownAfterEveryChange() {
+    fill(*m_console, 50);
+    QScrollBar* bar = m_console->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
-    m_console->verticalScrollBar()->setValue(0);
-    m_console->appendLine("latest");
+    bar->setValue(0);
+    QVERIFY(!m_console->endShown());
+    m_console->appendText("latest\r\n");
+    QTRY_VERIFY(m_console->endShown());
     QCOMPARE(bar->value(), bar->maximum());
-    QVERIFY(caretAtEnd(*m_console));
+    bar->setValue(0);
+    QTest::keyClick(m_console, Qt::Key_X);
+    QTRY_VERIFY(m_console->endShown());
 }
 
-void tst_ConsoleView::keystrokeMovesCaretToEnd() {
-    m_console->appendLine("one");
-    m_console->appendLine("two");
-    QVERIFY(!m_console->isReadOnly());
-    QTextCursor start = m_console->textCursor();
-    start.movePosition(QTextCursor::Start);
-    m_console->setTextCursor(start);
-    QTest::keyClick(m_console.get(), Qt::Key_X);
-    QCOMPARE(m_console->toPlainText(), QStringLiteral("xone\ntwo\n"));
-    QVERIFY(caretAtEnd(*m_console));
+void tst_ConsoleView::typingGoesAtTheEnd() {
+    m_console->appendText("one\r\ntwo\r\n");
+    m_console->select({m_console->lines().first(), 0}, {m_console->lines().first(), 1});
+    QTest::keyClick(m_console, Qt::Key_X);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral(u"\u00e9"));
+    QCoreApplication::sendEvent(m_console, &letter);
+    QCOMPARE(m_console->shownText(), QStringLiteral(u"one\ntwo\nx\u00e9"));
+    QTest::keyClick(m_console, Qt::Key_Backspace);
+    QCOMPARE(m_console->shownText(), QStringLiteral("one\ntwo\nx"));
 }
 
 void tst_ConsoleView::typedTextStaysBeforeTheNextLine() {
-    QTest::keyClicks(m_console.get(), QStringLiteral("ab"));
-    m_console->appendLine("OK");
-    QCOMPARE(m_console->toPlainText(), QStringLiteral("abOK\n"));
-    QVERIFY(caretAtEnd(*m_console));
+    QTest::keyClicks(m_console, QStringLiteral("ab"));
+    m_console->appendText("OK\r\n");
+    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"abOK"});
+    QCOMPARE(m_console->shownText(), QStringLiteral("abOK\n"));
 }
 
-void tst_ConsoleView::clearPutsCaretAtStart() {
-    m_console->appendLine("one");
+void tst_ConsoleView::controlEnterTypesALineBreakAndEnterIsLeftToTheWindow() {
+    QTest::keyClicks(m_console, QStringLiteral("ab"));
+    QTest::keyClick(m_console, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"ab"});
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(m_console, &enter);
+    QVERIFY(!enter.isAccepted());
+    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"ab"});
+}
+
+void tst_ConsoleView::tabLeavesTheConsole() {
+    QVERIFY(m_console->hasFocus());
+    QTest::keyClick(m_console, Qt::Key_Tab);
+    QVERIFY(m_next->hasFocus());
+    QTest::keyClick(m_next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(m_console->hasFocus());
+    QCOMPARE(m_console->shownText(), QString());
+}
+
+void tst_ConsoleView::clearEmptiesTheText() {
+    fill(*m_console, 10);
+    m_console->selectAll();
     m_console->clear();
-    QCOMPARE(m_console->toPlainText(), QString());
-    QCOMPARE(m_console->textCursor().position(), 0);
+    QCOMPARE(m_console->shownText(), QString());
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{});
-    m_console->appendLine("after");
+    QCOMPARE(m_console->selectedText(), QString());
+    m_console->appendText("after\r\n");
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"after"});
 }
 
+// A line longer than the box goes on in the rows below, at a character boundary.
+void tst_ConsoleView::longLineWraps() {
+    const int columns = int(m_console->lines().wrap());
+    QVERIFY(columns > 20);
+    const QByteArray line(3 * columns + 5, 'w');
+    m_console->appendText(line + "\r\n");
+    const qint64 n = m_console->lines().first();
+    QCOMPARE(m_console->lines().rows(n), 4);
+    const QRect first = m_console->cellRect({n, 0});
+    const QRect wrapped = m_console->cellRect({n, columns});
+    QCOMPARE(wrapped.left(), first.left());
+    QCOMPARE(wrapped.top(), first.top() + first.height());
+    QCOMPARE(m_console->cellRect({n, columns - 1}).top(), first.top());
+    QCOMPARE(m_console->horizontalScrollBar()->isVisible(), false);
+}
+
+// Reads that come in separate turns of the event loop within one frame catch
+// the view up once at its start and once at its end, not once a read.
+void tst_ConsoleView::changesWithinAFrameShowOnce() {
+    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+    QSignalSpy refreshed(m_console, &ConsoleView::refreshed);
+    const int reads = 200;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < reads; ++i) {
+        m_console->appendText(numbered(i));
+        QCoreApplication::processEvents();
+    }
+    const qint64 frames = clock.elapsed() / ConsoleView::frameTime.count() + 2;
+    QVERIFY2(frames < reads / 4, "the machine was too slow to tell");
+    QVERIFY2(refreshed.count() <= frames,
+             qPrintable(QStringLiteral("%1 catch-ups for %2 reads in %3 frames")
+                            .arg(refreshed.count())
+                            .arg(reads)
+                            .arg(frames)));
+    QTRY_COMPARE(m_console->lines().content(m_console->lines().last() - 1), "line 199");
+    QTRY_VERIFY(m_console->endShown());
+}
+
+void tst_ConsoleView::mouseSelection() {
+    m_console->appendText("first line\r\nsecond line\r\n");
+    const qint64 n = m_console->lines().first();
+    QWidget* viewport = m_console->viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, m_console->cellRect({n, 6}).topLeft(),
+              Qt::LeftButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, m_console->cellRect({n + 1, 6}).topLeft(), Qt::NoButton,
+              Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, m_console->cellRect({n + 1, 6}).topLeft(),
+              Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("line\nsecond"));
+}
+
+void tst_ConsoleView::dragBelowScrollsAndSelects() {
+    fill(*m_console, 200);
+    QScrollBar* bar = m_console->verticalScrollBar();
+    QTRY_VERIFY(m_console->endShown());
+    bar->setValue(0);
+    const qint64 n = m_console->lines().first();
+    QWidget* viewport = m_console->viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, centre(*m_console, {n, 0}), Qt::LeftButton,
+              Qt::LeftButton);
+    const QPoint below(10, viewport->height() + 30);
+    sendMouse(viewport, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    QTRY_VERIFY(bar->value() > 10);
+    sendMouse(viewport, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+    const int scrolled = bar->value();
+    const auto range = m_console->selection();
+    QVERIFY(range);
+    QCOMPARE(range->first, (TextPosition{n, 0}));
+    QVERIFY(range->second.line > n + 10);
+    QVERIFY(m_console->selectedText().startsWith(u"line 0\nline 1\n"));
+    QTest::qWait(200);
+    QCOMPARE(bar->value(), scrolled);
+}
+
+void tst_ConsoleView::doubleClickSelectsAWord() {
+    m_console->appendText("set baud_rate=9600\r\n");
+    const qint64 n = m_console->lines().first();
+    sendMouse(m_console->viewport(), QEvent::MouseButtonDblClick, centre(*m_console, {n, 7}),
+              Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("baud_rate"));
+}
+
+void tst_ConsoleView::selectionStaysOnItsLinesAsLinesCome() {
+    m_console->appendText("keep me\r\n");
+    const qint64 n = m_console->lines().first();
+    m_console->select({n, 0}, {n, 4});
+    fill(*m_console, 500);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("keep"));
+}
+
+void tst_ConsoleView::selectAllAndCopy() {
+    m_console->appendText("A\tB\r\n\x01\x80\r\nopen");
+    QTest::keyClick(m_console, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_console, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(u"A\tB\n\u2401\ufffd\nopen"));
+    const qint64 n = m_console->lines().first();
+    m_console->select({n, 2}, {n + 1, 1});
+    m_console->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(u"B\n\u2401"));
+}
+
+void tst_ConsoleView::pasteGoesAtTheEnd() {
+    m_console->appendText("OK\r\n");
+    QGuiApplication::clipboard()->setText(QStringLiteral(u"p\u00e9\u20ac"));
+    QTest::keyClick(m_console, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_console->lines().content(m_console->lines().last()), "p\xe9?");
+}
+
+void tst_ConsoleView::wheelAndPageKeysScroll() {
+    fill(*m_console, 300);
+    QScrollBar* bar = m_console->verticalScrollBar();
+    QTRY_VERIFY(m_console->endShown());
+    const int end = bar->value();
+    QWheelEvent wheel(QPointF(50, 50), m_console->viewport()->mapToGlobal(QPointF(50, 50)),
+                      QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(m_console->viewport(), &wheel);
+    QVERIFY(bar->value() < end);
+    const TextPosition wheeled = m_console->top();
+    QVERIFY(wheeled.line < m_console->lines().last() - m_console->rowsInSight());
+
+    QTest::keyClick(m_console, Qt::Key_PageUp);
+    QCOMPARE(m_console->top().line, wheeled.line - m_console->rowsInSight());
+    QTest::keyClick(m_console, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(m_console->top(), (TextPosition{m_console->lines().first(), 0}));
+    QVERIFY(inSight(*m_console, {m_console->lines().first(), 0}));
+    QTest::keyClick(m_console, Qt::Key_PageDown);
+    QCOMPARE(m_console->top().line, m_console->lines().first() + m_console->rowsInSight());
+    QTest::keyClick(m_console, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(m_console->endShown());
+    // The bar dragged to the middle shows the middle line.
+    bar->setValue(bar->maximum() / 2);
+    QCOMPARE(m_console->top().line, m_console->lines().first() + bar->maximum() / 2);
+}
+
+void tst_ConsoleView::contextMenuOffersTheTextActions() {
+    m_console->appendText("menu\r\n");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            m_console->viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(m_console->viewport(), &event);
+    auto* menu = m_console->findChild<QMenu*>(QStringLiteral("ConsoleMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QStringList captions;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            captions << action->text();
+    QCOMPARE(captions, (QStringList{QStringLiteral("&Copy"), QStringLiteral("&Paste"),
+                                    QStringLiteral("Select &All"), QStringLiteral(u"&Find\u2026"),
+                                    QStringLiteral(u"&Save As\u2026")}));
+    QVERIFY(!menu->actions().constFirst()->isEnabled());
+    menu->actions()[2]->trigger();
+    QCOMPARE(m_console->selectedText(), QStringLiteral("menu\n"));
+    menu->close();
+}
+
+void tst_ConsoleView::saveAsWritesTheBytesThatCameIn() {
+    QByteArray sent;
+    for (int i = 0; i < 256; ++i)
+        sent += char(i);
+    sent += "\r\r\nA\nB\rC";
+    m_console->appendText(sent);
+
+    QTest::keyClick(m_console, Qt::Key_S, Qt::ControlModifier);
+    auto* dialog = m_console->findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("console.txt"));
+    typeFileName(*dialog, path);
+    pressOpen(*dialog);
+    QTRY_VERIFY(QFile::exists(path));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll().toHex(' '), sent.toHex(' '));
+}
+
+void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
+    m_console->appendText("kept\r\n");
+    QSignalSpy failed(m_console, &ConsoleView::saveFailed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/console.txt"));
+    m_console->saveTo(path);
+    QCOMPARE(failed.count(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.startsWith(path + QStringLiteral(": the console could not be saved (")),
+             qPrintable(message));
+    QVERIFY(message.size() > path.size() + 40);
+    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"kept"});
+}
+
+void tst_ConsoleView::findsALineFarUp() {
+    m_console->appendText("the Needle is here\r\n");
+    fill(*m_console, 100'000);
+    QTRY_VERIFY(m_console->endShown());
+    QTest::keyClick(m_console, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit& field = m_console->findField();
+    QVERIFY(field.isVisible());
+    QVERIFY(field.hasFocus());
+    QCOMPARE(field.accessibleName(), QStringLiteral("Find"));
+    QTest::keyClicks(&field, QStringLiteral("NEEDLE"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    const qint64 n = m_console->lines().first();
+    QCOMPARE(m_console->selectedText(), QStringLiteral("Needle"));
+    QCOMPARE(m_console->selection()->first, (TextPosition{n, 4}));
+    QVERIFY(inSight(*m_console, {n, 4}));
+
+    // The next match after the last line: back to the first, the only one.
+    QTest::keyClick(&field, Qt::Key_F3);
+    QCOMPARE(m_console->selection()->first, (TextPosition{n, 4}));
+    // Back from the first line: around to the last match, "line 99999" itself.
+    field.setText(QStringLiteral("line 9999"));
+    QTest::keyClick(&field, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("line 9999"));
+    QCOMPARE(m_console->selection()->first.line, n + 1 + 99999);
+    QTest::keyClick(&field, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(m_console->selection()->first.line, n + 1 + 99998);
+    field.setText(QStringLiteral("line 12345"));
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(m_console->selection()->first.line, n + 1 + 12345);
+    QVERIFY(inSight(*m_console, m_console->selection()->first));
+
+    field.setText(QStringLiteral("nowhere"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(m_console->selection()->first.line, n + 1 + 12345);
+    QTest::keyClick(&field, Qt::Key_Escape);
+    QVERIFY(!field.isVisible());
+    QVERIFY(m_console->hasFocus());
+}
+
 void tst_ConsoleView::oldestLinesDropped() {
-    for (int n = 0; n <= ConsoleView::scrollbackLines; ++n)
-        m_console->appendLine(numbered(n));
+    fill(*m_console, ConsoleView::scrollbackLines + 1);
     const QList<QByteArray> lines = m_console->receivedLines();
     QCOMPARE(lines.size(), ConsoleView::scrollbackLines);
-    QCOMPARE(lines.first(), numbered(1));
-    QCOMPARE(lines.last(), numbered(ConsoleView::scrollbackLines));
-    QVERIFY(caretAtEnd(*m_console));
+    QCOMPARE(lines.first(), numbered(1).chopped(2));
+    QCOMPARE(lines.last(), numbered(ConsoleView::scrollbackLines).chopped(2));
+    QTRY_VERIFY(m_console->endShown());
 }
 
-// Appending must cost the length of the line, not of the console. The
-// benchmark runs this function several times; the full console is filled once.
-void tst_ConsoleView::appendToFullConsole() {
-    if (!m_fullConsole) {
-        m_fullConsole = std::make_unique<ConsoleView>();
-        for (int n = 0; n < ConsoleView::scrollbackLines; ++n)
-            m_fullConsole->appendLine(numbered(n));
-    }
-    const QByteArray line(80, 'x');
-    QBENCHMARK { m_fullConsole->appendLine(line); }
-    const QList<QByteArray> lines = m_fullConsole->receivedLines();
-    QCOMPARE(lines.size(), ConsoleView::scrollbackLines);
-    QCOMPARE(lines.last(), line);
+// At the top of a full console, a selection being dragged from its first line
+// keeps the view there while lines come; the first line shown goes with the
+// next one, and the view must not paint a line that is gone.
+void tst_ConsoleView::topStaysInTheTextAsTheOldestGo() {
+    fill(*m_console, ConsoleView::scrollbackLines);
+    QTRY_VERIFY(m_console->endShown());
+    QTest::keyClick(m_console, Qt::Key_Home, Qt::ControlModifier);
+    const qint64 first = m_console->lines().first();
+    QCOMPARE(m_console->top(), (TextPosition{first, 0}));
+    const QPoint start = centre(*m_console, {first, 0});
+    sendMouse(m_console->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton,
+              Qt::LeftButton);
+    m_console->appendText("one more\r\n");
+    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+    QCOMPARE(m_console->lines().first(), first + 1);
+    QCOMPARE(m_console->top(), (TextPosition{first + 1, 0}));
+    m_console->viewport()->repaint();
+    QVERIFY(inSight(*m_console, {first + 1, 0}));
+    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, start, Qt::LeftButton,
+              Qt::NoButton);
 }
 
-void tst_ConsoleView::linesAppendedTogether() {
-    QSignalSpy changes(m_console.get(), &QPlainTextEdit::textChanged);
-    const QList<QByteArray> lines{"ONE", "T\x1bWO", "", "THREE\r"};
-    m_console->appendLines(lines);
-    QCOMPARE(m_console->receivedLines(), lines);
-    QCOMPARE(changes.count(), 1);
-    QCOMPARE(m_console->textCursor().position(), m_console->toPlainText().size());
-}
-
-// A flood makes long lines; the bound on characters keeps them from filling memory.
-void tst_ConsoleView::oldestCharactersDropped() {
-    const qsizetype lineLength = 1'000'000;
-    const int lines = int(ConsoleView::scrollbackCharacters / lineLength) + 3;
-    for (int i = 0; i < lines; ++i)
-        m_console->appendLine(QByteArray(lineLength, char('a' + i)));
-    QVERIFY(m_console->document()->characterCount() <= ConsoleView::scrollbackCharacters + lines);
-    const QList<QByteArray> kept = m_console->receivedLines();
-    QVERIFY(kept.size() < lines);
-    QCOMPARE(kept.last(), QByteArray(lineLength, char('a' + lines - 1)));
-    QCOMPARE(kept.first(), QByteArray(lineLength, char('a' + lines - kept.size())));
+void tst_ConsoleView::accessibleText() {
+    m_console->appendText("first\r\nsecond\r\nlast\r\n");
+    QAccessibleInterface* console = QAccessible::queryAccessibleInterface(m_console);
+    QVERIFY(console);
+    QCOMPARE(console->role(), QAccessible::EditableText);
+    QCOMPARE(console->text(QAccessible::Name), QStringLiteral("Console"));
+    QVERIFY(console->state().multiLine);
+    QAccessibleTextInterface* text = console->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 18);
+    QCOMPARE(text->cursorPosition(), 18);
+    QCOMPARE(text->text(6, 12), QStringLiteral("second"));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(8, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("second\n"));
+    QCOMPARE(start, 6);
+    QCOMPARE(end, 13);
+    QCOMPARE(text->textBeforeOffset(8, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("first\n"));
+    QCOMPARE(text->textAfterOffset(8, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("last\n"));
+    QCOMPARE(text->textAtOffset(15, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("last"));
+    QCOMPARE(text->textAtOffset(1, QAccessible::CharBoundary, &start, &end), QStringLiteral("i"));
+    QCOMPARE(console->text(QAccessible::Value), QString());
+    text->setSelection(0, 6, 12);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("second"));
+    int from = -1;
+    int to = -1;
+    text->selection(0, &from, &to);
+    QCOMPARE(from, 6);
+    QCOMPARE(to, 12);
+    const QRect cell = text->characterRect(6);
+    QVERIFY(!cell.isEmpty());
+    QCOMPARE(text->offsetAtPoint(cell.center()), 6);
 }
 
 QTEST_MAIN(tst_ConsoleView)

@@ -189,10 +189,9 @@ void ProgramSoak::floodAfterReturn() {
 }
 
 void ProgramSoak::noteFloodLines(qint64 lines) {
-    // Each flood line shows as two characters at least: one printable and a line
-    // end. Past the console's bound on characters it has surely dropped lines.
+    // Past the console's bound on lines it has surely dropped some.
     m_floodLinesSent += lines;
-    if (m_figures.secondsAtBound < 0 && 2 * m_floodLinesSent > ConsoleView::scrollbackCharacters)
+    if (m_figures.secondsAtBound < 0 && m_floodLinesSent > ConsoleView::scrollbackLines)
         m_figures.secondsAtBound = m_clock.elapsed() / 1000;
 }
 

@@ -1,36 +1,19 @@
 #include "ShownLines.h"
 
-#include <QTextBlock>
+#include "terminal/ConsoleView.h"
 
 #include <algorithm>
 
-QStringList deviceLines(const QString& shown) {
-    // A flood brings megabytes a second, hence no regular expression.
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= shown.size(); ++i) {
-        if (i < shown.size() && shown[i] != u'\u240D' && shown[i] != u'\u240A')
-            continue;
-        if (i > start)
-            lines << shown.sliced(start, i - start);
-        start = i + 1;
-    }
-    return lines;
-}
-
-std::optional<QStringList> shownLinesAfter(const QPlainTextEdit& console, const QString& mark) {
-    QStringList lines;
-    for (QTextBlock block = console.document()->lastBlock(); block.isValid();
-         block = block.previous()) {
-        QStringList pieces = deviceLines(block.text());
-        while (!pieces.isEmpty()) {
-            QString piece = pieces.takeLast();
-            if (piece == mark) {
-                std::ranges::reverse(lines);
-                return lines;
-            }
-            lines.append(std::move(piece));
+std::optional<QStringList> shownLinesAfter(const ConsoleView& console, const QString& mark) {
+    const LineStore& lines = console.lines();
+    QStringList after;
+    for (qint64 n = lines.last() - 1; n >= lines.first(); --n) {
+        QString line = QString::fromLatin1(lines.content(n));
+        if (line == mark) {
+            std::ranges::reverse(after);
+            return after;
         }
+        after.append(std::move(line));
     }
     return std::nullopt;
 }

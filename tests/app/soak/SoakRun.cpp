@@ -198,8 +198,8 @@ void SoakRun::floodAfterReturn() {
     if (m_driver->entryFor(m_sim.linkPath()) != m_port)
         m_figures.problems << QStringLiteral("the device came back under another number");
     connect();
-    // The console drops its oldest half many times during a flood, so each line
-    // is checked as it shows, from the reply to the mark on.
+    // The console drops its oldest lines many times a second during a flood, so
+    // each line is checked as it shows, from the reply to the mark on.
     bool afterMark = false;
     QString mark;
     QStringList expected;
@@ -217,10 +217,8 @@ void SoakRun::floodAfterReturn() {
                                       .arg(m_clock.elapsed() / 1000)
                                       .arg(line.left(100));
     };
-    const ArrivingLines arriving(m_driver->console(), [&](const QString& shown) {
-        for (const QString& line : deviceLines(shown))
-            check(line);
-    });
+    const ArrivingLines arriving(m_driver->console(),
+                                 [&](QByteArrayView line) { check(QString::fromLatin1(line)); });
     QElapsedTimer flood;
     flood.start();
     mark = sendMark();
@@ -244,14 +242,16 @@ void SoakRun::floodAfterReturn() {
 }
 
 bool SoakRun::isQuiet() {
-    const int revision = m_driver->console().document()->revision();
+    const LineStore& lines = m_driver->console().lines();
+    const auto state = [&] { return std::pair(lines.last(), lines.characters()); };
+    const auto before = state();
     runFor(std::chrono::milliseconds(500));
-    return m_driver->console().document()->revision() == revision;
+    return state() == before;
 }
 
 void SoakRun::noteWhenFull() {
-    const QString first = m_driver->console().document()->firstBlock().text();
-    if (m_firstLine.isEmpty())
+    const qint64 first = m_driver->console().lines().first();
+    if (m_firstLine < 0)
         m_firstLine = first;
     else if (m_figures.secondsAtBound < 0 && first != m_firstLine)
         m_figures.secondsAtBound = m_clock.elapsed() / 1000;
@@ -263,5 +263,5 @@ void SoakRun::sample() {
     const QString self = QStringLiteral("self");
     m_figures.samples.append(
         {m_clock.elapsed() / 1000, openDescriptorCount(self), threadCount(self), residentKiB(self),
-         m_driver ? m_driver->console().blockCount() - 1 : 0, openDescriptorTargets(self)});
+         m_driver ? int(m_driver->console().lineCount()) : 0, openDescriptorTargets(self)});
 }

@@ -76,6 +76,6 @@ private:
     std::unique_ptr<WindowDriver> m_driver;
     int m_port = 0;
     qint64 m_serial = 0;
-    QString m_firstLine;
+    qint64 m_firstLine = -1; // the number of the first line held, once the first sample took it
     SoakFigures m_figures;
 };

@@ -1,0 +1,188 @@
+#include "terminal/ConsoleAccessible.h"
+
+#include "terminal/ConsoleText.h"
+#include "terminal/ConsoleView.h"
+
+#include <QAccessibleWidget>
+
+namespace {
+
+class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ConsoleAccessible(ConsoleView* view)
+        : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // The text is read through the text interface, never whole as a value.
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? QString() : QAccessibleWidget::text(kind);
+    }
+
+    int characterCount() const override { return int(lines().characters()); }
+    int cursorPosition() const override { return characterCount(); }
+    // The caret stands at the end after every change; a reader cannot move it.
+    void setCursorPosition(int) override {}
+
+    QString text(int start, int end) const override {
+        return shownText(lines(), positionAt(lines(), start), positionAt(lines(), end));
+    }
+
+    int selectionCount() const override { return view().selection() ? 1 : 0; }
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        const auto range = view().selection();
+        if (index != 0 || !range)
+            return;
+        *start = int(offsetOf(lines(), range->first));
+        *end = int(offsetOf(lines(), range->second));
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override {
+        view().select(view().endPosition(), view().endPosition());
+    }
+    void setSelection(int, int start, int end) override {
+        view().select(positionAt(lines(), start), positionAt(lines(), end));
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                         int* end) const override {
+        const auto [from, to] = unitAt(offset, boundary);
+        *start = int(from);
+        *end = int(to);
+        return text(*start, *end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                             int* end) const override {
+        const qint64 at = unitAt(offset, boundary).first;
+        if (at <= 0) {
+            *start = *end = 0;
+            return {};
+        }
+        return textAtOffset(int(at - 1), boundary, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                            int* end) const override {
+        const qint64 after = unitAt(offset, boundary).second;
+        if (after >= characterCount()) {
+            *start = *end = characterCount();
+            return {};
+        }
+        return textAtOffset(int(after), boundary, start, end);
+    }
+
+    QRect characterRect(int offset) const override {
+        const QRect cell = view().cellRect(positionAt(lines(), offset));
+        if (cell.isEmpty())
+            return {};
+        return QRect(view().viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint local = view().viewport()->mapFromGlobal(point);
+        if (!view().viewport()->rect().contains(local))
+            return -1;
+        return int(offsetOf(lines(), view().positionAtPoint(local)));
+    }
+    void scrollToSubstring(int start, int) override {
+        view().showPosition(positionAt(lines(), start));
+    }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        Q_UNUSED(offset);
+        return {};
+    }
+
+private:
+    ConsoleView& view() const { return *static_cast<ConsoleView*>(widget()); }
+    const LineStore& lines() const { return view().lines(); }
+
+    // The offsets of the unit of text around an offset.
+    std::pair<qint64, qint64> unitAt(qint64 offset, QAccessible::TextBoundaryType boundary) const {
+        const qint64 count = lines().characters();
+        offset = std::clamp<qint64>(offset, 0, count);
+        switch (boundary) {
+        case QAccessible::CharBoundary:
+            return {offset, std::min(offset + 1, count)};
+        case QAccessible::NoBoundary:
+            return {0, count};
+        case QAccessible::WordBoundary: {
+            const TextPosition at = positionAt(lines(), offset);
+            const qint64 lineStart = offset - at.index;
+            const auto [from, to] = wordAround(lines().content(at.line), at.index);
+            return {lineStart + from, lineStart + to};
+        }
+        case QAccessible::SentenceBoundary:
+        case QAccessible::ParagraphBoundary:
+        case QAccessible::LineBoundary: {
+            const TextPosition at = positionAt(lines(), offset);
+            const qint64 lineStart = offset - at.index;
+            const qint64 length =
+                lines().content(at.line).size() + (lines().ended(at.line) ? 1 : 0);
+            return {lineStart, lineStart + length};
+        }
+        }
+        return {offset, offset};
+    }
+};
+
+QAccessibleInterface* consoleFactory(const QString& className, QObject* object) {
+    if (className == u"ConsoleView" && object && object->isWidgetType())
+        return new ConsoleAccessible(static_cast<ConsoleView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void installConsoleAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(consoleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 added) {
+    QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
+    if (!console)
+        return;
+    const LineStore& lines = view.lines();
+    // The dropped text itself is gone; its length is what a reader needs.
+    if (dropped > 0) {
+        QAccessibleTextRemoveEvent removed(console, 0, QString(dropped, u' '));
+        QAccessible::updateAccessibility(&removed);
+    }
+    if (added > 0) {
+        QAccessibleTextInsertEvent inserted(
+            console, int(kept), shownText(lines, positionAt(lines, kept), view.endPosition()));
+        QAccessible::updateAccessibility(&inserted);
+    } else if (added < 0) {
+        QAccessibleTextRemoveEvent erased(console, int(kept + added), QString(-added, u' '));
+        QAccessible::updateAccessibility(&erased);
+    }
+    QAccessibleTextCursorEvent caret(console, int(lines.characters()));
+    QAccessible::updateAccessibility(&caret);
+}
+
+void reportSelection(ConsoleView& view) {
+    QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
+    if (!console)
+        return;
+    int start = 0;
+    int end = 0;
+    console->textInterface()->selection(0, &start, &end);
+    QAccessibleTextSelectionEvent selected(console, start, end);
+    QAccessible::updateAccessibility(&selected);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+class ConsoleView;
+
+// What a screen reader sees of the console: an editable multi-line text whose
+// text interface answers for any range, any line and the caret, without ever
+// building the whole scrollback for it.
+
+// Makes Qt use the console's own accessible interface; safe to call again.
+void installConsoleAccessibility();
+
+// Tells the readers what one catching up of the view changed: `dropped`
+// characters gone from the front, then `added` characters after the `kept`
+// ones (fewer when negative: taken back at the end).
+void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 added);
+void reportSelection(ConsoleView& view);

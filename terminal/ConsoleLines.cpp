@@ -1,0 +1,47 @@
+#include "terminal/ConsoleLines.h"
+
+#include "terminal/Characters.h"
+
+#include <cstring>
+
+// Two searches of the C library, which go many bytes at a time: a flood
+// brings tens of megabytes a second through here.
+LineBreak firstLineBreak(QByteArrayView bytes) {
+    const char* const begin = bytes.data();
+    const qsizetype size = bytes.size();
+    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(size)));
+    const qsizetype beforeCr = cr ? cr - begin : size;
+    if (const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', size_t(beforeCr))))
+        return {LineBreak::Kind::Found, lf - begin, 1};
+    if (!cr)
+        return {LineBreak::Kind::None, size, 0};
+    const qsizetype i = beforeCr;
+    const qsizetype left = size - i;
+    if (left >= 2 && begin[i + 1] == '\n')
+        return {LineBreak::Kind::Found, i, 2};
+    if (left >= 3 && begin[i + 1] == '\r' && begin[i + 2] == '\n')
+        return {LineBreak::Kind::Found, i, 3};
+    if (left == 1 || (left == 2 && begin[i + 1] == '\r'))
+        return {LineBreak::Kind::Undecided, i, left};
+    return {LineBreak::Kind::Found, i, 1};
+}
+
+qsizetype columnsAfter(qsizetype column, QByteArrayView content) {
+    if (!std::memchr(content.data(), '\t', size_t(content.size())))
+        return column + content.size();
+    for (const char byte : content)
+        column = byte == '\t' ? (column / tabWidth + 1) * tabWidth : column + 1;
+    return column;
+}
+
+QString shownCells(QByteArrayView content) {
+    QString cells;
+    cells.reserve(columnsAfter(0, content));
+    for (const char byte : content) {
+        if (byte == '\t')
+            cells.append(QString(tabWidth - cells.size() % tabWidth, u' '));
+        else
+            cells.append(shownCharacter(uchar(byte)));
+    }
+    return cells;
+}

@@ -1,0 +1,173 @@
+#include "terminal/ConsoleText.h"
+
+#include "terminal/Characters.h"
+#include "terminal/LineStore.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace {
+TextPosition clamped(const LineStore& lines, TextPosition position) {
+    if (position.line < lines.first())
+        return {lines.first(), 0};
+    if (position.line > lines.last())
+        return {lines.last(), lines.content(lines.last()).size()};
+    return {position.line,
+            std::clamp<qsizetype>(position.index, 0, lines.content(position.line).size())};
+}
+
+// Characters of a line in the text: its content, and its line end but for the open line.
+qint64 lengthOf(const LineStore& lines, qint64 line) {
+    return lines.content(line).size() + (lines.ended(line) ? 1 : 0);
+}
+
+constexpr std::array<uchar, 256> folded = [] {
+    std::array<uchar, 256> fold{};
+    for (int code = 0; code < 256; ++code) {
+        const bool upper =
+            (code >= 'A' && code <= 'Z') || (code >= 0xc0 && code <= 0xde && code != 0xd7);
+        fold[code] = uchar(upper ? code + 0x20 : code);
+    }
+    return fold;
+}();
+
+// The first match in `content` from `start` on; -1 when there is none.
+qsizetype matchFrom(QByteArrayView content, QByteArrayView needle, qsizetype start) {
+    const auto* bytes = reinterpret_cast<const uchar*>(content.data());
+    const auto* wanted = reinterpret_cast<const uchar*>(needle.data());
+    const uchar head = folded[wanted[0]];
+    const qsizetype lastStart = content.size() - needle.size();
+    for (qsizetype i = start; i <= lastStart; ++i) {
+        if (folded[bytes[i]] != head)
+            continue;
+        qsizetype k = 1;
+        while (k < needle.size() && folded[bytes[i + k]] == folded[wanted[k]])
+            ++k;
+        if (k == needle.size())
+            return i;
+    }
+    return -1;
+}
+
+// The last match in `content` that starts before `end`; -1 when there is none.
+qsizetype matchBefore(QByteArrayView content, QByteArrayView needle, qsizetype end) {
+    qsizetype found = -1;
+    for (qsizetype at = matchFrom(content, needle, 0); at >= 0 && at < end;
+         at = matchFrom(content, needle, at + 1))
+        found = at;
+    return found;
+}
+} // namespace
+
+QString shownText(const LineStore& lines, TextPosition from, TextPosition to) {
+    from = clamped(lines, from);
+    to = clamped(lines, to);
+    if (to <= from)
+        return {};
+    qint64 length = 0;
+    for (qint64 n = from.line; n < to.line; ++n)
+        length += lengthOf(lines, n);
+    length += to.index - from.index;
+    QString text(length, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qint64 n = from.line; n <= to.line; ++n) {
+        QByteArrayView content = lines.content(n);
+        if (n == to.line)
+            content = content.first(to.index);
+        if (n == from.line)
+            content = content.sliced(from.index);
+        out = writeShown(content, out);
+        if (n < to.line)
+            *out++ = u'\n';
+    }
+    return text;
+}
+
+qint64 offsetOf(const LineStore& lines, TextPosition position) {
+    position = clamped(lines, position);
+    qint64 offset = 0;
+    if (position.line - lines.first() <= lines.last() - position.line) {
+        for (qint64 n = lines.first(); n < position.line; ++n)
+            offset += lengthOf(lines, n);
+        return offset + position.index;
+    }
+    for (qint64 n = position.line; n <= lines.last(); ++n)
+        offset += lengthOf(lines, n);
+    return lines.characters() - offset + position.index;
+}
+
+TextPosition positionAt(const LineStore& lines, qint64 offset) {
+    offset = std::clamp<qint64>(offset, 0, lines.characters());
+    if (offset <= lines.characters() / 2) {
+        qint64 n = lines.first();
+        while (n < lines.last() && offset >= lengthOf(lines, n)) {
+            offset -= lengthOf(lines, n);
+            ++n;
+        }
+        return {n, qsizetype(offset)};
+    }
+    qint64 after = lines.characters() - offset; // characters after the position
+    qint64 n = lines.last();
+    while (n > lines.first() && after > lengthOf(lines, n)) {
+        after -= lengthOf(lines, n);
+        --n;
+    }
+    return {n, qsizetype(lengthOf(lines, n) - after)};
+}
+
+std::pair<qsizetype, qsizetype> wordAround(QByteArrayView content, qsizetype index) {
+    if (content.isEmpty())
+        return {0, 0};
+    index = std::clamp<qsizetype>(index, 0, content.size() - 1);
+    const auto kind = [](char byte) {
+        const auto code = uchar(byte);
+        if (std::isalnum(code) || code == '_' || code >= 0xc0)
+            return 0;
+        return code == ' ' || code == '\t' ? 1 : 2;
+    };
+    const int k = kind(content[index]);
+    if (k == 2)
+        return {index, index + 1};
+    qsizetype start = index;
+    qsizetype end = index + 1;
+    while (start > 0 && kind(content[start - 1]) == k)
+        --start;
+    while (end < content.size() && kind(content[end]) == k)
+        ++end;
+    return {start, end};
+}
+
+std::optional<TextPosition> findText(const LineStore& lines, QByteArrayView needle,
+                                     TextPosition from, SearchDirection direction) {
+    if (needle.isEmpty())
+        return std::nullopt;
+    from = clamped(lines, from);
+    if (direction == SearchDirection::Forward) {
+        for (qint64 n = from.line; n <= lines.last(); ++n) {
+            const qsizetype at =
+                matchFrom(lines.content(n), needle, n == from.line ? from.index : 0);
+            if (at >= 0)
+                return TextPosition{n, at};
+        }
+        for (qint64 n = lines.first(); n <= from.line; ++n) {
+            const qsizetype at = matchFrom(lines.content(n), needle, 0);
+            if (at >= 0)
+                return TextPosition{n, at};
+        }
+        return std::nullopt;
+    }
+    for (qint64 n = from.line; n >= lines.first(); --n) {
+        const QByteArrayView content = lines.content(n);
+        const qsizetype at =
+            matchBefore(content, needle, n == from.line ? from.index : content.size());
+        if (at >= 0)
+            return TextPosition{n, at};
+    }
+    for (qint64 n = lines.last(); n >= from.line; --n) {
+        const qsizetype at = matchBefore(lines.content(n), needle, lines.content(n).size());
+        if (at >= 0)
+            return TextPosition{n, at};
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "terminal/TextPosition.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+class LineStore;
+
+// The console's text as characters: each line's shown characters, and a "\n"
+// for each line end. Offsets count those characters from the first line held.
+
+// The shown characters from `from` up to `to`, in order.
+[[nodiscard]] QString shownText(const LineStore& lines, TextPosition from, TextPosition to);
+
+// The character offset of a position, and back; counted from the nearer end of
+// the text, so that the last lines cost as little as the first.
+[[nodiscard]] qint64 offsetOf(const LineStore& lines, TextPosition position);
+[[nodiscard]] TextPosition positionAt(const LineStore& lines, qint64 offset);
+
+// The word around a byte of a line: letters and digits, or a run of blanks, or
+// one other character.
+[[nodiscard]] std::pair<qsizetype, qsizetype> wordAround(QByteArrayView content, qsizetype index);
+
+// The first match of `needle` after `from` (or the last before it when going
+// back), ignoring case, within a line; the search wraps around the text once.
+// The match runs from the position returned for needle's length.
+enum class SearchDirection : quint8 { Forward, Backward };
+[[nodiscard]] std::optional<TextPosition> findText(const LineStore& lines, QByteArrayView needle,
+                                                   TextPosition from, SearchDirection direction);

@@ -1,0 +1,148 @@
+#include "support/AtspiQuery.h"
+#include "support/AtspiSession.h"
+#include "support/FakeDeviceLister.h"
+#include "support/Pty.h"
+#include "support/WindowDriver.h"
+#include "terminal/ConsoleView.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+namespace {
+// What a screen reader is told, in order: the kind, the offset and the length.
+struct Told {
+    QAccessible::Event type;
+    int position;
+    qsizetype length;
+    friend bool operator==(const Told&, const Told&) = default;
+};
+QList<Told>* told = nullptr;
+
+void collect(QAccessibleEvent* event) {
+    if (!told)
+        return;
+    if (event->type() == QAccessible::TextInserted) {
+        const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        told->append({event->type(), inserted->changePosition(), inserted->textInserted().size()});
+    } else if (event->type() == QAccessible::TextRemoved) {
+        const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        told->append({event->type(), removed->changePosition(), removed->textRemoved().size()});
+    }
+}
+} // namespace
+
+// The console as a screen reader reads it over the accessibility bus: the
+// length of its text, the caret at the end, any range, and the line at an
+// offset, asked for near the end of a full scrollback.
+class tst_ConsoleAccessibility final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Pty> m_device;
+    std::unique_ptr<WindowDriver> m_driver;
+
+    static QJsonObject consoleText(const AtspiRequest& request) {
+        const AtspiAnswer answer = askAtspi(request);
+        if (!answer.error.isEmpty())
+            qWarning("%s", qPrintable(answer.error));
+        return answer.object[u"text"].toObject();
+    }
+
+private slots:
+    void init() {
+        m_device = std::make_unique<Pty>();
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
+        m_driver->detect();
+        m_driver->choose(1);
+        m_driver->clickConnect();
+        QVERIFY(m_driver->connected());
+    }
+    void cleanup() {
+        QAccessible::installUpdateHandler(nullptr);
+        told = nullptr;
+        m_driver.reset();
+        m_device.reset();
+    }
+
+    void linesFromTheDevice() {
+        m_device->write("first\r\nsecond\r\nthird\r\n");
+        QTRY_COMPARE(m_driver->console().lineCount(), 3);
+        const QJsonObject text =
+            consoleText({.path = {"Console"}, .role = "text", .range = {{6, 12}}, .lineAt = 15});
+        QCOMPARE(text[u"characterCount"].toInt(), 19);
+        QCOMPARE(text[u"caretOffset"].toInt(), 19);
+        QCOMPARE(text[u"range"].toString(), "second");
+        const QJsonObject line = text[u"line"].toObject();
+        QCOMPARE(line[u"text"].toString(), "third\n");
+        QCOMPARE(line[u"start"].toInt(), 13);
+        QCOMPARE(line[u"end"].toInt(), 19);
+    }
+
+    // With the scrollback full and trimming, the offsets count from the oldest
+    // line still held, and the last lines are there to be read.
+    void lastLinesOfAFullScrollback() {
+        ConsoleView& console = m_driver->console();
+        const qint64 lines = ConsoleView::scrollbackLines + 10;
+        for (qint64 n = 0; n < lines; ++n)
+            console.appendText("line " + QByteArray::number(n) + "\r\n");
+        QCOMPARE(console.lineCount(), ConsoleView::scrollbackLines);
+        const int count = int(console.lines().characters());
+        const QByteArray last = "line " + QByteArray::number(lines - 1);
+        const int lastStart = count - int(last.size()) - 1;
+        const QJsonObject text = consoleText(
+            {.path = {"Console"}, .range = {{lastStart, lastStart + 4}}, .lineAt = lastStart + 2});
+        QCOMPARE(text[u"characterCount"].toInt(), count);
+        QCOMPARE(text[u"caretOffset"].toInt(), count);
+        QCOMPARE(text[u"range"].toString(), "line");
+        const QJsonObject line = text[u"line"].toObject();
+        QCOMPARE(line[u"text"].toString(), QString::fromLatin1(last + '\n'));
+        QCOMPARE(line[u"start"].toInt(), lastStart);
+        const QJsonObject first = consoleText({.path = {"Console"}, .lineAt = 0});
+        QCOMPARE(first[u"line"].toObject()[u"text"].toString(), "line 10\n");
+    }
+
+    void eventsOnceAFrame();
+
+    void screenClearEmptiesTheText() {
+        m_device->write("one\r\n");
+        QTRY_COMPARE(m_driver->console().lineCount(), 1);
+        m_device->write("\x1b[2J\r");
+        QTRY_COMPARE(m_driver->console().lines().characters(), 0);
+        const QJsonObject text = consoleText({.path = {"Console"}});
+        QCOMPARE(text[u"characterCount"].toInt(), 0);
+        QCOMPARE(text[u"caretOffset"].toInt(), 0);
+    }
+};
+
+// A reader hears of the text once a frame, not once a read; lines dropped at
+// the bound are told as text removed at the start, by its length.
+void tst_ConsoleAccessibility::eventsOnceAFrame() {
+    QList<Told> events;
+    told = &events;
+    QAccessible::installUpdateHandler(collect);
+    QVERIFY(QAccessible::isActive());
+    ConsoleView& console = m_driver->console();
+    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+
+    console.appendText("ab\r\n");
+    for (int i = 0; i < 50; ++i)
+        console.appendText("cd\r\n");
+    QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 0, 3}}));
+    QTRY_COMPARE(events.size(), 2);
+    QCOMPARE(events[1], (Told{QAccessible::TextInserted, 3, 50 * 3}));
+
+    events.clear();
+    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+    for (qint64 n = 0; n < ConsoleView::scrollbackLines; ++n)
+        console.appendText("line\r\n");
+    // The first line at once; the rest at the frame's end, after the oldest went.
+    const qsizetype line = 5;
+    QTRY_COMPARE(events.size(), 3);
+    QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 153, line},
+                                  {QAccessible::TextRemoved, 0, 153},
+                                  {QAccessible::TextInserted, int(line),
+                                   (ConsoleView::scrollbackLines - 1) * line}}));
+    QAccessible::installUpdateHandler(nullptr);
+    told = nullptr;
+}
+
+GLCDTERM_ATSPI_TEST_MAIN(tst_ConsoleAccessibility)
+#include "tst_consoleaccessibility.moc"

@@ -1,0 +1,158 @@
+#include "terminal/ConsoleText.h"
+#include "terminal/LineStore.h"
+
+#include <QtTest>
+
+namespace {
+// Three lines ended and an open one: "ab", "", "c\td", "xy".
+constexpr QByteArrayView sample{"ab\r\n\r\nc\td\r\nxy"};
+const QString sampleText = QStringLiteral("ab\n\nc\td\nxy");
+
+using Position = TextPosition;
+} // namespace
+
+class tst_ConsoleText final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void offsetsAndPositions();
+    void offsetsAfterTheOldestWent();
+    void shownRanges_data();
+    void shownRanges();
+    void words_data();
+    void words();
+    void find_data();
+    void find();
+    void findMissesAcrossLineEnds();
+
+private:
+    LineStore m_store;
+};
+
+void tst_ConsoleText::init() {
+    m_store.clear();
+    m_store.append(sample);
+}
+
+// Every offset names one position and back, from whichever end is walked.
+void tst_ConsoleText::offsetsAndPositions() {
+    const qint64 first = m_store.first();
+    QCOMPARE(m_store.characters(), sampleText.size());
+    const QList<Position> expected{{first, 0},     {first, 1},     {first, 2},     {first + 1, 0},
+                                   {first + 2, 0}, {first + 2, 1}, {first + 2, 2}, {first + 2, 3},
+                                   {first + 3, 0}, {first + 3, 1}, {first + 3, 2}};
+    QCOMPARE(expected.size(), sampleText.size() + 1);
+    for (qint64 offset = 0; offset <= sampleText.size(); ++offset) {
+        QCOMPARE(positionAt(m_store, offset), expected[offset]);
+        QCOMPARE(offsetOf(m_store, expected[offset]), offset);
+    }
+}
+
+void tst_ConsoleText::offsetsAfterTheOldestWent() {
+    LineStore store;
+    for (qint64 n = 0; n < LineStore::scrollbackLines + 5; ++n)
+        store.append(QByteArray::number(n % 10) + "\r\n");
+    QCOMPARE(offsetOf(store, {store.first(), 0}), 0);
+    QCOMPARE(positionAt(store, 0), (Position{store.first(), 0}));
+    QCOMPARE(positionAt(store, 2), (Position{store.first() + 1, 0}));
+    const qint64 lastLine = store.last() - 1;
+    QCOMPARE(offsetOf(store, {lastLine, 1}), store.characters() - 1);
+    QCOMPARE(positionAt(store, store.characters() - 2), (Position{lastLine, 0}));
+}
+
+void tst_ConsoleText::shownRanges_data() {
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<QString>("text");
+
+    for (qint64 from = 0; from <= sampleText.size(); from += 3)
+        for (qint64 to = from; to <= sampleText.size(); to += 2)
+            QTest::addRow("%lld-%lld", from, to) << from << to << sampleText.mid(from, to - from);
+    QTest::newRow("backwards is empty") << qint64(5) << qint64(2) << QString();
+}
+
+void tst_ConsoleText::shownRanges() {
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(QString, text);
+    QCOMPARE(shownText(m_store, positionAt(m_store, from), positionAt(m_store, to)), text);
+}
+
+void tst_ConsoleText::words_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<qsizetype>("at");
+    QTest::addColumn<QByteArray>("word");
+
+    QTest::newRow("a word") << QByteArray("set baud_rate=9600") << qsizetype(6)
+                            << QByteArray("baud_rate");
+    QTest::newRow("digits") << QByteArray("set baud_rate=9600") << qsizetype(15)
+                            << QByteArray("9600");
+    QTest::newRow("one sign") << QByteArray("set baud_rate=9600") << qsizetype(13)
+                              << QByteArray("=");
+    QTest::newRow("blanks") << QByteArray("a   b") << qsizetype(2) << QByteArray("   ");
+    QTest::newRow("Latin-1 letters")
+        << QByteArray("caf\xe9 ok") << qsizetype(0) << QByteArray("caf\xe9");
+    QTest::newRow("past the end: the last word")
+        << QByteArray("end") << qsizetype(3) << QByteArray("end");
+}
+
+void tst_ConsoleText::words() {
+    QFETCH(QByteArray, line);
+    QFETCH(qsizetype, at);
+    QFETCH(QByteArray, word);
+    const auto [from, to] = wordAround(line, at);
+    QCOMPARE(line.sliced(from, to - from), word);
+}
+
+void tst_ConsoleText::find_data() {
+    QTest::addColumn<QByteArray>("needle");
+    QTest::addColumn<int>("fromLine");
+    QTest::addColumn<qsizetype>("fromIndex");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<qsizetype>("index");
+
+    // Lines: "Error 1", "ok", "ERROR 2", "caf\xc9", "error 3" (open).
+    QTest::newRow("next, ignoring case")
+        << QByteArray("error") << 0 << qsizetype(1) << false << 2 << qsizetype(0);
+    QTest::newRow("next, from a match itself")
+        << QByteArray("error") << 2 << qsizetype(0) << false << 2 << qsizetype(0);
+    QTest::newRow("next wraps to the top")
+        << QByteArray("ERROR") << 4 << qsizetype(1) << false << 0 << qsizetype(0);
+    QTest::newRow("previous") << QByteArray("error") << 4 << qsizetype(0) << true << 2
+                              << qsizetype(0);
+    QTest::newRow("previous wraps to the end")
+        << QByteArray("error") << 0 << qsizetype(0) << true << 4 << qsizetype(0);
+    QTest::newRow("Latin-1 letters ignore case too")
+        << QByteArray("CAF\xe9") << 0 << qsizetype(0) << false << 3 << qsizetype(0);
+    QTest::newRow("inside a line")
+        << QByteArray("r 2") << 0 << qsizetype(0) << false << 2 << qsizetype(4);
+}
+
+void tst_ConsoleText::find() {
+    QFETCH(QByteArray, needle);
+    QFETCH(int, fromLine);
+    QFETCH(qsizetype, fromIndex);
+    QFETCH(bool, backward);
+    QFETCH(int, line);
+    QFETCH(qsizetype, index);
+
+    LineStore store;
+    store.append("Error 1\r\nok\r\nERROR 2\r\ncaf\xc9\r\nerror 3");
+    const qint64 first = store.first();
+    const auto found = findText(store, needle, {first + fromLine, fromIndex},
+                                backward ? SearchDirection::Backward : SearchDirection::Forward);
+    QVERIFY(found);
+    QCOMPARE(*found, (Position{first + line, index}));
+}
+
+void tst_ConsoleText::findMissesAcrossLineEnds() {
+    QVERIFY(!findText(m_store, "b\n", {m_store.first(), 0}, SearchDirection::Forward));
+    QVERIFY(!findText(m_store, "abc", {m_store.first(), 0}, SearchDirection::Forward));
+    QVERIFY(!findText(m_store, "", {m_store.first(), 0}, SearchDirection::Forward));
+    QVERIFY(!findText(m_store, "zz", {m_store.last(), 0}, SearchDirection::Backward));
+}
+
+QTEST_GUILESS_MAIN(tst_ConsoleText)
+#include "tst_consoletext.moc"

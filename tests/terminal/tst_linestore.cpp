@@ -1,0 +1,281 @@
+#include "terminal/ConsoleLines.h"
+#include "terminal/LineStore.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+#include <malloc.h>
+
+namespace {
+using Lines = QList<QByteArray>;
+
+QStringList shownLines(const LineStore& store) {
+    QStringList shown;
+    for (qint64 n = store.first(); n < store.last(); ++n)
+        shown << shownCells(store.content(n));
+    return shown;
+}
+
+Lines keptBytes(const LineStore& store) {
+    Lines kept;
+    for (qint64 n = store.first(); n < store.last(); ++n)
+        kept << store.bytes(n).toByteArray();
+    return kept;
+}
+
+QByteArray numbered(qint64 n) { return "line " + QByteArray::number(n) + "\r\n"; }
+
+qint64 heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+} // namespace
+
+class tst_LineStore final : public QObject {
+    Q_OBJECT
+private slots:
+    void lineDisplay_data();
+    void lineDisplay();
+    void rowsAtTheWrap_data();
+    void rowsAtTheWrap();
+    void oldestLinesGoAtTheBound();
+    void memoryFlatAcrossFills();
+    void longLinesKeptWithinTheByteBound();
+    void lineBeyondTheLongestEndsThere();
+    void longLineInPiecesStaysWhole();
+    void savedBytesAreTheReceivedOnes();
+    void eraseTakesBackTheLastByte();
+    void clearEmptiesAndNumberingGoesOn();
+};
+
+// Each case: the text in the pieces it was appended in, the lines it shows
+// (tabs widened), the bytes each line keeps and what the open line shows.
+void tst_LineStore::lineDisplay_data() {
+    QTest::addColumn<Lines>("pieces");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<Lines>("kept");
+    QTest::addColumn<QString>("open");
+
+    QTest::newRow("CR LF") << Lines{"OK\r\n"} << QStringList{"OK"} << Lines{"OK\r\n"} << QString();
+    QTest::newRow("CR CR LF is one line end")
+        << Lines{"OK\r\r\n"} << QStringList{"OK"} << Lines{"OK\r\r\n"} << QString();
+    QTest::newRow("line, then its CR LF appended apart")
+        << Lines{"OK\r", "\r\n"} << QStringList{"OK"} << Lines{"OK\r\r\n"} << QString();
+    QTest::newRow("CR, then LF appended apart")
+        << Lines{"OK\r", "\n"} << QStringList{"OK"} << Lines{"OK\r\n"} << QString();
+    QTest::newRow("lone CR ends a line")
+        << Lines{"A\rB\r\n"} << QStringList{"A", "B"} << Lines{"A\r", "B\r\n"} << QString();
+    QTest::newRow("lone LF ends a line")
+        << Lines{"A\nB\r\n"} << QStringList{"A", "B"} << Lines{"A\n", "B\r\n"} << QString();
+    QTest::newRow("two lone CRs are an empty line")
+        << Lines{"A\r\rB\r\n"} << QStringList{"A", "", "B"} << Lines{"A\r", "\r", "B\r\n"}
+        << QString();
+    QTest::newRow("LF CR: two line ends") << Lines{"A\n\rB\r\n"} << QStringList{"A", "", "B"}
+                                          << Lines{"A\n", "\r", "B\r\n"} << QString();
+    QTest::newRow("TAB to the next multiple of 8")
+        << Lines{"A\tB\r\n\t\tC\r\n"} << QStringList{"A       B", "                C"}
+        << Lines{"A\tB\r\n", "\t\tC\r\n"} << QString();
+    QTest::newRow("NUL") << Lines{QByteArray("A\0B\r\n", 5)} << QStringList{u"A\u2400B"_qs}
+                         << Lines{QByteArray("A\0B\r\n", 5)} << QString();
+    QTest::newRow("ESC") << Lines{"\x1b[2J\r\n"} << QStringList{u"\u241b[2J"_qs}
+                         << Lines{"\x1b[2J\r\n"} << QString();
+    QTest::newRow("0x80") << Lines{"A\x80"
+                                   "B\r\n"}
+                          << QStringList{u"A\ufffdB"_qs}
+                          << Lines{"A\x80"
+                                   "B\r\n"}
+                          << QString();
+    QTest::newRow("0xAD") << Lines{"A\xad"
+                                   "B\r\n"}
+                          << QStringList{u"A-B"_qs}
+                          << Lines{"A\xad"
+                                   "B\r\n"}
+                          << QString();
+    QTest::newRow("a chunk holding 3 lines")
+        << Lines{"ONE\r\nTWO\r\nTHREE\r\r\n"} << QStringList{"ONE", "TWO", "THREE"}
+        << Lines{"ONE\r\n", "TWO\r\n", "THREE\r\r\n"} << QString();
+    QTest::newRow("text with no end stays open") << Lines{"ONE\r\nTW", "O"} << QStringList{"ONE"}
+                                                 << Lines{"ONE\r\n"} << QStringLiteral("TWO");
+    QTest::newRow("a CR at the end waits for what follows")
+        << Lines{"ONE\r"} << QStringList{} << Lines{} << QStringLiteral("ONE");
+}
+
+void tst_LineStore::lineDisplay() {
+    QFETCH(Lines, pieces);
+    QFETCH(QStringList, shown);
+    QFETCH(Lines, kept);
+    QFETCH(QString, open);
+
+    LineStore store;
+    for (const QByteArray& piece : pieces)
+        store.append(piece);
+    QCOMPARE(shownLines(store), shown);
+    QCOMPARE(keptBytes(store), kept);
+    QCOMPARE(shownCells(store.content(store.last())), open);
+    QByteArray all;
+    QBuffer saved(&all);
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    QVERIFY(store.writeTo(saved));
+    QCOMPARE(all, pieces.join());
+}
+
+void tst_LineStore::rowsAtTheWrap_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qsizetype>("wrap");
+    QTest::addColumn<QList<qsizetype>>("rows");
+
+    QTest::newRow("empty line takes a row")
+        << QByteArray("\r\n") << qsizetype(10) << QList<qsizetype>{1, 1};
+    QTest::newRow("exactly the width")
+        << QByteArray("0123456789\r\n") << qsizetype(10) << QList<qsizetype>{1, 1};
+    QTest::newRow("one more than the width")
+        << QByteArray("0123456789A\r\n") << qsizetype(10) << QList<qsizetype>{2, 1};
+    QTest::newRow("tabs widen the line")
+        << QByteArray("\t\t\tX\r\n") << qsizetype(10) << QList<qsizetype>{3, 1};
+    QTest::newRow("open line wraps too")
+        << QByteArray("A\r\n0123456789012345678901") << qsizetype(10) << QList<qsizetype>{1, 3};
+}
+
+void tst_LineStore::rowsAtTheWrap() {
+    QFETCH(QByteArray, text);
+    QFETCH(qsizetype, wrap);
+    QFETCH(QList<qsizetype>, rows);
+
+    LineStore store;
+    store.append(text);
+    store.setWrap(wrap);
+    QList<qsizetype> counted;
+    qint64 total = 0;
+    for (qint64 n = store.first(); n <= store.last(); ++n) {
+        counted << store.rows(n);
+        total += store.rows(n);
+    }
+    QCOMPARE(counted, rows);
+    QCOMPARE(store.rows(), total);
+    // The count kept up as lines came equals the count made afresh.
+    LineStore wrappedFirst;
+    wrappedFirst.setWrap(wrap);
+    wrappedFirst.append(text);
+    QCOMPARE(wrappedFirst.rows(), total);
+}
+
+void tst_LineStore::oldestLinesGoAtTheBound() {
+    LineStore store;
+    store.setWrap(80);
+    const qint64 extra = 10;
+    for (qint64 n = 0; n < LineStore::scrollbackLines + extra; ++n)
+        store.append(numbered(n));
+    QCOMPARE(store.last() - store.first(), LineStore::scrollbackLines);
+    QCOMPARE(store.first(), extra);
+    QCOMPARE(store.bytes(store.first()), numbered(extra));
+    QCOMPARE(store.bytes(store.last() - 1), numbered(LineStore::scrollbackLines + extra - 1));
+    QCOMPARE(store.rows(), LineStore::scrollbackLines + 1);
+    qint64 characters = 0;
+    for (qint64 n = store.first(); n < store.last(); ++n)
+        characters += store.content(n).size() + 1;
+    QCOMPARE(store.characters(), characters);
+}
+
+// Once full, a store that keeps taking lines holds its memory: the blocks of
+// the oldest lines are reused, not kept.
+void tst_LineStore::memoryFlatAcrossFills() {
+    LineStore store;
+    const QByteArray line = QByteArray(40, 'x') + "\r\n";
+    QList<qint64> heap;
+    for (int fill = 0; fill < 3; ++fill) {
+        for (qint64 n = 0; n < LineStore::scrollbackLines; ++n)
+            store.append(line);
+        heap << heapInUse();
+    }
+    QCOMPARE(store.last() - store.first(), LineStore::scrollbackLines);
+    const qint64 slack = 2 * LineStore::blockSize;
+    QVERIFY2(heap[2] - heap[1] < slack && heap[1] - heap[0] < slack,
+             qPrintable(QStringLiteral("heap after each fill: %1, %2, %3 bytes")
+                            .arg(heap[0])
+                            .arg(heap[1])
+                            .arg(heap[2])));
+}
+
+void tst_LineStore::longLinesKeptWithinTheByteBound() {
+    LineStore store;
+    const qsizetype length = 1024 * 1024;
+    const int lines = int(LineStore::scrollbackBytes / length) + 3;
+    for (int i = 0; i < lines; ++i)
+        store.append(QByteArray(length, char('a' + i % 26)) + "\r\n");
+    QVERIFY(store.size() <= LineStore::scrollbackBytes);
+    QVERIFY(store.last() - store.first() < lines);
+    QCOMPARE(store.content(store.last() - 1), QByteArray(length, char('a' + (lines - 1) % 26)));
+}
+
+void tst_LineStore::lineBeyondTheLongestEndsThere() {
+    LineStore store;
+    store.append(QByteArray(LineStore::longestLine + 10, 'x'));
+    QCOMPARE(store.last() - store.first(), 1);
+    QCOMPARE(store.content(store.first()).size(), LineStore::longestLine);
+    QCOMPARE(store.bytes(store.first()).size(), LineStore::longestLine);
+    QCOMPARE(store.content(store.last()), QByteArray(10, 'x'));
+}
+
+// A line that grows in pieces moves to a larger block as it must, and loses nothing.
+void tst_LineStore::longLineInPiecesStaysWhole() {
+    LineStore store;
+    store.append("before\r\n");
+    QByteArray line(5'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < line.size(); ++i)
+        line[i] = char('a' + (i * 7 + i / 26) % 26);
+    for (qsizetype at = 0; at < line.size(); at += 4096)
+        store.append(QByteArrayView(line).sliced(at, std::min<qsizetype>(4096, line.size() - at)));
+    store.append("\r\nafter\r\n");
+    QCOMPARE(store.last() - store.first(), 3);
+    QCOMPARE(store.content(store.first()), "before");
+    QVERIFY(store.content(store.first() + 1) == line);
+    QCOMPARE(store.content(store.first() + 2), "after");
+}
+
+void tst_LineStore::savedBytesAreTheReceivedOnes() {
+    LineStore store;
+    QByteArray sent;
+    for (int i = 0; i < 256; ++i)
+        sent += char(i);
+    sent += "\r\r\nA\nB\rC";
+    store.append(sent);
+    QByteArray all;
+    QBuffer saved(&all);
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    QVERIFY(store.writeTo(saved));
+    QCOMPARE(all, sent);
+}
+
+void tst_LineStore::eraseTakesBackTheLastByte() {
+    LineStore store;
+    store.setWrap(4);
+    store.append("OK\r\nab\tc");
+    QCOMPARE(store.rows(), 1 + 3);
+    store.eraseLast();
+    QCOMPARE(store.content(store.last()), "ab\t");
+    QCOMPARE(store.rows(), 1 + 2);
+    store.eraseLast();
+    store.eraseLast();
+    store.eraseLast();
+    store.eraseLast();
+    QCOMPARE(store.content(store.last()), "");
+    QCOMPARE(keptBytes(store), Lines{"OK\r\n"});
+    QCOMPARE(store.characters(), 3);
+}
+
+void tst_LineStore::clearEmptiesAndNumberingGoesOn() {
+    LineStore store;
+    store.append("ONE\r\nTWO\r\nTH");
+    const qint64 openBefore = store.last();
+    store.clear();
+    QVERIFY(store.first() > openBefore);
+    QCOMPARE(store.first(), store.last());
+    QCOMPARE(store.content(store.last()), "");
+    QCOMPARE(store.characters(), 0);
+    QCOMPARE(store.droppedCharacters(), 4 + 4 + 2);
+    store.append("AFTER\r\n");
+    QCOMPARE(keptBytes(store), Lines{"AFTER\r\n"});
+}
+
+QTEST_GUILESS_MAIN(tst_LineStore)
+#include "tst_linestore.moc"
