@@ -7,9 +7,14 @@
 #include "app/PictureFitting.h"
 #include "app/Twips.h"
 #include "app/UserMessage.h"
+#include "image/BitmapLoader.h"
+#include "image/CommonDialog.h"
+#include "image/ImageUpload.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
+#include "terminal/ConsoleController.h"
+#include "terminal/ConsoleView.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -129,6 +134,8 @@ void Main::buildMenus() {
     Port->setObjectName(QStringLiteral("Port"));
     Port->setToolTipsVisible(true);
     Detect = makeEntry(QStringLiteral("Detect"), QStringLiteral("Detect"), Port);
+    // The array's first entry stays hidden, since no port is numbered 0;
+    // Load() adds COM1 to COM15 after it.
     COM[0] = makeEntry(QStringLiteral("COM"), QStringLiteral("COM0"), Port);
     COM[0]->setVisible(false);
 }
@@ -201,6 +208,7 @@ void Main::Load() {
 }
 
 void Main::Connect_Click() {
+    // The caption is the connection state: "Connect" while disconnected.
     if (Connect->text() == u"Connect") {
         if (const auto failure = openPort()) {
             showMessage(failure->message());

@@ -1,13 +1,7 @@
 #pragma once
 
-#include "image/BitmapLoader.h"
-#include "image/CommonDialog.h"
-#include "image/ImageUpload.h"
-#include "image/MonoPicture.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
-#include "terminal/ConsoleController.h"
-#include "terminal/ConsoleView.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -19,10 +13,16 @@
 #include <memory>
 #include <optional>
 
+class BitmapLoader;
+class CommonDialog;
+class ConsoleController;
+class ConsoleView;
 class DeviceLister;
+class ImageUpload;
 class PictureFitting;
 class QAction;
 class QGroupBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;

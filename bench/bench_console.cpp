@@ -6,7 +6,7 @@
 #include "support/Figure.h"
 #include "support/PrivateRuntime.h"
 #include "support/Usage.h"
-#include "support/WindowRig.h"
+#include "support/WindowDriver.h"
 
 #include "terminal/ConsoleView.h"
 
@@ -81,14 +81,14 @@ double round(ConsoleView& console, LineSource& lines) {
 int main(int argc, char* argv[]) {
     PrivateRuntime runtime;
     QApplication app(argc, argv);
-    WindowRig smallRig;
-    WindowRig largeRig;
-    if (!smallRig.isExposed() || !largeRig.isExposed()) {
+    WindowDriver smallWindow;
+    WindowDriver largeWindow;
+    if (!smallWindow.waitExposed() || !largeWindow.waitExposed()) {
         std::fprintf(stderr, "bench_console: the windows were not shown\n");
         return 2;
     }
-    ConsoleView& small = smallRig.console();
-    ConsoleView& large = largeRig.console();
+    ConsoleView& small = smallWindow.console();
+    ConsoleView& large = largeWindow.console();
     LineSource lines;
 
     // Memory: lines of 40 characters, on top of what the idle windows hold.

@@ -1,7 +1,7 @@
 // Times one detection run, as the 100 ms timer makes it, on this machine's own
 // devices and on a tree with sixteen ports; fails when a median reaches 1 ms.
 
-#include "FakeSysfsTree.h"
+#include "support/FakeSysfsTree.h"
 
 #include "support/Figure.h"
 

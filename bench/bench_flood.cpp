@@ -11,9 +11,9 @@
 #include "support/LatencyProbe.h"
 #include "support/PrivateRuntime.h"
 #include "support/RunUntil.h"
-#include "support/SimProcess.h"
+#include "support/SimulatedDevice.h"
 #include "support/Usage.h"
-#include "support/WindowRig.h"
+#include "support/WindowDriver.h"
 
 #include "serial/VirtualPortFolder.h"
 
@@ -78,8 +78,8 @@ std::optional<double> ptyRate(const QString& link, std::chrono::seconds time) {
 // The same from a flooding simulator of its own, for 3 s.
 std::optional<double> bareReadRate() {
     const QString name = QStringLiteral("bench-flood-bare");
-    SimProcess bare(name, {QStringLiteral("--flood")});
-    if (!bare.started())
+    SimulatedDevice bare(name);
+    if (!bare.start({QStringLiteral("--flood")}))
         return std::nullopt;
     return ptyRate(virtualPortFolderPath() + QLatin1Char('/') + name, 3s);
 }
@@ -124,16 +124,16 @@ int main(int argc, char* argv[]) {
     if (!bareBefore)
         return fail("cannot read a flooding simulator");
 
-    WindowRig rig;
-    if (!rig.isExposed())
+    WindowDriver window;
+    if (!window.waitExposed())
         return fail("the window was not shown");
-    ConsoleTally tally(rig.console());
+    ConsoleTally tally(window.console());
     const qint64 idleResident = residentBytes();
 
     // The flood's time runs from the simulator's start; a second more covers the connecting.
-    SimProcess sim(simName, {QStringLiteral("--flood"), QStringLiteral("--flood-seconds"),
-                             QString::number(seconds + 1)});
-    if (!sim.started())
+    SimulatedDevice sim(simName);
+    if (!sim.start({QStringLiteral("--flood"), QStringLiteral("--flood-seconds"),
+                    QString::number(seconds + 1)}))
         return fail("the simulator did not start");
     ::kill(sim.pid(), SIGSTOP);
     if (!runUntil([&] { return stopped(sim.pid()); }, 5s))
@@ -142,7 +142,7 @@ int main(int argc, char* argv[]) {
     const auto drained = drainLineEnds(link);
     if (!drained)
         return fail("cannot read the simulated port");
-    if (!rig.connectTo(simName))
+    if (!window.connectTo(link))
         return fail("the window did not connect to the simulated port");
 
     LatencyProbe probe;
@@ -156,7 +156,7 @@ int main(int argc, char* argv[]) {
     const auto cpu = processCpuTime() - cpuBefore;
     probe.stop();
     const qint64 endResident = residentBytes();
-    const auto counts = sim.stop();
+    const auto counts = sim.stop(SIGTERM) ? sim.counts() : std::nullopt;
     if (!counts)
         return fail("the simulator did not end cleanly");
     // The machine's pace drifts: the loop before and after the flood, on average.

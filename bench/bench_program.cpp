@@ -7,7 +7,6 @@
 #include "support/Figure.h"
 #include "support/PrivateRuntime.h"
 #include "support/RunUntil.h"
-#include "support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,11 +8,11 @@
 #include "support/Figure.h"
 #include "support/PrivateRuntime.h"
 #include "support/RunUntil.h"
-#include "support/SimProcess.h"
+#include "support/SimulatedDevice.h"
 #include "support/Usage.h"
-#include "support/WindowRig.h"
+#include "support/WindowDriver.h"
 
-#include "BmpFixture.h"
+#include "support/BmpFixture.h"
 
 #include "terminal/ConsoleView.h"
 
@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -58,37 +59,42 @@ QImage checkerboard() {
 }
 
 // Puts a reply in the console, so that its emptying can be seen.
-bool markConsole(WindowRig& rig) {
-    rig.window()
-        .findChild<QLineEdit*>(QStringLiteral("CommandeTx"))
+bool markConsole(WindowDriver& window) {
+    qobject_cast<QLineEdit*>(window.widget(u"CommandeTx"))
         ->setText(QString::fromLatin1(markLine.chopped(1)));
-    rig.button(QStringLiteral("Send")).click();
-    return runUntil([&] { return rig.console().lines().characters() > 0; }, 5s);
+    window.button(u"Send").click();
+    return runUntil([&] { return window.console().lines().characters() > 0; }, 5s);
 }
 
-// One upload of `picture` to the device named `simName`, which counts what it read.
-std::optional<UploadRun> upload(WindowRig& rig, SimProcess& sim, const QString& simName,
+// Loads the BMP file through IMAGE and the file dialog; true once SEND IMAGE is enabled.
+bool loadPicture(WindowDriver& window, const QString& path) {
+    window.loadPicture(path);
+    return runUntil([&] { return window.button(u"SendImg").isEnabled(); }, 5s);
+}
+
+// One upload of `picture` to the simulated device `sim`, which counts what it read.
+std::optional<UploadRun> upload(WindowDriver& window, SimulatedDevice& sim,
                                 const QString& picture) {
-    if (!rig.connectTo(simName) || !rig.loadPicture(picture) || !markConsole(rig))
+    if (!window.connectTo(sim.linkPath()) || !loadPicture(window, picture) || !markConsole(window))
         return std::nullopt;
     QElapsedTimer clock;
     qint64 emptiedNs = -1;
-    const ConsoleView& console = rig.console();
+    const ConsoleView& console = window.console();
     const auto watch = QObject::connect(&console, &ConsoleView::refreshed, [&] {
         if (emptiedNs < 0 && console.lines().characters() == 0)
             emptiedNs = clock.nsecsElapsed();
     });
-    QPushButton& sendImg = rig.button(QStringLiteral("SendImg"));
+    QPushButton& sendImg = window.button(u"SendImg");
     const auto cpuBefore = processCpuTime();
     clock.start();
     sendImg.click();
     const bool ended = runUntil([&] { return !sendImg.isEnabled(); }, 60s, 1ms);
     const double endedSeconds = double(clock.nsecsElapsed()) / 1e9;
-    rig.button(QStringLiteral("ClearConsole")).click();
+    window.button(u"ClearConsole").click();
     const bool emptied = ended && runUntil([&] { return emptiedNs >= 0; }, 60s);
     const auto cpu = processCpuTime() - cpuBefore;
     QObject::disconnect(watch);
-    const auto counts = sim.stop();
+    const auto counts = sim.stop(SIGTERM) ? sim.counts() : std::nullopt;
     if (!emptied || !counts)
         return std::nullopt;
     return UploadRun{double(emptiedNs) / 1e9, endedSeconds, cpu.count(), counts->pixelsSet,
@@ -121,14 +127,14 @@ int main(int argc, char* argv[]) {
     writeFile(half, bmpFile(checkerboard()));
     constexpr qint64 allPixels = 128 * 64;
 
-    WindowRig rig;
-    if (!rig.isExposed())
+    WindowDriver window;
+    if (!window.waitExposed())
         return fail("the window was not shown");
 
     {
-        const QString name = QStringLiteral("bench-paced");
-        SimProcess sim(name, {QStringLiteral("--line-rate")});
-        const auto run = sim.started() ? upload(rig, sim, name, black) : std::nullopt;
+        SimulatedDevice sim(QStringLiteral("bench-paced"));
+        const auto run =
+            sim.start({QStringLiteral("--line-rate")}) ? upload(window, sim, black) : std::nullopt;
         if (!run)
             return fail("the paced upload did not complete");
         // Everything the device read after the click went over the wire: the picture and the
@@ -152,9 +158,8 @@ int main(int argc, char* argv[]) {
     for (const auto& [what, picture, pixels] :
          {std::tuple{QStringLiteral("upload unpaced, all dark"), black, allPixels},
           std::tuple{QStringLiteral("upload unpaced, half dark"), half, allPixels / 2}}) {
-        const QString name = QStringLiteral("bench-unpaced-%1").arg(pixels);
-        SimProcess sim(name, {});
-        const auto run = sim.started() ? upload(rig, sim, name, picture) : std::nullopt;
+        SimulatedDevice sim(QStringLiteral("bench-unpaced-%1").arg(pixels));
+        const auto run = sim.start() ? upload(window, sim, picture) : std::nullopt;
         if (!run)
             return fail("an unpaced upload did not complete");
         report(what + QStringLiteral(": window CPU time"), run->cpuSeconds, QStringLiteral("s"),

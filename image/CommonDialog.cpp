@@ -48,7 +48,7 @@ void CommonDialog::configure(QFileDialog::AcceptMode mode) {
 
 void CommonDialog::onFinished(int result) {
     // The name box's list of completions outlives the dialog when Enter is pressed
-    // while it shows, and would swallow the window's next click.
+    // while it shows, and would take the window's next click for itself.
     for (QCompleter* completer : m_dialog->findChildren<QCompleter*>())
         completer->popup()->hide();
     const QStringList chosen = m_dialog->selectedFiles();

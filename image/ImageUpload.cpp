@@ -69,7 +69,7 @@ void ImageUpload::handOver(qint64 gone) {
 
 // The driver's queue says what is still waiting; no byte leaves faster than the
 // line carries it, which also covers what the queue does not count. The line
-// carries only what it has been given: a pause earns it nothing.
+// carries only what it has been given: time it stood idle is not carried over.
 qint64 ImageUpload::bytesGone() {
     const qint64 now = m_clock.nsecsElapsed();
     m_carried = std::min(double(m_handedOver),

@@ -4,6 +4,10 @@
 #include <QByteArrayView>
 #include <QPoint>
 
+// The device's side of the protocol, written apart from terminal/Protocol on
+// purpose: the simulator then checks the terminal against the protocol, not
+// against the terminal's own constants.
+//
 // One command line the device has received, without its CR, and what it asks for.
 struct DeviceCommand {
     enum class Kind : quint8 {

@@ -5,8 +5,8 @@
 #include <chrono>
 
 // Paces reading to the speed of a real serial line: a byte may be taken only
-// once the line could have carried it. Idle time earns at most a small burst,
-// so that a pause does not let the next bytes through faster than the wire.
+// once the line could have carried it. After idle time at most a small burst is
+// taken at once, so that a pause does not let the next bytes through faster than the wire.
 class LineRatePacer final {
 public:
     // 115200 baud, 8N1: ten bit times per byte.

@@ -9,7 +9,7 @@
 // unless something else has taken its name meanwhile; so does its owner file.
 class PortLink final {
 public:
-    // The link, or null with the reason in `error`. While a run lives it holds
+    // The link, or null with the reason in `error`. While the run goes on it holds
     // a lock on a hidden owner file beside the link, which also records where its
     // link points. A link of that name whose run has ended (it points nowhere,
     // or where the ended run's owner file says) is replaced; a simulator running

@@ -32,17 +32,15 @@ void ConsoleController::Send_Click() {
 void ConsoleController::ClearConsole_Click() { SendData(m_portCom, clearRequest()); }
 
 void ConsoleController::PortCom_OnComm() {
-    // Only a receive (2) is handled. Send done (1), line changes and ring
-    // (3 to 6), end-of-file (7) and line errors (1001 to 1011) only let the
-    // window go on with its pending events, which it does once this returns;
-    // any other code means nothing.
+    // PortCom raises Send and Receive only; Send needs nothing here.
     if (m_portCom.CommEvent() != PortCom::Receive)
         return;
     // A held piece goes when the quiet timer says so. A read that comes while a
     // piece is held, its timer not yet handled, came late only because the
     // window was busy: the line was not quiet, and what is read now is its rest.
-    // The quiet time starts again after the read, which itself can take long on
-    // a worn heap.
+    // The quiet time starts again after the read, since after a long flood the
+    // read itself can take longer than the quiet time (up to 200 ms for 4 KB in
+    // the soak).
     const QByteArray read = m_portCom.Input();
     if (m_gatherer.holding())
         m_gatherer.restartQuiet();

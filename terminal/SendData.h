@@ -4,6 +4,6 @@
 
 #include <QByteArrayView>
 
-// The one road out: writes each byte of Data to the port as its own Output
-// write, in order. Adds nothing (callers bring the CR) and checks nothing.
+// The only way bytes go to the port: writes each byte of Data as its own
+// Output write, in order. Adds nothing (callers bring the CR) and checks nothing.
 void SendData(PortCom& port, QByteArrayView Data);

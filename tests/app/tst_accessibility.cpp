@@ -1,8 +1,8 @@
-#include "WindowDriver.h"
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "support/WindowDriver.h"
 
 #include <QJsonArray>
 #include <QLineEdit>

@@ -1,44 +1,29 @@
-#include "app/Main.h"
-#include "image/BmpFixture.h"
-#include "image/PictureFit.h"
-#include "serial/SysfsDeviceLister.h"
+#include "support/BmpFixture.h"
 #include "support/PrivateRuntime.h"
+#include "support/SimulatedDevice.h"
+#include "support/WindowDriver.h"
+
+#include "image/PictureFit.h"
+#include "terminal/ConsoleView.h"
 
 #include <QComboBox>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
 
 // The window against the real simulated device, found as a user finds it:
 // through the Port menu, by the machine's own port scan.
 class tst_EndToEnd final : public QObject {
     Q_OBJECT
     PrivateRuntime m_runtime;
-    QProcess m_simulator;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<SimulatedDevice> m_simulator;
+    std::unique_ptr<WindowDriver> m_driver;
 
-    template <typename T = QWidget> T* widget(const char* name) {
-        return m_main->findChild<T*>(QLatin1StringView(name));
-    }
-    QAction* action(const char* name) {
-        return m_main->findChild<QAction*>(QLatin1StringView(name));
-    }
-    ConsoleView* console() { return widget<ConsoleView>("Console"); }
     QString displayPng() const { return m_runtime.filePath(QStringLiteral("display.png")); }
-
-    QAction* simulatedEntry() {
-        for (QAction* entry : m_main->findChild<QMenu*>(QStringLiteral("Port"))->actions())
-            if (entry->isVisible() && entry->toolTip().contains(u"simulated"))
-                return entry;
-        return nullptr;
-    }
 
     // What the display shows now, a set pixel black.
     QImage display() const {
@@ -46,68 +31,56 @@ class tst_EndToEnd final : public QObject {
     }
 
     void sendImage() {
-        widget<QPushButton>("SendImg")->click();
-        QVERIFY(widget<QProgressBar>("UploadProgress")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!widget("SendImg")->isEnabled(), 30000);
-        QVERIFY(!widget<QProgressBar>("UploadProgress")->isVisible());
-    }
-
-    void chooseFile(const QString& path) {
-        widget<QPushButton>("LoadImage")->click();
-        auto* dialog = m_main->findChild<QFileDialog*>(QStringLiteral("CommonDialog"));
-        QVERIFY(dialog && dialog->isVisible());
-        dialog->selectFile(path);
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        m_driver->click(u"SendImg");
+        QVERIFY(m_driver->widget(u"UploadProgress")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_driver->widget(u"SendImg")->isEnabled(), 30000);
+        QVERIFY(!m_driver->widget(u"UploadProgress")->isVisible());
     }
 
 private slots:
     void initTestCase() {
         QVERIFY(m_runtime.isValid());
-        m_simulator.start(QStringLiteral(GLCDTERM_SIM_PATH),
-                          {QStringLiteral("--headless"), QStringLiteral("--name"),
-                           QStringLiteral("endtoend"), QStringLiteral("--png"), displayPng()});
-        QVERIFY(m_simulator.waitForReadyRead(5000));
+        m_simulator = std::make_unique<SimulatedDevice>(QStringLiteral("endtoend"), displayPng());
+        QVERIFY(m_simulator->start());
 
-        m_main = std::make_unique<Main>(std::make_unique<SysfsDeviceLister>());
-        m_main->show();
-        QTRY_VERIFY(simulatedEntry());
-        simulatedEntry()->trigger();
-        action("Connect")->trigger();
-        QCOMPARE(action("Connect")->text(), "Disconnect");
+        m_driver = std::make_unique<WindowDriver>();
+        QTRY_VERIFY(m_driver->entryFor(m_simulator->linkPath()) != 0);
+        m_driver->choose(m_driver->entryFor(m_simulator->linkPath()));
+        m_driver->clickConnect();
+        QCOMPARE(m_driver->action(u"Connect")->text(), "Disconnect");
     }
     void cleanupTestCase() {
-        m_main.reset();
-        m_simulator.terminate();
-        QVERIFY(m_simulator.waitForFinished(5000));
+        m_driver.reset();
+        QVERIFY(m_simulator->stop(SIGTERM));
     }
 
     void commandLineGetsTheDevicesReply() {
-        widget<QLineEdit>("CommandeTx")->setText(QStringLiteral("hello"));
-        widget<QPushButton>("Send")->click();
-        QTRY_VERIFY(!console()->receivedLines().isEmpty());
-        QCOMPARE(console()->receivedLines().last(), QByteArray("? hello"));
+        m_driver->typeLine(QStringLiteral("hello"));
+        QTRY_VERIFY(!m_driver->console().receivedLines().isEmpty());
+        QCOMPARE(m_driver->console().receivedLines().last(), QByteArray("? hello"));
     }
 
     // Enter in the console clicks SEND, the default button, while it can be
     // clicked; what was typed into the console stays in front of the reply.
     void enterInTheConsoleSendsTheEntry() {
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-        console()->setFocus();
-        QTest::keyClicks(console(), QStringLiteral("ab"));
-        widget<QLineEdit>("CommandeTx")->setText(QStringLiteral("enter"));
-        QTest::keyClick(console(), Qt::Key_Return);
-        QTRY_COMPARE(console()->receivedLines().last(), QByteArray("ab? enter"));
-        QCOMPARE(widget<QLineEdit>("CommandeTx")->text(), QString());
-        QVERIFY(console()->hasFocus());
+        m_driver->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
+        ConsoleView& console = m_driver->console();
+        auto* entry = qobject_cast<QLineEdit*>(m_driver->widget(u"CommandeTx"));
+        console.setFocus();
+        QTest::keyClicks(&console, QStringLiteral("ab"));
+        entry->setText(QStringLiteral("enter"));
+        QTest::keyClick(&console, Qt::Key_Return);
+        QTRY_COMPARE(console.receivedLines().last(), QByteArray("ab? enter"));
+        QCOMPARE(entry->text(), QString());
+        QVERIFY(console.hasFocus());
     }
 
     void clearConsoleEmptiesItThroughTheDevice() {
-        QTRY_VERIFY(!console()->shownText().isEmpty());
-        widget<QPushButton>("ClearConsole")->click();
-        QTRY_VERIFY(console()->shownText().isEmpty());
-        QCOMPARE(console()->lines().characters(), 0);
+        QTRY_VERIFY(!m_driver->console().shownText().isEmpty());
+        m_driver->click(u"ClearConsole");
+        QTRY_VERIFY(m_driver->console().shownText().isEmpty());
+        QCOMPARE(m_driver->console().lines().characters(), 0);
     }
 
     void uploadedPictureComesBackPixelForPixel() {
@@ -123,8 +96,8 @@ private slots:
         }
         const QString bmp = m_runtime.filePath(QStringLiteral("picture.bmp"));
         writeFile(bmp, bmpFile(picture));
-        chooseFile(bmp);
-        QTRY_VERIFY(widget("SendImg")->isEnabled());
+        m_driver->loadPicture(bmp);
+        QTRY_VERIFY(m_driver->widget(u"SendImg")->isEnabled());
 
         sendImage();
 
@@ -141,17 +114,18 @@ private slots:
         QMimeData drag;
         drag.setUrls({QUrl::fromLocalFile(photo)});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_main.get(), &enter);
+        QApplication::sendEvent(&m_driver->window(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_main.get(), &drop);
+        QApplication::sendEvent(&m_driver->window(), &drop);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = m_main->findChild<QDialog*>(QStringLiteral("PictureFitDialog"))));
+        QTRY_VERIFY(
+            (dialog = m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog"))));
         auto* dithering = dialog->findChild<QComboBox*>(QStringLiteral("Dithering"));
         dithering->setCurrentIndex(dithering->findData(int(Dithering::Atkinson)));
         dialog->findChild<QPushButton*>(QStringLiteral("Use"))->click();
-        QTRY_VERIFY(!m_main->findChild<QDialog*>(QStringLiteral("PictureFitDialog")));
-        QVERIFY(widget("SendImg")->isEnabled());
+        QTRY_VERIFY(!m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog")));
+        QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
 
         sendImage();
         FitOptions options;

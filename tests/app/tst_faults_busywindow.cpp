@@ -1,6 +1,8 @@
-#include "WindowDriver.h"
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "support/WindowDriver.h"
+
+#include "terminal/ConsoleView.h"
 
 #include <QtTest>
 

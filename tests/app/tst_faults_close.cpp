@@ -1,9 +1,11 @@
-#include "SimulatedDevice.h"
-#include "WindowDriver.h"
-#include "image/BmpFixture.h"
+#include "support/BmpFixture.h"
+#include "support/OpenDescriptors.h"
 #include "support/PrivateRuntime.h"
+#include "support/SimulatedDevice.h"
+#include "support/WindowDriver.h"
 
 #include "serial/SysfsDeviceLister.h"
+#include "terminal/ConsoleView.h"
 
 #include <QApplication>
 #include <QProgressBar>

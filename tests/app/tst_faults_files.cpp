@@ -1,7 +1,10 @@
-#include "WindowDriver.h"
-#include "image/BmpFixture.h"
+#include "support/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
+#include "support/FileDialogInput.h"
+#include "support/OpenDescriptors.h"
 #include "support/Pty.h"
+#include "support/WindowDriver.h"
+
 #include "terminal/ConsoleView.h"
 
 #include <QBuffer>
@@ -289,9 +292,8 @@ private slots:
         QTest::keyClick(&m_driver->console(), Qt::Key_S, Qt::ControlModifier);
         auto* dialog = m_driver->console().findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
         QVERIFY(dialog && dialog->isVisible());
-        dialog->selectFile(path);
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        typeFileName(*dialog, path);
+        pressOpen(*dialog);
         QTRY_VERIFY(m_driver->message());
         const QString text = m_driver->message()->text();
         QVERIFY2(text.startsWith(path + QStringLiteral(": the console could not be saved (")),

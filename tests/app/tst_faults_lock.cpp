@@ -1,7 +1,8 @@
-#include "PortHolder.h"
-#include "WindowDriver.h"
 #include "support/FakeDeviceLister.h"
+#include "support/OpenDescriptors.h"
+#include "support/PortHolder.h"
 #include "support/Pty.h"
+#include "support/WindowDriver.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,13 +1,15 @@
-#include "DisplayCheck.h"
-#include "SimulatedDevice.h"
-#include "WindowDriver.h"
-#include "image/BmpFixture.h"
+#include "support/BmpFixture.h"
+#include "support/DisplayCheck.h"
 #include "support/FakeDeviceLister.h"
+#include "support/OpenDescriptors.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
+#include "support/SimulatedDevice.h"
+#include "support/WindowDriver.h"
 
 #include "serial/SysfsDeviceLister.h"
 #include "serial/VirtualPortFolder.h"
+#include "terminal/ConsoleView.h"
 
 #include <QProgressBar>
 #include <QtTest>
@@ -38,13 +40,6 @@ class tst_FaultsPort final : public QObject {
     std::unique_ptr<PrivateRuntime> m_runtime;
 
     [[nodiscard]] QString file(const QString& name) const { return m_runtime->filePath(name); }
-
-    static void verifyDisconnected(const WindowDriver& driver) {
-        QVERIFY(!driver.connected());
-        QVERIFY(!driver.port().PortOpen());
-        QVERIFY(!driver.widget(u"CommandeTx")->isEnabled());
-        QVERIFY(!driver.widget(u"Frame")->isEnabled());
-    }
 
     // The message names the port and says why; OK puts it away.
     static void verifyMessage(WindowDriver& driver, int port, QStringView reason) {

@@ -1,7 +1,7 @@
-#include "WindowDriver.h"
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
+#include "support/WindowDriver.h"
 
 #include <QComboBox>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
-#include "app/Main.h"
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,13 +12,10 @@
 class tst_Keyboard final : public QObject {
     Q_OBJECT
     std::unique_ptr<Pty> m_device;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<WindowDriver> m_driver;
 
-    QAction* action(const char* name) {
-        return m_main->findChild<QAction*>(QLatin1StringView(name));
-    }
-    QLineEdit* entry() { return m_main->findChild<QLineEdit*>(QStringLiteral("CommandeTx")); }
-    QWidget* console() { return m_main->findChild<QWidget*>(QStringLiteral("Console")); }
+    QLineEdit* entry() { return qobject_cast<QLineEdit*>(m_driver->widget(u"CommandeTx")); }
+    QWidget* console() { return m_driver->widget(u"Console"); }
     // Keys typed where the keyboard is, as the user types them.
     static void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
     static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
@@ -28,35 +25,34 @@ private slots:
         m_device = std::make_unique<Pty>();
         auto devices = std::make_unique<FakeDeviceLister>();
         devices->devices = {SerialDevice{m_device->slavePath(), {}, false}};
-        m_main = std::make_unique<Main>(std::move(devices));
-        m_main->show();
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-        action("Detect")->trigger();
-        action("COM1")->trigger();
+        m_driver = std::make_unique<WindowDriver>(std::move(devices));
+        m_driver->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
+        m_driver->detect();
+        m_driver->choose(1);
     }
     void cleanup() {
-        m_main.reset();
+        m_driver.reset();
         m_device.reset();
     }
 
     void keysGoToTheEntryWhileConnected() {
         QCOMPARE(QApplication::focusWidget(), console());
-        action("Connect")->trigger();
+        m_driver->clickConnect();
         QCOMPARE(QApplication::focusWidget(), entry());
         type(QStringLiteral("hello"));
         press(Qt::Key_Return);
         QTRY_COMPARE(m_device->received(), QByteArray("hello\r"));
         QVERIFY(entry()->text().isEmpty());
 
-        action("Connect")->trigger();
+        m_driver->clickConnect();
         QCOMPARE(QApplication::focusWidget(), console());
-        action("Connect")->trigger();
+        m_driver->clickConnect();
         QCOMPARE(QApplication::focusWidget(), entry());
     }
 
     void upAndDownWalkTheLinesSent() {
-        action("Connect")->trigger();
+        m_driver->clickConnect();
         for (const char* line : {"first", "second", "second", "third"}) {
             type(QLatin1StringView(line));
             press(Qt::Key_Return);

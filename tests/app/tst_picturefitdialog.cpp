@@ -1,7 +1,8 @@
 #include "app/PictureFitDialog.h"
 
-#include "image/BmpFixture.h"
-#include "image/LoaderRig.h"
+#include "support/BmpFixture.h"
+#include "support/FileDialogInput.h"
+#include "support/LoaderRig.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -72,8 +73,7 @@ class tst_PictureFitDialog final : public QObject {
     void saveAs(const QString& fileName) {
         click("SaveBmp");
         QVERIFY(saveDialog().isVisible());
-        saveDialog().selectFile(fileName);
-        static_cast<QDialog&>(saveDialog()).done(QDialog::Accepted);
+        handBack(saveDialog(), fileName);
     }
     [[nodiscard]] QMessageBox* shown(const char* name) const {
         auto* box = m_dialog->findChild<QMessageBox*>(QLatin1StringView(name));

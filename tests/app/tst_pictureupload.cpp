@@ -1,6 +1,6 @@
-#include "WindowDriver.h"
-#include "image/BmpFixture.h"
+#include "support/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
+#include "support/WindowDriver.h"
 
 #include "sim/LineRatePacer.h"
 #include "sim/PtyEndpoint.h"

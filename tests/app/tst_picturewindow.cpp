@@ -1,7 +1,9 @@
-#include "WindowDriver.h"
+#include "support/FakeDeviceLister.h"
+#include "support/FileDialogInput.h"
+#include "support/WindowDriver.h"
 
 #include "image/PictureFit.h"
-#include "support/FakeDeviceLister.h"
+#include "terminal/ConsoleView.h"
 
 #include <QDropEvent>
 #include <QLabel>
@@ -99,8 +101,7 @@ private slots:
     // "Use" leaves the window as a load through IMAGE does.
     void useMakesTheFittedPictureTheLoadedOne() {
         m_driver->action(u"FitPicture")->trigger();
-        chooser()->selectFile(path("logo.png"));
-        static_cast<QDialog*>(chooser())->done(QDialog::Accepted);
+        handBack(*chooser(), path("logo.png"));
         QTRY_VERIFY(fitDialog());
         QCOMPARE(fitDialog()->windowModality(), Qt::WindowModal);
         QVERIFY(!sendImageEnabled());

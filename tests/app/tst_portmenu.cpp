@@ -1,6 +1,6 @@
-#include "app/Main.h"
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "support/WindowDriver.h"
 
 #include <QAccessible>
 #include <QMenu>
@@ -12,16 +12,12 @@
 class tst_PortMenu final : public QObject {
     Q_OBJECT
     FakeDeviceLister* m_devices = nullptr;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<WindowDriver> m_driver;
 
-    QAction* entry(int port) {
-        return m_main->findChild<QAction*>(QStringLiteral("COM%1").arg(port));
+    QAction* entry(int port) { return m_driver->action(QStringLiteral("COM%1").arg(port)); }
+    QTimer* timer() {
+        return m_driver->window().findChild<QTimer*>(QStringLiteral("TimerCheckCom"));
     }
-    QAction* action(const char* name) {
-        return m_main->findChild<QAction*>(QLatin1StringView(name));
-    }
-    PortCom* port() { return m_main->findChild<PortCom*>(QStringLiteral("PortCom")); }
-    QTimer* timer() { return m_main->findChild<QTimer*>(QStringLiteral("TimerCheckCom")); }
     QList<int> visibleEntries() {
         QList<int> visible;
         for (int i = 0; i <= 15; ++i)
@@ -54,9 +50,9 @@ private slots:
     void init() {
         auto devices = std::make_unique<FakeDeviceLister>();
         m_devices = devices.get();
-        m_main = std::make_unique<Main>(std::move(devices));
+        m_driver = std::make_unique<WindowDriver>(std::move(devices));
     }
-    void cleanup() { m_main.reset(); }
+    void cleanup() { m_driver.reset(); }
 
     void detectionShowsPresentPorts_data() {
         QTest::addColumn<int>("seen");
@@ -86,11 +82,11 @@ private slots:
         QFETCH(QStringList, listCom);
         QFETCH(QList<int>, visible);
         m_devices->devices = ttyUsb(seen);
-        action("Detect")->trigger();
+        m_driver->detect();
         for (int index : removed)
             m_devices->devices.removeAt(index);
-        action("Detect")->trigger();
-        QCOMPARE(m_main->ListCom, listCom);
+        m_driver->detect();
+        QCOMPARE(m_driver->window().ListCom, listCom);
         QCOMPARE(visibleEntries(), visible);
     }
 
@@ -105,11 +101,11 @@ private slots:
 
     void removedPortStaysVisibleAndChecked() {
         m_devices->devices = ttyUsb(3);
-        action("Detect")->trigger();
+        m_driver->detect();
         entry(3)->trigger();
         m_devices->devices = ttyUsb(2);
-        action("Detect")->trigger();
-        QCOMPARE(m_main->ListCom, QStringList({"1", "2"}));
+        m_driver->detect();
+        QCOMPARE(m_driver->window().ListCom, QStringList({"1", "2"}));
         QVERIFY(entry(3)->isVisible());
         QCOMPARE(checkedEntries(), QList<int>{3});
     }
@@ -122,41 +118,41 @@ private slots:
 
     void entriesSayWhichDeviceTheyOpen() {
         m_devices->devices = ttyUsb(15);
-        action("Detect")->trigger();
+        m_driver->detect();
         QCOMPARE(entry(4)->toolTip(), "/dev/ttyUSB3: test device at /dev/ttyUSB3");
         QCOMPARE(description(entry(4)), entry(4)->toolTip());
         QCOMPARE(QAccessible::queryAccessibleInterface(entry(4))->text(QAccessible::Name), "COM4");
 
         // Gone, the entry stays and says so.
         m_devices->devices.removeAt(3);
-        action("Detect")->trigger();
+        m_driver->detect();
         QVERIFY(entry(4)->isVisible());
         QCOMPARE(entry(4)->toolTip(), "/dev/ttyUSB3: not present");
         QCOMPARE(description(entry(4)), entry(4)->toolTip());
 
         // Every other number taken, a newcomer takes its number, and the entry shows it.
         m_devices->devices.append(SerialDevice{QStringLiteral("/dev/ttyACM0"), {}, false});
-        action("Detect")->trigger();
-        QCOMPARE(m_main->ListCom.size(), 15);
+        m_driver->detect();
+        QCOMPARE(m_driver->window().ListCom.size(), 15);
         QCOMPARE(entry(4)->toolTip(), "/dev/ttyACM0: test device at /dev/ttyACM0");
         QCOMPARE(description(entry(4)), entry(4)->toolTip());
         entry(4)->trigger();
-        QCOMPARE(port()->CommPort(), 4);
+        QCOMPARE(m_driver->port().CommPort(), 4);
     }
 
     void openingTheMenuTellsOfAGoneDeviceAfterTheChoice() {
         m_devices->devices = ttyUsb(2);
-        action("Detect")->trigger();
+        m_driver->detect();
         entry(2)->trigger();
         m_devices->devices = {SerialDevice{QStringLiteral("/dev/ttyUSB0"), {}, false},
                               SerialDevice{QStringLiteral("/dev/ttyACM0"), {}, false}};
-        auto* menu = m_main->findChild<QMenu*>(QStringLiteral("Port"));
+        auto* menu = m_driver->window().findChild<QMenu*>(QStringLiteral("Port"));
         menu->popup(QPoint(0, 0));
         QCOMPARE(entry(2)->toolTip(), "/dev/ttyUSB1: not present");
         QCOMPARE(description(entry(2)), entry(2)->toolTip());
         // Only Detect shows new entries once a port is chosen.
         QCOMPARE(visibleEntries(), (QList<int>{1, 2}));
-        QCOMPARE(m_main->ListCom, (QStringList{"1", "2"}));
+        QCOMPARE(m_driver->window().ListCom, (QStringList{"1", "2"}));
         menu->hide();
     }
 
@@ -169,19 +165,19 @@ private slots:
         m_devices->devices = ttyUsb(2);
         QTest::qWait(250);
         QVERIFY(!entry(2)->isVisible());
-        action("Detect")->trigger();
+        m_driver->detect();
         QVERIFY(entry(2)->isVisible());
     }
 
     void choosingMovesTheCheckMarkAndThePort() {
         m_devices->devices = ttyUsb(5);
-        action("Detect")->trigger();
+        m_driver->detect();
         entry(3)->trigger();
         QCOMPARE(checkedEntries(), QList<int>{3});
-        QCOMPARE(port()->CommPort(), 3);
+        QCOMPARE(m_driver->port().CommPort(), 3);
         entry(5)->trigger();
         QCOMPARE(checkedEntries(), QList<int>{5});
-        QCOMPARE(port()->CommPort(), 5);
+        QCOMPARE(m_driver->port().CommPort(), 5);
         entry(5)->trigger();
         QCOMPARE(checkedEntries(), QList<int>{5});
     }
@@ -191,29 +187,29 @@ private slots:
         Pty second;
         m_devices->devices = {SerialDevice{first.slavePath(), {}, false},
                               SerialDevice{second.slavePath(), {}, false}};
-        action("Detect")->trigger();
+        m_driver->detect();
         QVERIFY(entryFor(first.slavePath()) && entryFor(second.slavePath()));
         entryFor(first.slavePath())->trigger();
-        action("Connect")->trigger();
-        QCOMPARE(port()->devicePath(), first.slavePath());
+        m_driver->clickConnect();
+        QCOMPARE(m_driver->port().devicePath(), first.slavePath());
         entryFor(second.slavePath())->trigger();
-        QVERIFY(port()->PortOpen());
-        QCOMPARE(port()->devicePath(), second.slavePath());
-        QCOMPARE(action("Connect")->text(), "Disconnect");
+        QVERIFY(m_driver->port().PortOpen());
+        QCOMPARE(m_driver->port().devicePath(), second.slavePath());
+        QCOMPARE(m_driver->action(u"Connect")->text(), "Disconnect");
     }
 
     void choosingAVanishedPortWhileConnectedDisconnects() {
         Pty first;
         m_devices->devices = {SerialDevice{first.slavePath(), {}, false},
                               SerialDevice{QStringLiteral("/dev/glcdterm-gone"), {}, false}};
-        action("Detect")->trigger();
+        m_driver->detect();
         entryFor(first.slavePath())->trigger();
-        action("Connect")->trigger();
+        m_driver->clickConnect();
         QAction* gone = entryFor(QStringLiteral("/dev/glcdterm-gone"));
         gone->trigger();
-        QVERIFY(!port()->PortOpen());
-        QCOMPARE(action("Connect")->text(), "Connect");
-        auto* message = m_main->findChild<QMessageBox*>(QStringLiteral("Message"));
+        QVERIFY(!m_driver->port().PortOpen());
+        QCOMPARE(m_driver->action(u"Connect")->text(), "Connect");
+        auto* message = m_driver->window().findChild<QMessageBox*>(QStringLiteral("Message"));
         QVERIFY(message && message->text().contains(gone->text()));
     }
 };

@@ -1,5 +1,6 @@
-#include "app/Main.h"
 #include "support/FakeDeviceLister.h"
+#include "support/WindowDriver.h"
+
 #include "terminal/ConsoleView.h"
 
 #include <QGroupBox>
@@ -14,18 +15,14 @@
 // The window as it opens: every control in its place and start state.
 class tst_Startup final : public QObject {
     Q_OBJECT
-    std::unique_ptr<Main> m_main;
-
-    QWidget* widget(const QString& name) { return m_main->findChild<QWidget*>(name); }
-    QAction* action(const QString& name) { return m_main->findChild<QAction*>(name); }
+    std::unique_ptr<WindowDriver> m_driver;
 
 private slots:
     void init() {
-        m_main = std::make_unique<Main>(std::make_unique<FakeDeviceLister>());
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
+        QVERIFY(m_driver->waitExposed());
     }
-    void cleanup() { m_main.reset(); }
+    void cleanup() { m_driver.reset(); }
 
     void controls_data() {
         QTest::addColumn<QString>("name");
@@ -58,7 +55,7 @@ private slots:
         QFETCH(QRect, place);
         QFETCH(bool, enabled);
         QFETCH(QString, accessibleName);
-        QWidget* control = widget(name);
+        QWidget* control = m_driver->widget(name);
         QVERIFY2(control, qPrintable(name));
         QCOMPARE(control->geometry(), place);
         QVERIFY(control->isVisible());
@@ -72,16 +69,16 @@ private slots:
 
     void buttonsAreUnusableUntilConnected() {
         for (const char* name : {"Send", "ClearConsole", "LoadImage", "SendImg"})
-            QVERIFY2(!widget(QLatin1StringView(name))->isEnabled(), name);
-        QVERIFY(qobject_cast<QPushButton*>(widget(QStringLiteral("Send")))->isDefault());
-        QVERIFY(widget(QStringLiteral("Console"))->hasFocus());
+            QVERIFY2(!m_driver->widget(QString(QLatin1StringView(name)))->isEnabled(), name);
+        QVERIFY(qobject_cast<QPushButton*>(m_driver->widget(QStringLiteral("Send")))->isDefault());
+        QVERIFY(m_driver->widget(QStringLiteral("Console"))->hasFocus());
     }
 
     void windowIsFixedWithABlankTitle() {
-        QVERIFY(m_main->windowTitle().trimmed().isEmpty());
-        QCOMPARE(m_main->centralWidget()->size(), QSize(584, 321));
-        QCOMPARE(m_main->minimumSize(), m_main->maximumSize());
-        const Qt::WindowFlags flags = m_main->windowFlags();
+        QVERIFY(m_driver->window().windowTitle().trimmed().isEmpty());
+        QCOMPARE(m_driver->window().centralWidget()->size(), QSize(584, 321));
+        QCOMPARE(m_driver->window().minimumSize(), m_driver->window().maximumSize());
+        const Qt::WindowFlags flags = m_driver->window().windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     }
@@ -89,9 +86,9 @@ private slots:
     // While SEND cannot be clicked, Enter in the console breaks the line; Tab
     // leaves it for the next control and types nothing.
     void consoleKeysWhileDisconnected() {
-        m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-        auto* console = m_main->findChild<ConsoleView*>(QStringLiteral("Console"));
+        m_driver->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
+        ConsoleView* console = &m_driver->console();
         console->setFocus();
         QTest::keyClicks(console, QStringLiteral("ab"));
         QTest::keyClick(console, Qt::Key_Return);
@@ -105,17 +102,17 @@ private slots:
         const QStringList expected{"CommandeTx", "Console",  "ClearConsole", "Send",
                                    "LoadImage",  "Picture1", "SendImg"};
         QStringList seen;
-        QWidget* w = widget(expected.first());
+        QWidget* w = m_driver->widget(expected.first());
         do {
             if (expected.contains(w->objectName()))
                 seen << w->objectName();
             w = w->nextInFocusChain();
-        } while (w != widget(expected.first()));
+        } while (w != m_driver->widget(expected.first()));
         QCOMPARE(seen, expected);
     }
 
     void menus() {
-        const QList<QAction*> bar = m_main->menuBar()->actions();
+        const QList<QAction*> bar = m_driver->window().menuBar()->actions();
         QCOMPARE(bar.size(), 2);
         QCOMPARE(bar[0]->text(), "Menu");
         QCOMPARE(bar[1]->text(), "Port");
@@ -138,14 +135,14 @@ private slots:
     }
 
     void detectionTimerRuns() {
-        auto* timer = m_main->findChild<QTimer*>(QStringLiteral("TimerCheckCom"));
+        auto* timer = m_driver->window().findChild<QTimer*>(QStringLiteral("TimerCheckCom"));
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 100);
     }
 
     void enterDoesNothingWhileDisconnected() {
-        QSignalSpy clicks(widget(QStringLiteral("Send")), SIGNAL(clicked()));
-        QTest::keyClick(m_main.get(), Qt::Key_Return);
+        QSignalSpy clicks(m_driver->widget(QStringLiteral("Send")), SIGNAL(clicked()));
+        QTest::keyClick(&m_driver->window(), Qt::Key_Return);
         QCOMPARE(clicks.count(), 0);
     }
 };

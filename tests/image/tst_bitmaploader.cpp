@@ -1,9 +1,10 @@
-#include "BmpFixture.h"
-#include "LoaderRig.h"
+#include "support/BmpFixture.h"
+#include "support/LoaderRig.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QCompleter>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>

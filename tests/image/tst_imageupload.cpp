@@ -1,5 +1,5 @@
-#include "BmpFixture.h"
-#include "LoaderRig.h"
+#include "support/BmpFixture.h"
+#include "support/LoaderRig.h"
 #include "support/PtyPort.h"
 
 #include "image/ImageUpload.h"
@@ -7,7 +7,6 @@
 #include "serial/PortCom.h"
 #include "terminal/SendData.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -332,10 +331,6 @@ void tst_ImageUpload::drawsTheLoadedPicture() {
         for (int x = 0; x < 128; ++x)
             if (qRed(picture.pixel(x, y)) < 255)
                 expected.setPixelColor(x, y, Qt::black);
-    const QString shots = QStringLiteral("/tmp/image-shots");
-    QDir().mkpath(shots);
-    picture.save(shots + QStringLiteral("/picture.png"));
-    drawn.save(shots + QStringLiteral("/drawn-by-device.png"));
     QCOMPARE(drawn, expected);
 }
 

@@ -1,8 +1,8 @@
 #include "image/BitmapText.h"
 #include "image/PictureFit.h"
 
-#include "BmpFixture.h"
-#include "LoaderRig.h"
+#include "support/BmpFixture.h"
+#include "support/LoaderRig.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "FakeSysfsTree.h"
+#include "support/FakeSysfsTree.h"
 #include "support/Pty.h"
 
 #include "serial/PortDetection.h"

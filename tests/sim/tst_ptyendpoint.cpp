@@ -1,6 +1,6 @@
 #include "sim/PtyEndpoint.h"
 
-#include "TerminalEnd.h"
+#include "support/TerminalEnd.h"
 
 #include <QtTest>
 

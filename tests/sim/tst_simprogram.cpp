@@ -3,8 +3,9 @@
 #include "serial/VirtualPortFolder.h"
 #include "sim/ExitCounts.h"
 
-#include "TerminalEnd.h"
 #include "support/PrivateRuntime.h"
+#include "support/SimulatedDevice.h"
+#include "support/TerminalEnd.h"
 
 #include <QtTest>
 
@@ -40,44 +41,6 @@ public:
 
 private:
     QString m_link;
-};
-
-// The simulator as a script runs it, in a runtime folder of the test's own.
-struct SimProcess {
-    SimProcess(const QString& runtimeFolder, const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(GLCDTERM_SIM_PATH), arguments);
-    }
-    ~SimProcess() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-
-    // Waits for the line that names the slave and the link.
-    [[nodiscard]] bool announced() {
-        if (!QTest::qWaitFor([this] { return process.canReadLine(); }, 10000))
-            return false;
-        const QStringList fields =
-            QString::fromLocal8Bit(process.readLine()).trimmed().split(QLatin1Char(' '));
-        if (fields.size() != 2)
-            return false;
-        slavePath = fields[0];
-        linkPath = fields[1];
-        return true;
-    }
-    [[nodiscard]] bool endsBy(int signal) {
-        ::kill(pid_t(process.processId()), signal);
-        return QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, 10000)
-               && process.exitStatus() == QProcess::NormalExit;
-    }
-
-    QProcess process;
-    QString slavePath;
-    QString linkPath;
 };
 
 } // namespace
@@ -122,16 +85,14 @@ void tst_SimProgram::playsTheDevice_data() {
 void tst_SimProgram::playsTheDevice() {
     QFETCH(bool, headless);
     const QString png = m_runtime->filePath(QStringLiteral("display.png"));
-    QStringList arguments{QStringLiteral("--name"), QStringLiteral("testdev"),
-                          QStringLiteral("--png"), png};
-    if (headless)
-        arguments.append(QStringLiteral("--headless"));
-    SimProcess sim(m_runtime->path(), arguments);
-    QVERIFY(sim.announced());
+    SimulatedDevice sim(QStringLiteral("testdev"), png,
+                        headless ? SimulatedDevice::Display::Headless
+                                 : SimulatedDevice::Display::Window);
+    QVERIFY(sim.start());
 
     const QString link = virtualPortFolderPath() + QStringLiteral("/testdev");
-    QCOMPARE(sim.linkPath, link);
-    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.slavePath);
+    QCOMPARE(sim.linkPath(), link);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.slavePath());
     QCOMPARE(darkPixels(png), std::optional(QList<QPoint>{}));
 
     TerminalEnd terminal(link);
@@ -143,11 +104,10 @@ void tst_SimProgram::playsTheDevice() {
     const QList<QPoint> drawn{QPoint(0, 0), QPoint(10, 20), QPoint(127, 63)};
     QTRY_COMPARE(darkPixels(png), std::optional(drawn));
 
-    QVERIFY(sim.endsBy(SIGTERM));
-    QCOMPARE(sim.process.exitCode(), 0);
-    const QString output = QString::fromLocal8Bit(sim.process.readAllStandardError());
-    const std::optional<ExitCounts> counts = findExitCounts(output);
-    QVERIFY2(counts, qPrintable(output));
+    QVERIFY(sim.stop(SIGTERM));
+    QCOMPARE(sim.exitCode(), 0);
+    const std::optional<ExitCounts> counts = sim.counts();
+    QVERIFY2(counts, qPrintable(sim.errorOutput()));
     QCOMPARE(counts->bytesRead, 31);
     QCOMPARE(counts->commands, 7);
     QCOMPARE(counts->pixelsSet, 3);
@@ -158,25 +118,25 @@ void tst_SimProgram::playsTheDevice() {
 }
 
 void tst_SimProgram::survivesTheTerminalReconnecting() {
-    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless")});
-    QVERIFY(sim.announced());
-    QCOMPARE(sim.linkPath, portPath(QStringLiteral("glcdterm-sim")));
+    SimulatedDevice sim;
+    QVERIFY(sim.start());
+    QCOMPARE(sim.linkPath(), portPath(QStringLiteral("glcdterm-sim")));
     {
-        TerminalEnd first(sim.linkPath);
+        TerminalEnd first(sim.linkPath());
         first.write("0\r");
         QTRY_COMPARE(first.received(), screenClear);
     }
     QTest::qWait(100);
-    TerminalEnd second(sim.linkPath);
+    TerminalEnd second(sim.linkPath());
     second.write("again\r");
     QTRY_COMPARE(second.received(), QByteArray("? again\r"));
-    QCOMPARE(sim.process.state(), QProcess::Running);
+    QVERIFY(sim.isRunning());
 }
 
 void tst_SimProgram::servesTheTerminalsSerialControl() {
-    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless")});
-    QVERIFY(sim.announced());
-    const LinkDirectory directory(sim.linkPath);
+    SimulatedDevice sim;
+    QVERIFY(sim.start());
+    const LinkDirectory directory(sim.linkPath());
     PortCom port(directory);
     port.setCommPort(1);
     QVERIFY(port.setSettings(QStringLiteral("115200,n,8,1")));
@@ -211,26 +171,25 @@ void tst_SimProgram::withdrawsItsLinkOnSignals_data() {
 
 void tst_SimProgram::withdrawsItsLinkOnSignals() {
     QFETCH(int, signal);
-    SimProcess sim(m_runtime->path(),
-                   {QStringLiteral("--headless"), QStringLiteral("--name"), QStringLiteral("sig")});
-    QVERIFY(sim.announced());
+    SimulatedDevice sim(QStringLiteral("sig"));
+    QVERIFY(sim.start());
     QVERIFY(QFileInfo(portPath(QStringLiteral("sig"))).isSymLink());
-    QVERIFY(sim.endsBy(signal));
-    QCOMPARE(sim.process.exitCode(), 0);
-    QVERIFY(sim.process.readAllStandardError().contains("bytes read 0"));
+    QVERIFY(sim.stop(signal));
+    QVERIFY(sim.counts());
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(sim.errorOutput().contains(u"bytes read 0"));
     QVERIFY(!QFileInfo(portPath(QStringLiteral("sig"))).isSymLink());
 }
 
 void tst_SimProgram::refusesATakenName() {
-    SimProcess first(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--name"),
-                                         QStringLiteral("twin")});
-    QVERIFY(first.announced());
-    SimProcess second(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--name"),
-                                          QStringLiteral("twin")});
-    QTRY_COMPARE_WITH_TIMEOUT(second.process.state(), QProcess::NotRunning, 10000);
-    QCOMPARE(second.process.exitCode(), 1);
-    QVERIFY(second.process.readAllStandardError().contains("already runs"));
-    QCOMPARE(QFileInfo(first.linkPath).symLinkTarget(), first.slavePath);
+    SimulatedDevice first(QStringLiteral("twin"));
+    QVERIFY(first.start());
+    SimulatedDevice second(QStringLiteral("twin"));
+    QVERIFY(!second.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!second.isRunning(), 10000);
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(second.errorOutput().contains(u"already runs"));
+    QCOMPARE(QFileInfo(first.linkPath()).symLinkTarget(), first.slavePath());
 }
 
 // The picture of a BMP, as the terminal's converter writes it, until an image start.
@@ -248,12 +207,11 @@ void tst_SimProgram::showsABmpFromTheStart() {
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture.bmpFile()) == bmpFileSize);
     file.close();
     const QString png = m_runtime->filePath(QStringLiteral("display.png"));
-    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--png"), png,
-                                       QStringLiteral("--show"), bmp});
-    QVERIFY(sim.announced());
+    SimulatedDevice sim({}, png);
+    QVERIFY(sim.start({QStringLiteral("--show"), bmp}));
     QCOMPARE(darkPixels(png), std::optional(drawn));
 
-    TerminalEnd terminal(sim.linkPath);
+    TerminalEnd terminal(sim.linkPath());
     QVERIFY(terminal.isOpen());
     terminal.write("30\r" + pixel(3, 4));
     QTRY_COMPARE(darkPixels(png), std::optional(QList<QPoint>{QPoint(3, 4)}));
@@ -279,20 +237,18 @@ void tst_SimProgram::refusesABmpItCannotShow() {
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
     }
-    SimProcess sim(m_runtime->path(),
-                   {QStringLiteral("--headless"), QStringLiteral("--show"), path});
-    QTRY_COMPARE_WITH_TIMEOUT(sim.process.state(), QProcess::NotRunning, 10000);
-    QCOMPARE(sim.process.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(sim.process.readAllStandardError()),
-             QStringLiteral("glcdterm-sim: %1 %2\n").arg(path, message));
+    SimulatedDevice sim;
+    QVERIFY(!sim.start({QStringLiteral("--show"), path}));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.isRunning(), 10000);
+    QCOMPARE(sim.exitCode(), 1);
+    QCOMPARE(sim.errorOutput(), QStringLiteral("glcdterm-sim: %1 %2\n").arg(path, message));
     QVERIFY(!QFileInfo(portPath(QStringLiteral("glcdterm-sim"))).isSymLink());
 }
 
 void tst_SimProgram::readsAtTheLineRate() {
-    SimProcess sim(m_runtime->path(),
-                   {QStringLiteral("--headless"), QStringLiteral("--line-rate")});
-    QVERIFY(sim.announced());
-    TerminalEnd terminal(sim.linkPath);
+    SimulatedDevice sim;
+    QVERIFY(sim.start({QStringLiteral("--line-rate")}));
+    TerminalEnd terminal(sim.linkPath());
     const QByteArray command("abcdefgh\r");
     const QByteArray reply("? abcdefgh\r");
     constexpr int commands = 200;
@@ -301,7 +257,7 @@ void tst_SimProgram::readsAtTheLineRate() {
     clock.start();
     terminal.write(command.repeated(commands));
     // A reply shows that its command was read: never more read than the wire
-    // carried since the first byte, beyond the small burst a pause earns.
+    // carried since the first byte, plus the small burst allowed after a pause.
     qint64 mostAhead = -1;
     const auto allAnswered = [&] {
         const qint64 read = terminal.received().count(reply) * command.size();
@@ -314,10 +270,9 @@ void tst_SimProgram::readsAtTheLineRate() {
 }
 
 void tst_SimProgram::answersLate() {
-    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"),
-                                       QStringLiteral("--reply-delay"), QStringLiteral("300")});
-    QVERIFY(sim.announced());
-    TerminalEnd terminal(sim.linkPath);
+    SimulatedDevice sim;
+    QVERIFY(sim.start({QStringLiteral("--reply-delay"), QStringLiteral("300")}));
+    TerminalEnd terminal(sim.linkPath());
     QElapsedTimer clock;
     clock.start();
     terminal.write("0\r");
@@ -326,9 +281,9 @@ void tst_SimProgram::answersLate() {
 }
 
 void tst_SimProgram::floodsTheTerminal() {
-    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--flood")});
-    QVERIFY(sim.announced());
-    TerminalEnd terminal(sim.linkPath);
+    SimulatedDevice sim;
+    QVERIFY(sim.start({QStringLiteral("--flood")}));
+    TerminalEnd terminal(sim.linkPath());
     QTRY_VERIFY(terminal.received().size() > 100'000);
     terminal.write("0\r");
     QTRY_VERIFY(terminal.received().contains("\n" + screenClear));
@@ -347,10 +302,10 @@ void tst_SimProgram::floodsTheTerminal() {
 }
 
 void tst_SimProgram::floodStopsInTime() {
-    SimProcess sim(m_runtime->path(), {QStringLiteral("--headless"), QStringLiteral("--flood"),
-                                       QStringLiteral("--flood-seconds"), QStringLiteral("1")});
-    QVERIFY(sim.announced());
-    TerminalEnd terminal(sim.linkPath);
+    SimulatedDevice sim;
+    QVERIFY(sim.start(
+        {QStringLiteral("--flood"), QStringLiteral("--flood-seconds"), QStringLiteral("1")}));
+    TerminalEnd terminal(sim.linkPath());
     QTRY_VERIFY(!terminal.received().isEmpty());
     const auto quiet = [&] {
         const qsizetype before = terminal.received().size();

@@ -1,3 +1,5 @@
+#include "support/FileDialogInput.h"
+
 #include "terminal/ConsoleView.h"
 
 #include <QAccessible>
@@ -342,8 +344,8 @@ void tst_ConsoleView::saveAsWritesTheBytesThatCameIn() {
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("console.txt"));
-    dialog->selectFile(path);
-    QMetaObject::invokeMethod(dialog, "accept");
+    typeFileName(*dialog, path);
+    pressOpen(*dialog);
     QTRY_VERIFY(QFile::exists(path));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));

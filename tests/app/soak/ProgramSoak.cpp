@@ -3,8 +3,8 @@
 #include "ProcessFigures.h"
 #include "support/RunUntil.h"
 
-#include "app/DisplayCheck.h"
-#include "image/BmpFixture.h"
+#include "support/BmpFixture.h"
+#include "support/DisplayCheck.h"
 #include "terminal/ConsoleView.h"
 
 #include <csignal>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "SoakRun.h"
-#include "XDriver.h"
+#include "support/XDriver.h"
 
-#include "app/SimulatedDevice.h"
+#include "support/SimulatedDevice.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

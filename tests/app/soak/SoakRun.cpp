@@ -4,10 +4,10 @@
 #include "ShownLines.h"
 #include "support/RunUntil.h"
 
-#include "app/DisplayCheck.h"
-#include "image/BmpFixture.h"
 #include "serial/SysfsDeviceLister.h"
 #include "support/ArrivingLines.h"
+#include "support/BmpFixture.h"
+#include "support/DisplayCheck.h"
 #include "terminal/ConsoleView.h"
 
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/SimulatedDevice.h"
-#include "app/WindowDriver.h"
+#include "support/SimulatedDevice.h"
+#include "support/WindowDriver.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

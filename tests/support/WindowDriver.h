@@ -7,22 +7,26 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <chrono>
 #include <memory>
 
-// How many descriptors this process has open on devices, or on `path`. Devices
-// only: the toolkit opens files of its own (fonts, icons) whenever it likes.
-[[nodiscard]] int openDeviceDescriptors();
-[[nodiscard]] int openDescriptors(const QString& path);
-
-// The window as a user works it: controls found by their object names, clicked
-// and typed into as the user would, with no way in that the user lacks.
+// The window in this process as a user works it: controls found by their
+// object names, clicked and typed into as the user would, with no way in that
+// the user lacks. (XDriver works the real program's window under X; LoaderRig
+// the loader and its dialog without a window.)
 class WindowDriver final {
 public:
+    // On the machine's own port detection.
+    WindowDriver();
     explicit WindowDriver(std::unique_ptr<DeviceLister> devices);
+
+    // Waits until the window is shown on the screen (offscreen when the platform is).
+    [[nodiscard]] bool waitExposed();
 
     [[nodiscard]] Main& window() { return *m_main; }
     [[nodiscard]] QAction* action(QStringView name) const;
     [[nodiscard]] QWidget* widget(QStringView name) const;
+    [[nodiscard]] QPushButton& button(QStringView name) const;
     [[nodiscard]] PortCom& port() const;
     [[nodiscard]] ConsoleView& console() const;
     // The message shown to the user; null while none is shown.
@@ -36,6 +40,11 @@ public:
     void choose(int port);
     // Menu, Connect (or Disconnect).
     void clickConnect();
+    // Picks the Port entry of the simulated device at `linkPath` once detection
+    // lists it present, pressing Detect as a user would, since detection stops
+    // once a port has been picked; then connects. True when the link is open.
+    [[nodiscard]] bool connectTo(const QString& linkPath,
+                                 std::chrono::milliseconds within = std::chrono::seconds(5));
     void typeLine(const QString& text);
     void click(QStringView button);
     // IMAGE, the name typed in the dialog, Open.
@@ -52,3 +61,7 @@ private:
 
     std::unique_ptr<Main> m_main;
 };
+
+// The window as it is without a port open: Connect offered, the port closed,
+// the command entry and the frame disabled. Records a test failure otherwise.
+void verifyDisconnected(const WindowDriver& driver);

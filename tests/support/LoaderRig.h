@@ -1,16 +1,17 @@
 #pragma once
 
+#include "FileDialogInput.h"
+
 #include "image/BitmapLoader.h"
 #include "image/CommonDialog.h"
 
 #include <QByteArray>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QWidget>
 
-// The loader with its file dialog, as the window wires them, and what it
-// reported: pictures loaded and files refused.
+// The loader with its file dialog, as the window wires them but without the
+// window, and what it reported: pictures loaded and files refused.
 struct LoaderRig {
     QWidget window;
     CommonDialog dialog{&window};
@@ -33,21 +34,16 @@ struct LoaderRig {
         return refused.isEmpty() ? QString() : refused.last().at(0).toString();
     }
 
-    // IMAGE clicked, then the name typed and Open pressed. Choosing it first drops
-    // what an earlier load left selected; typing it counts even while the entry has
-    // the focus, which choosing alone does not change.
+    // IMAGE clicked, then the name typed and Open pressed.
     void load(const QString& name) {
         loader.start();
-        fileDialog()->selectFile(name);
-        fileDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-        QMetaObject::invokeMethod(fileDialog(), "accept");
+        typeFileName(*fileDialog(), name);
+        pressOpen(*fileDialog());
     }
 
-    // IMAGE clicked, then a dialog hands `path` back as chosen, checking nothing
-    // (Qt's own dialog opens a folder instead of handing it back).
+    // IMAGE clicked, then a dialog hands `path` back as chosen.
     void handBack(const QString& path) {
         loader.start();
-        fileDialog()->selectFile(path);
-        static_cast<QDialog*>(fileDialog())->done(QDialog::Accepted);
+        ::handBack(*fileDialog(), path);
     }
 };

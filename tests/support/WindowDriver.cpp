@@ -1,33 +1,24 @@
 #include "WindowDriver.h"
 
-#include "serial/DeviceLister.h"
+#include "FileDialogInput.h"
+#include "RunUntil.h"
 
-#include <QDir>
+#include "serial/DeviceLister.h"
+#include "serial/SysfsDeviceLister.h"
+#include "terminal/ConsoleView.h"
+
 #include <QLineEdit>
 #include <QtTest>
 
-int openDeviceDescriptors() {
-    int count = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo& fd :
-         fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        count += fd.symLinkTarget().startsWith(u"/dev/");
-    return count;
-}
-
-int openDescriptors(const QString& path) {
-    int count = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo& fd :
-         fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        count += fd.symLinkTarget() == path;
-    return count;
-}
+WindowDriver::WindowDriver()
+    : WindowDriver(std::make_unique<SysfsDeviceLister>()) {}
 
 WindowDriver::WindowDriver(std::unique_ptr<DeviceLister> devices)
     : m_main(std::make_unique<Main>(std::move(devices))) {
     m_main->show();
 }
+
+bool WindowDriver::waitExposed() { return QTest::qWaitForWindowExposed(m_main.get()); }
 
 QAction* WindowDriver::action(QStringView name) const {
     return m_main->findChild<QAction*>(name.toString());
@@ -35,6 +26,10 @@ QAction* WindowDriver::action(QStringView name) const {
 
 QWidget* WindowDriver::widget(QStringView name) const {
     return m_main->findChild<QWidget*>(name.toString());
+}
+
+QPushButton& WindowDriver::button(QStringView name) const {
+    return *m_main->findChild<QPushButton*>(name.toString());
 }
 
 PortCom& WindowDriver::port() const {
@@ -69,13 +64,32 @@ void WindowDriver::choose(int port) { action(QStringLiteral("COM%1").arg(port))-
 
 void WindowDriver::clickConnect() { action(u"Connect")->trigger(); }
 
+bool WindowDriver::connectTo(const QString& linkPath, std::chrono::milliseconds within) {
+    const QString present = linkPath + QStringLiteral(": simulated");
+    int port = 0;
+    const auto listed = [&] {
+        detect();
+        port = entryFor(linkPath);
+        return port != 0
+               && action(QStringLiteral("COM%1").arg(port))->toolTip().startsWith(present);
+    };
+    if (!runUntil(listed, within))
+        return false;
+    // Picked while connected, the port takes the link over.
+    const bool wasConnected = connected();
+    choose(port);
+    if (!wasConnected)
+        clickConnect();
+    return connected();
+}
+
 void WindowDriver::typeLine(const QString& text) {
     qobject_cast<QLineEdit*>(widget(u"CommandeTx"))->setText(text);
     click(u"Send");
 }
 
 void WindowDriver::click(QStringView button) {
-    QTest::mouseClick(qobject_cast<QPushButton*>(widget(button)), Qt::LeftButton);
+    QTest::mouseClick(&this->button(button), Qt::LeftButton);
 }
 
 void WindowDriver::loadPicture(const QString& path) {
@@ -85,18 +99,23 @@ void WindowDriver::loadPicture(const QString& path) {
 
 void WindowDriver::choosePicture(const QString& path) {
     click(u"LoadImage");
-    fileDialog()->selectFile(path);
-    fileDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+    typeFileName(*fileDialog(), path);
 }
 
-void WindowDriver::pressOpen() { QMetaObject::invokeMethod(fileDialog(), "accept"); }
+void WindowDriver::pressOpen() { ::pressOpen(*fileDialog()); }
 
 void WindowDriver::handBackPicture(const QString& path) {
     click(u"LoadImage");
-    fileDialog()->selectFile(path);
-    static_cast<QDialog*>(fileDialog())->done(QDialog::Accepted);
+    handBack(*fileDialog(), path);
 }
 
 QFileDialog* WindowDriver::fileDialog() const {
     return m_main->findChild<QFileDialog*>(QStringLiteral("CommonDialog"));
+}
+
+void verifyDisconnected(const WindowDriver& driver) {
+    QCOMPARE(driver.action(u"Connect")->text(), QStringLiteral("Connect"));
+    QVERIFY(!driver.port().PortOpen());
+    QVERIFY(!driver.widget(u"CommandeTx")->isEnabled());
+    QVERIFY(!driver.widget(u"Frame")->isEnabled());
 }
