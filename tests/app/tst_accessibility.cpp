@@ -42,13 +42,6 @@ class tst_Accessibility final : public QObject {
         return answer;
     }
 
-    [[nodiscard]] bool connectToDevice() {
-        m_driver->detect();
-        m_driver->choose(1);
-        m_driver->clickConnect();
-        return m_driver->connected();
-    }
-
 private slots:
     // Without the program on the bus every check would wait in vain: one clear failure instead.
     // The toolkit registers the program once it shows its first window.
@@ -131,7 +124,7 @@ private slots:
         QVERIFY(!before.hasState(QStringLiteral("sensitive")));
         QVERIFY(before.hasState(QStringLiteral("showing")));
 
-        QVERIFY(connectToDevice());
+        QVERIFY(m_driver->connectToOnlyPort());
         const AtspiAnswer after = ask({.path = {name}});
         QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
         QCOMPARE(after.hasState(QStringLiteral("enabled")), usableConnected);
@@ -139,7 +132,7 @@ private slots:
     }
 
     void commandEntryText() {
-        QVERIFY(connectToDevice());
+        QVERIFY(m_driver->connectToOnlyPort());
         auto* entry = qobject_cast<QLineEdit*>(m_driver->widget(u"CommandeTx"));
         entry->setFocus();
         QTest::keyClicks(entry, QStringLiteral("ver 2"));

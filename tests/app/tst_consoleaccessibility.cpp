@@ -50,10 +50,7 @@ private slots:
     void init() {
         m_device = std::make_unique<Pty>();
         m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
-        m_driver->detect();
-        m_driver->choose(1);
-        m_driver->clickConnect();
-        QVERIFY(m_driver->connected());
+        QVERIFY(m_driver->connectToOnlyPort());
     }
     void cleanup() {
         QAccessible::installUpdateHandler(nullptr);

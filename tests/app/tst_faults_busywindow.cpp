@@ -22,10 +22,7 @@ private slots:
     void init() {
         m_device = std::make_unique<Pty>();
         m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
-        m_driver->detect();
-        m_driver->choose(1);
-        m_driver->clickConnect();
-        QVERIFY(m_driver->connected());
+        QVERIFY(m_driver->connectToOnlyPort());
         m_reads = 0;
         connect(&m_driver->port(), &PortCom::OnComm, this,
                 [this] { m_reads += m_driver->port().CommEvent() == PortCom::Receive; });

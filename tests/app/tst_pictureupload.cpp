@@ -78,10 +78,7 @@ private slots:
         options.lineRate = true;
         m_device = std::make_unique<Simulator>(*m_pty, options);
         m_driver = std::make_unique<WindowDriver>(machineWith(m_pty->slavePath()));
-        m_driver->detect();
-        m_driver->choose(1);
-        m_driver->clickConnect();
-        QVERIFY(m_driver->connected());
+        QVERIFY(m_driver->connectToOnlyPort());
     }
     void cleanup() {
         m_driver.reset();

@@ -64,6 +64,13 @@ void WindowDriver::choose(int port) { action(QStringLiteral("COM%1").arg(port))-
 
 void WindowDriver::clickConnect() { action(u"Connect")->trigger(); }
 
+bool WindowDriver::connectToOnlyPort() {
+    detect();
+    choose(1);
+    clickConnect();
+    return connected();
+}
+
 bool WindowDriver::connectTo(const QString& linkPath, std::chrono::milliseconds within) {
     const QString present = linkPath + QStringLiteral(": simulated");
     int port = 0;

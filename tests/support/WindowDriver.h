@@ -40,6 +40,9 @@ public:
     void choose(int port);
     // Menu, Connect (or Disconnect).
     void clickConnect();
+    // Detect, COM1, Connect: on a machine with one serial device. True when the
+    // link is open.
+    [[nodiscard]] bool connectToOnlyPort();
     // Picks the Port entry of the simulated device at `linkPath` once detection
     // lists it present, pressing Detect as a user would, since detection stops
     // once a port has been picked; then connects. True when the link is open.
