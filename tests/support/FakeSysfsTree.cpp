@@ -13,7 +13,7 @@ void makeFolder(const QString& folder) {
         qFatal("cannot create %s", qPrintable(folder));
 }
 
-void writeLine(const QString& file, const QString& text) {
+void writeFile(const QString& file, const QString& text) {
     makeFolder(QFileInfo(file).path());
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8() + '\n') < 0)
@@ -51,14 +51,14 @@ QString FakeSysfsTree::byIdPath(const QString& linkName) const {
 void FakeSysfsTree::plugUsb(const QString& ttyName, const QString& byId,
                             const UsbStrings& strings) {
     const QString usbDevice = path(QStringLiteral("sys/devices/usb1/") + ttyName);
-    writeLine(usbDevice + QStringLiteral("/idVendor"), QStringLiteral("0403"));
+    writeFile(usbDevice + QStringLiteral("/idVendor"), QStringLiteral("0403"));
     const std::pair<QString, QString> attributes[] = {
         {QStringLiteral("product"), strings.product},
         {QStringLiteral("manufacturer"), strings.manufacturer},
         {QStringLiteral("serial"), strings.serial}};
     for (const auto& [name, text] : attributes) {
         if (!text.isEmpty())
-            writeLine(usbDevice + u'/' + name, text);
+            writeFile(usbDevice + u'/' + name, text);
     }
     // A modem's tty hangs off the USB interface; an adapter's off a port below it.
     const QString usbInterface = usbDevice + QStringLiteral("/1-1:1.0");
@@ -66,7 +66,7 @@ void FakeSysfsTree::plugUsb(const QString& ttyName, const QString& byId,
         ttyName.startsWith(QStringLiteral("ttyACM")) ? usbInterface : usbInterface + u'/' + ttyName;
     makeFolder(ttyDevice);
     makeLink(ttyDevice, path(QStringLiteral("sys/class/tty/%1/device").arg(ttyName)));
-    writeLine(devPath(ttyName), {});
+    writeFile(devPath(ttyName), {});
     if (!byId.isEmpty())
         makeLink(QStringLiteral("../../") + ttyName, byIdPath(byId));
 }
@@ -77,13 +77,13 @@ void FakeSysfsTree::addUart(const QString& ttyName, std::optional<int> type) {
     const QString ttyFolder = path(QStringLiteral("sys/class/tty/") + ttyName);
     makeLink(platformDevice, ttyFolder + QStringLiteral("/device"));
     if (type)
-        writeLine(ttyFolder + QStringLiteral("/type"), QString::number(*type));
-    writeLine(devPath(ttyName), {});
+        writeFile(ttyFolder + QStringLiteral("/type"), QString::number(*type));
+    writeFile(devPath(ttyName), {});
 }
 
 void FakeSysfsTree::addVirtualConsole(const QString& ttyName) {
     makeFolder(path(QStringLiteral("sys/class/tty/") + ttyName));
-    writeLine(devPath(ttyName), {});
+    writeFile(devPath(ttyName), {});
 }
 
 void FakeSysfsTree::removeNode(const QString& ttyName) { QFile::remove(devPath(ttyName)); }

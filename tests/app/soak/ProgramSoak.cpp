@@ -18,9 +18,9 @@ constexpr QPoint commandEntry{200, 28};
 constexpr QPoint imageButton{511, 237};
 constexpr QPoint sendImageButton{511, 260};
 
-constexpr int programFloodSeconds = 8;
+constexpr int floodSeconds = 8;
 constexpr int linesPerRound = 20;
-constexpr int programReconnectCycles = 3;
+constexpr int reconnectCycles = 3;
 constexpr std::chrono::milliseconds uploadWait{30'000};
 
 } // namespace
@@ -32,7 +32,7 @@ ProgramSoak::ProgramSoak(QString program, std::chrono::seconds duration, QString
     , m_sim(QStringLiteral("soak"), m_folder + QStringLiteral("/display.png")) {}
 
 bool ProgramSoak::isRunningOut() const {
-    return m_clock.elapsed() / 1000 + programFloodSeconds + 30 > m_duration.count();
+    return m_clock.elapsed() / 1000 + floodSeconds + 30 > m_duration.count();
 }
 
 bool ProgramSoak::run() {
@@ -66,7 +66,7 @@ bool ProgramSoak::run() {
             connect();
         typeLines(linesPerRound);
         upload();
-        reconnects(programReconnectCycles);
+        reconnects(reconnectCycles);
         typeLines(linesPerRound);
         floodAfterReturn();
         typeLines(linesPerRound);
@@ -178,14 +178,14 @@ void ProgramSoak::floodAfterReturn() {
                                   .arg(m_clock.elapsed() / 1000);
     m_x.keys({QStringLiteral("Return")});
     if (!m_sim.start({QStringLiteral("--flood"), QStringLiteral("--flood-seconds"),
-                      QString::number(programFloodSeconds)})) {
+                      QString::number(floodSeconds)})) {
         m_figures.problems << QStringLiteral("the simulator did not start again");
         return;
     }
     ++m_figures.deviceReturns;
     connect();
     ++m_figures.floods;
-    runFor(std::chrono::seconds(programFloodSeconds + 2));
+    runFor(std::chrono::seconds(floodSeconds + 2));
 }
 
 void ProgramSoak::noteFloodLines(qint64 lines) {
