@@ -6,19 +6,6 @@
 
 namespace {
 
-// Where the fields that fix the layout lie in the file and information headers.
-constexpr qsizetype pixelOffsetField = 10;
-constexpr qsizetype widthField = 18;
-constexpr qsizetype heightField = 22;
-constexpr qsizetype bitsPerPixelField = 28;
-constexpr qsizetype compressionField = 30;
-
-constexpr qsizetype headersSize = 54;
-constexpr quint32 pixelDataOffset = 54;
-constexpr quint16 bitsPerPixel = 24;
-constexpr quint32 uncompressed = 0;
-constexpr int bytesPerPixel = 3;
-constexpr int redByte = 2; // each pixel is stored blue, green, red
 constexpr qsizetype rowTextLength = bitmapWidth + 2;
 
 template <typename T> [[nodiscard]] T field(QByteArrayView file, qsizetype offset) {
@@ -43,22 +30,22 @@ QString layoutMismatch(QByteArrayView head, qint64 fileSize) {
         return QStringLiteral("it is empty");
     if (!head.startsWith("BM"))
         return otherKind(head);
-    if (head.size() < headersSize)
+    if (head.size() < BmpLayout::headersSize)
         return QStringLiteral("it ends inside its header, at %1 bytes").arg(head.size());
-    const quint16 bits = field<quint16>(head, bitsPerPixelField);
-    if (bits != bitsPerPixel)
+    const quint16 bits = field<quint16>(head, BmpLayout::bitsPerPixelField);
+    if (bits != BmpLayout::bitsPerPixel)
         return QStringLiteral("it is %1-bit").arg(bits);
-    if (field<quint32>(head, compressionField) != uncompressed)
+    if (field<quint32>(head, BmpLayout::compressionField) != BmpLayout::uncompressed)
         return QStringLiteral("it is compressed");
-    const qint32 width = field<qint32>(head, widthField);
-    const qint32 height = field<qint32>(head, heightField);
+    const qint32 width = field<qint32>(head, BmpLayout::widthField);
+    const qint32 height = field<qint32>(head, BmpLayout::heightField);
     if (width != bitmapWidth || (height != bitmapHeight && height != -bitmapHeight))
         return QStringLiteral("it is %1×%2").arg(width).arg(qAbs(qint64(height)));
-    const quint32 offset = field<quint32>(head, pixelOffsetField);
-    if (offset != pixelDataOffset)
+    const quint32 offset = field<quint32>(head, BmpLayout::pixelOffsetField);
+    if (offset != BmpLayout::headersSize)
         return QStringLiteral("its pixels start at byte %1, not %2")
             .arg(offset)
-            .arg(pixelDataOffset);
+            .arg(BmpLayout::headersSize);
     if (fileSize != bmpFileSize)
         return QStringLiteral("it is %1 bytes long, not %2").arg(fileSize).arg(bmpFileSize);
     return {};
@@ -70,16 +57,17 @@ std::optional<QByteArray> bitmapText(QByteArrayView bmpFile) {
         || !layoutMismatch(bmpFile, bmpFile.size()).isEmpty())
         return std::nullopt;
     // A positive height stores the bottom row first, a negative one the top row.
-    const bool bottomUp = field<qint32>(bmpFile, heightField) > 0;
+    const bool bottomUp = field<qint32>(bmpFile, BmpLayout::heightField) > 0;
 
     // Filled with LF, so that each row needs only its pixels and its CR.
     QByteArray text(bitmapHeight * rowTextLength, '\n');
     for (int row = 0; row < bitmapHeight; ++row) {
         const int storedRow = bottomUp ? bitmapHeight - 1 - row : row;
-        const char* red = bmpFile.data() + pixelDataOffset
-                          + qsizetype(storedRow) * bitmapWidth * bytesPerPixel + redByte;
+        const char* red = bmpFile.data() + BmpLayout::headersSize
+                          + qsizetype(storedRow) * bitmapWidth * BmpLayout::bytesPerPixel
+                          + BmpLayout::redByte;
         char* out = text.data() + row * rowTextLength;
-        for (int column = 0; column < bitmapWidth; ++column, red += bytesPerPixel)
+        for (int column = 0; column < bitmapWidth; ++column, red += BmpLayout::bytesPerPixel)
             out[column] = quint8(*red) == 255 ? '1' : '0';
         out[bitmapWidth] = '\r';
     }

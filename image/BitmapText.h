@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/BmpLayout.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,7 +12,8 @@
 // the pixels right after the 54-byte headers, rows bottom-up or top-down.
 inline constexpr int bitmapWidth = 128;
 inline constexpr int bitmapHeight = 64;
-inline constexpr qsizetype bmpFileSize = 54 + bitmapWidth * bitmapHeight * 3;
+inline constexpr qsizetype bmpFileSize =
+    BmpLayout::headersSize + bitmapWidth * bitmapHeight * BmpLayout::bytesPerPixel;
 
 // Why a file of `fileSize` bytes that begins with `head` does not have the layout,
 // as the end of "is not a 128×64 24-bit BMP: ..."; empty when it has it. Only the

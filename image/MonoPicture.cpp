@@ -1,13 +1,12 @@
 #include "image/MonoPicture.h"
 
+#include "image/BmpLayout.h"
+
 #include <QtEndian>
 
 namespace {
 
-constexpr int bytesPerPixel = 3;
-constexpr quint32 headersSize = 54;
-constexpr quint32 infoHeaderSize = 40;
-constexpr quint32 pixelBytes = bitmapWidth * bitmapHeight * bytesPerPixel;
+constexpr quint32 pixelBytes = bitmapWidth * bitmapHeight * BmpLayout::bytesPerPixel;
 constexpr quint32 pixelsPerMetre = 2835; // 72 dots per inch
 
 template <typename T> void put(QByteArray& file, qsizetype offset, T value) {
@@ -20,21 +19,22 @@ QByteArray MonoPicture::bmpFile() const {
     QByteArray file(bmpFileSize, '\0');
     file[0] = 'B';
     file[1] = 'M';
-    put<quint32>(file, 2, quint32(bmpFileSize));
-    put<quint32>(file, 10, headersSize);
-    put<quint32>(file, 14, infoHeaderSize);
-    put<qint32>(file, 18, bitmapWidth);
-    put<qint32>(file, 22, bitmapHeight); // positive: the bottom row is stored first
-    put<quint16>(file, 26, 1);           // colour planes
-    put<quint16>(file, 28, 24);          // bits per pixel
-    put<quint32>(file, 30, 0);           // uncompressed
-    put<quint32>(file, 34, pixelBytes);
-    put<quint32>(file, 38, pixelsPerMetre);
-    put<quint32>(file, 42, pixelsPerMetre);
-    char* pixel = file.data() + headersSize;
+    put<quint32>(file, BmpLayout::fileSizeField, quint32(bmpFileSize));
+    put<quint32>(file, BmpLayout::pixelOffsetField, BmpLayout::headersSize);
+    put<quint32>(file, BmpLayout::infoHeaderSizeField, BmpLayout::infoHeaderSize);
+    put<qint32>(file, BmpLayout::widthField, bitmapWidth);
+    // Positive: the bottom row is stored first.
+    put<qint32>(file, BmpLayout::heightField, bitmapHeight);
+    put<quint16>(file, BmpLayout::planesField, 1);
+    put<quint16>(file, BmpLayout::bitsPerPixelField, BmpLayout::bitsPerPixel);
+    put<quint32>(file, BmpLayout::compressionField, BmpLayout::uncompressed);
+    put<quint32>(file, BmpLayout::pixelBytesField, pixelBytes);
+    put<quint32>(file, BmpLayout::horizontalResolutionField, pixelsPerMetre);
+    put<quint32>(file, BmpLayout::verticalResolutionField, pixelsPerMetre);
+    char* pixel = file.data() + BmpLayout::headersSize;
     for (int storedRow = 0; storedRow < bitmapHeight; ++storedRow) {
         const int y = bitmapHeight - 1 - storedRow;
-        for (int x = 0; x < bitmapWidth; ++x, pixel += bytesPerPixel) {
+        for (int x = 0; x < bitmapWidth; ++x, pixel += BmpLayout::bytesPerPixel) {
             const char value = isDark(x, y) ? char(0) : char(255);
             pixel[0] = pixel[1] = pixel[2] = value;
         }

@@ -36,7 +36,11 @@ check_format() {
         | (cd "$root_dir" && xargs -0 clang-format --dry-run --Werror)
 }
 
-configure_and_build() {
+configure() {
     cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+configure_and_build() {
+    configure "$@"
     cmake --build "$build_dir" ${build_targets[@]:+--target "${build_targets[@]}"}
 }
