@@ -129,9 +129,7 @@ private:
         case QAccessible::LineBoundary: {
             const TextPosition at = positionAt(lines(), offset);
             const qint64 lineStart = offset - at.index;
-            const qint64 length =
-                lines().content(at.line).size() + (lines().ended(at.line) ? 1 : 0);
-            return {lineStart, lineStart + length};
+            return {lineStart, lineStart + lengthOf(lines(), at.line)};
         }
         }
         return {offset, offset};

@@ -30,7 +30,7 @@ qsizetype columnsAfter(qsizetype column, QByteArrayView content) {
     if (!std::memchr(content.data(), '\t', size_t(content.size())))
         return column + content.size();
     for (const char byte : content)
-        column = byte == '\t' ? (column / tabWidth + 1) * tabWidth : column + 1;
+        column = nextColumn(column, byte);
     return column;
 }
 
@@ -39,7 +39,7 @@ QString shownCells(QByteArrayView content) {
     cells.reserve(columnsAfter(0, content));
     for (const char byte : content) {
         if (byte == '\t')
-            cells.append(QString(tabWidth - cells.size() % tabWidth, u' '));
+            cells.append(QString(nextColumn(cells.size(), byte) - cells.size(), u' '));
         else
             cells.append(shownCharacter(uchar(byte)));
     }

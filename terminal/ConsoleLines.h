@@ -24,6 +24,11 @@ struct LineBreak {
 
 [[nodiscard]] LineBreak firstLineBreak(QByteArrayView bytes);
 
+// The column after `byte` when it stands at `column`.
+[[nodiscard]] constexpr qsizetype nextColumn(qsizetype column, char byte) {
+    return byte == '\t' ? (column / tabWidth + 1) * tabWidth : column + 1;
+}
+
 // The column after `content` when it starts at `column`.
 [[nodiscard]] qsizetype columnsAfter(qsizetype column, QByteArrayView content);
 

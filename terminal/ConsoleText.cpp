@@ -17,11 +17,6 @@ TextPosition clamped(const LineStore& lines, TextPosition position) {
             std::clamp<qsizetype>(position.index, 0, lines.content(position.line).size())};
 }
 
-// Characters of a line in the text: its content, and its line end but for the open line.
-qint64 lengthOf(const LineStore& lines, qint64 line) {
-    return lines.content(line).size() + (lines.ended(line) ? 1 : 0);
-}
-
 constexpr std::array<uchar, 256> folded = [] {
     std::array<uchar, 256> fold{};
     for (int code = 0; code < 256; ++code) {
@@ -59,6 +54,10 @@ qsizetype matchBefore(QByteArrayView content, QByteArrayView needle, qsizetype e
     return found;
 }
 } // namespace
+
+qint64 lengthOf(const LineStore& lines, qint64 line) {
+    return lines.content(line).size() + (lines.ended(line) ? 1 : 0);
+}
 
 QString shownText(const LineStore& lines, TextPosition from, TextPosition to) {
     from = clamped(lines, from);

@@ -12,6 +12,9 @@ class LineStore;
 // The console's text as characters: each line's shown characters, and a "\n"
 // for each line end. Offsets count those characters from the first line held.
 
+// The characters of a line in the text: its content, and its line end but for the open line.
+[[nodiscard]] qint64 lengthOf(const LineStore& lines, qint64 line);
+
 // The shown characters from `from` up to `to`, in order.
 [[nodiscard]] QString shownText(const LineStore& lines, TextPosition from, TextPosition to);
 

@@ -378,7 +378,7 @@ qsizetype ConsoleView::indexOfCell(qint64 line, qsizetype cell) const {
         return std::clamp<qsizetype>(cell, 0, content.size());
     qsizetype column = 0;
     for (qsizetype i = 0; i < content.size(); ++i) {
-        const qsizetype next = content[i] == '\t' ? (column / tabWidth + 1) * tabWidth : column + 1;
+        const qsizetype next = nextColumn(column, content[i]);
         if (cell < next)
             return 2 * (cell - column) < next - column ? i : i + 1;
         column = next;
@@ -412,16 +412,12 @@ void ConsoleView::paintEvent(QPaintEvent*) {
     if (!hasFocus())
         return;
     // The caret stands after the last character, where typing goes.
-    const TextPosition end = endPosition();
-    const TextPosition caretRow = rowOf(end);
-    if (caretRow < m_top)
+    const QRect cell = cellRect(endPosition());
+    if (cell.isEmpty())
         return;
-    const qint64 rows = rowsInSightBefore(caretRow);
-    if (rows >= rowsInSight() + 1)
-        return;
-    const qsizetype cell = cellOf(end.line, end.index) - caretRow.index * m_lines.wrap();
-    const int x = std::min(textMargin + int(cell * m_cellWidth), viewport()->width() - 1);
-    painter.fillRect(QRect(x, int(rows * m_rowHeight), 1, m_rowHeight), palette().text());
+    painter.fillRect(
+        QRect(std::min(cell.left(), viewport()->width() - 1), cell.top(), 1, m_rowHeight),
+        palette().text());
 }
 
 // How many rows down from the top a row lies, looking no further than the rows in sight.
@@ -509,7 +505,7 @@ void ConsoleView::layOut() {
     if (atEnd)
         showEnd();
     else
-        m_top = {m_top.line, std::min(m_top.index, m_lines.rows(m_top.line) - 1)};
+        keepTopInText();
     syncScrollBar();
     placeFindField();
 }
