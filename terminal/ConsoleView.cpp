@@ -446,9 +446,12 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
     const qsizetype columns = m_lines.columns(line);
     const qsizetype first = row.index * m_lines.wrap();
     const qsizetype end = std::min(first + m_lines.wrap(), columns);
+    // Where every byte takes one column, a TAB among them takes one too: drawn
+    // as a space, as the painter would otherwise move it to a tab stop of its own.
     const QString cells =
         columns == content.size()
             ? shownLine(content.sliced(first, std::max<qsizetype>(0, end - first)))
+                  .replace(u'\t', u' ')
             : shownCells(content).mid(first, end - first);
 
     // The selected cells of this row; a line end inside the selection takes one cell more.

@@ -51,6 +51,8 @@ private slots:
     void tabLeavesTheConsole();
     void clearEmptiesTheText();
     void longLineWraps();
+    void tabDrawnAsTheSpacesItStandsFor_data();
+    void tabDrawnAsTheSpacesItStandsFor();
     void changesWithinAFrameShowOnce();
     void mouseSelection();
     void dragBelowScrollsAndSelects();
@@ -174,6 +176,29 @@ void tst_ConsoleView::clearEmptiesTheText() {
 }
 
 // A line longer than the box goes on in the rows below, at a character boundary.
+void tst_ConsoleView::tabDrawnAsTheSpacesItStandsFor_data() {
+    QTest::addColumn<QByteArray>("withTab");
+    QTest::addColumn<QByteArray>("withSpaces");
+    QTest::newRow("one column") << QByteArray("abcdefg\tX") << QByteArray("abcdefg X");
+    QTest::newRow("five columns") << QByteArray("abc\tX") << QByteArray("abc     X");
+    QTest::newRow("at the start") << QByteArray("\tX") << QByteArray("        X");
+}
+
+// The two lines look the same on screen, cell for cell.
+void tst_ConsoleView::tabDrawnAsTheSpacesItStandsFor() {
+    QFETCH(QByteArray, withTab);
+    QFETCH(QByteArray, withSpaces);
+    m_console->appendText(withTab + "\r\n" + withSpaces + "\r\n");
+    const qint64 n = m_console->lines().first();
+    const QRect tabRow = m_console->cellRect({n, 0});
+    const QRect spaceRow = m_console->cellRect({n + 1, 0});
+    QVERIFY(!tabRow.isEmpty() && !spaceRow.isEmpty());
+    const QImage shown = m_console->viewport()->grab().toImage();
+    const int width = shown.width();
+    QCOMPARE(shown.copy(0, tabRow.top(), width, tabRow.height()),
+             shown.copy(0, spaceRow.top(), width, spaceRow.height()));
+}
+
 void tst_ConsoleView::longLineWraps() {
     const int columns = int(m_console->lines().wrap());
     QVERIFY(columns > 20);
