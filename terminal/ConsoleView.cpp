@@ -229,7 +229,7 @@ bool ConsoleView::findNext(bool backwards) {
                                 backwards ? SearchDirection::Backward : SearchDirection::Forward);
     QPalette palette = m_findField->palette();
     palette.setColor(QPalette::Text,
-                     found || needle.isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
+                     found || needle.isEmpty() ? this->palette().text().color() : QColor(Qt::red));
     m_findField->setPalette(palette);
     if (!found)
         return false;

@@ -65,6 +65,7 @@ private slots:
     void saveAsWritesTheBytesThatCameIn();
     void saveFailureSaysWhyAndKeepsTheText();
     void findsALineFarUp();
+    void findFieldTextInThePaletteColours();
     void oldestLinesDropped();
     void topStaysInTheTextAsTheOldestGo();
     void accessibleText();
@@ -428,6 +429,25 @@ void tst_ConsoleView::findsALineFarUp() {
     QTest::keyClick(&field, Qt::Key_Escape);
     QVERIFY(!field.isVisible());
     QVERIFY(m_console->hasFocus());
+}
+
+// Found, the field's text is in the console's own text colour, which a dark
+// palette makes light; not found, it is red.
+void tst_ConsoleView::findFieldTextInThePaletteColours() {
+    QPalette dark = m_console->palette();
+    dark.setColor(QPalette::Base, Qt::black);
+    dark.setColor(QPalette::Text, Qt::white);
+    m_console->setPalette(dark);
+    m_console->appendText("here\r\n");
+    QTest::keyClick(m_console, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit& field = m_console->findField();
+    const auto textColour = [&] { return field.palette().color(QPalette::Text); };
+    QTest::keyClicks(&field, QStringLiteral("nowhere"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(textColour(), QColor(Qt::red));
+    field.setText(QStringLiteral("here"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(textColour(), QColor(Qt::white));
 }
 
 void tst_ConsoleView::oldestLinesDropped() {
