@@ -2,6 +2,7 @@
 
 #include "app/UserMessage.h"
 #include "image/FileAccess.h"
+#include "terminal/Protocol.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +19,8 @@
 
 namespace {
 
-// A dark pixel is a 5-byte command, 10 bits a byte on a 115200 baud line.
-constexpr double secondsPerDarkPixel = 5 * 10 / 115200.0;
+// A dark pixel is one pixel command, 10 bits a byte on a 115200 baud line.
+const double secondsPerDarkPixel = double(pixelCommand(0, 0).size()) * 10 / 115200.0;
 
 template <typename Widget> Widget* named(Widget* widget, const char* name, const QString& spoken) {
     widget->setObjectName(QLatin1StringView(name));
@@ -106,14 +107,14 @@ void PictureFitDialog::buildControls() {
     auto* use = named(buttons->addButton(QStringLiteral("Use"), QDialogButtonBox::AcceptRole),
                       "Use", QStringLiteral("Use"));
     use->setDefault(true);
-    named(buttons->addButton(QStringLiteral("Save as BMP…"), QDialogButtonBox::ActionRole),
-          "SaveBmp", QStringLiteral("Save as BMP…"));
+    auto* saveBmp =
+        named(buttons->addButton(QStringLiteral("Save as BMP…"), QDialogButtonBox::ActionRole),
+              "SaveBmp", QStringLiteral("Save as BMP…"));
     named(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), "Cancel",
           QStringLiteral("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &PictureFitDialog::use);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons->findChild<QPushButton*>(QStringLiteral("SaveBmp")), &QPushButton::clicked,
-            this, &PictureFitDialog::saveAs);
+    connect(saveBmp, &QPushButton::clicked, this, &PictureFitDialog::saveAs);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_preview, 0, Qt::AlignHCenter);

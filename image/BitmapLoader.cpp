@@ -5,7 +5,6 @@
 #include "image/FileAccess.h"
 
 #include <QDir>
-#include <QFile>
 
 BitmapLoader::BitmapLoader(CommonDialog& dialog, QObject* parent)
     : QObject(parent)
@@ -24,23 +23,16 @@ void BitmapLoader::start() {
 }
 
 void BitmapLoader::load(const QString& fileName) {
-    QFile file;
-    if (const auto opened = openWithoutWaiting(file, fileName)) {
-        refuse(fileName, opened->directory
+    // At most one byte more than the one length taken: a longer file's header alone refuses it.
+    const FileStart start = readStart(fileName, bmpFileSize + 1);
+    if (const auto& failure = start.failure) {
+        refuse(fileName, failure->directory
                              ? QStringLiteral("it is a directory")
-                             : QStringLiteral("it cannot be read (%1)").arg(opened->reason));
+                             : QStringLiteral("it cannot be read (%1)").arg(failure->reason));
         return;
     }
-
-    // At most one byte more than the one length taken: a huge or endless file is
-    // never read through, and its header alone refuses it.
-    const QByteArray bytes = file.read(bmpFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        refuse(fileName, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
-        return;
-    }
-    const qint64 size = file.isSequential() ? bytes.size() : file.size();
-    if (const QString mismatch = layoutMismatch(bytes, size); !mismatch.isEmpty()) {
+    const QByteArray& bytes = start.bytes;
+    if (const QString mismatch = layoutMismatch(bytes, start.size); !mismatch.isEmpty()) {
         refuse(fileName, mismatch);
         return;
     }

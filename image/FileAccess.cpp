@@ -33,6 +33,17 @@ std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileNa
     return std::nullopt;
 }
 
+FileStart readStart(const QString& fileName, qint64 count) {
+    QFile file;
+    if (auto opened = openWithoutWaiting(file, fileName))
+        return {{}, 0, std::move(opened)};
+    QByteArray bytes = file.read(count);
+    if (file.error() != QFileDevice::NoError)
+        return {{}, 0, OpenFailure{file.errorString()}};
+    const qint64 size = file.isSequential() ? bytes.size() : file.size();
+    return {std::move(bytes), size, std::nullopt};
+}
+
 QImage readPicture(const QString& fileName, QString& failure) {
     QFile file;
     if (const auto opened = openWithoutWaiting(file, fileName)) {

@@ -20,6 +20,18 @@ struct OpenFailure {
 // with no writer cannot hold up the window. A folder, which would open, is refused.
 [[nodiscard]] std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName);
 
+// The start of a file: at most the bytes asked for, and the size of the whole
+// file (of a pipe, what was read); or why it could not be opened or read.
+struct FileStart {
+    QByteArray bytes;
+    qint64 size = 0;
+    std::optional<OpenFailure> failure;
+};
+
+// Reads at most `count` bytes of `fileName`, opened as openWithoutWaiting opens
+// it: a huge or endless file is never read through.
+[[nodiscard]] FileStart readStart(const QString& fileName, qint64 count);
+
 // The picture in a file of any format Qt reads, turned upright as its camera
 // says; a null picture and the message when it cannot be read.
 [[nodiscard]] QImage readPicture(const QString& fileName, QString& failure);

@@ -17,7 +17,6 @@ public:
     explicit PictureReading(QObject* parent = nullptr);
 
     void start(const QString& fileName);
-    [[nodiscard]] bool isRunning() const { return m_watcher.isRunning(); }
 
 signals:
     void read(const QString& fileName, std::shared_ptr<const PictureFitter> fitter);
