@@ -35,7 +35,7 @@ class QPushButton;
 class Main final : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int comEntryCount = 15;
+    static constexpr int comEntryCount = ComNumbers::lastGiven;
 
     explicit Main(std::unique_ptr<DeviceLister> devices, QWidget* parent = nullptr);
     ~Main() override;

@@ -86,9 +86,8 @@ QAccessibleInterface* menuEntryAccessible(const QString& className, QObject* obj
         return nullptr;
     auto* action = static_cast<QAction*>(object);
     auto* menu = qobject_cast<QMenu*>(action->parent());
-    // A menu's own action, its title in the menu bar, is its child too: it stays Qt's.
-    if (!menu || !menu->toolTipsVisible() || action == menu->menuAction()
-        || !menu->actions().contains(action))
+    // A menu's own action, its title in the menu bar, is its child but not one of its entries.
+    if (!menu || !menu->toolTipsVisible() || !menu->actions().contains(action))
         return nullptr;
     return new MenuEntryAccessible(action, menu);
 }
