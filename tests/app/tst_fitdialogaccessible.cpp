@@ -1,13 +1,12 @@
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
+#include "support/FileDrop.h"
 #include "support/WindowDriver.h"
 
 #include <QComboBox>
-#include <QDropEvent>
 #include <QJsonArray>
 #include <QLabel>
-#include <QMimeData>
 #include <QtTest>
 
 namespace {
@@ -51,12 +50,7 @@ class tst_FitDialogAccessible final : public QObject {
 private slots:
     void init() {
         m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
-        QMimeData drag;
-        drag.setUrls({QUrl::fromLocalFile(QFINDTESTDATA("../image/data/photo.png"))});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&m_driver->window(), &enter);
-        QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&m_driver->window(), &drop);
+        drop(&m_driver->window(), *fileDrag(QFINDTESTDATA("../image/data/photo.png")));
         QTRY_VERIFY(dialog() && dialog()->isVisible());
     }
     void cleanup() { m_driver.reset(); }
