@@ -43,10 +43,7 @@ private slots:
         QVERIFY(m_simulator->start());
 
         m_driver = std::make_unique<WindowDriver>();
-        QTRY_VERIFY(m_driver->entryFor(m_simulator->linkPath()) != 0);
-        m_driver->choose(m_driver->entryFor(m_simulator->linkPath()));
-        m_driver->clickConnect();
-        QCOMPARE(m_driver->action(u"Connect")->text(), "Disconnect");
+        QVERIFY(m_driver->connectTo(m_simulator->linkPath()));
     }
     void cleanupTestCase() {
         m_driver.reset();
