@@ -5,7 +5,6 @@
 #include "support/WindowDriver.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QLabel>
 #include <QtTest>
 
@@ -17,22 +16,6 @@ const QString dialogName = QStringLiteral("Fit a picture");
 const QStringList controlRoles{QStringLiteral("push button"), QStringLiteral("combo box"),
                                QStringLiteral("slider"),      QStringLiteral("spin button"),
                                QStringLiteral("check box"),   QStringLiteral("image")};
-
-void collectControls(const QJsonObject& object, QList<QJsonObject>& controls) {
-    for (const QJsonValue& value : object[u"children"].toArray()) {
-        const QJsonObject child = value.toObject();
-        if (controlRoles.contains(child[u"role"].toString()))
-            controls.append(child);
-        collectControls(child, controls);
-    }
-}
-
-QStringList labels(const AtspiAnswer& answer) {
-    QStringList names;
-    for (const QJsonValue& name : answer.object[u"labelledBy"].toArray())
-        names.append(name.toString());
-    return names;
-}
 
 } // namespace
 
@@ -103,13 +86,13 @@ private slots:
         const AtspiAnswer before = askAtspi(
             {.path = {dialogName, combo->currentText()}, .role = QStringLiteral("combo box")});
         QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
-        QCOMPARE(labels(before), QStringList{label});
+        QCOMPARE(before.labels(), QStringList{label});
 
         combo->setCurrentIndex(choice);
         const AtspiAnswer after =
             askAtspi({.path = {dialogName, item}, .role = QStringLiteral("combo box")});
         QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
-        QCOMPARE(labels(after), QStringList{label});
+        QCOMPARE(after.labels(), QStringList{label});
     }
 
     void theDarkPixelCountIsRead() {
@@ -126,12 +109,8 @@ private slots:
     void noControlIsUnnamed() {
         const AtspiAnswer tree = askAtspi({.path = {dialogName}, .tree = true});
         QVERIFY2(tree.error.isEmpty(), qPrintable(tree.error));
-        QList<QJsonObject> controls;
-        collectControls(tree.object, controls);
-        QStringList unnamed;
-        for (const QJsonObject& control : std::as_const(controls))
-            if (control[u"name"].toString().trimmed().isEmpty())
-                unnamed << control[u"role"].toString();
+        const QList<QJsonObject> controls = controlsBelow(tree.object, controlRoles);
+        const QStringList unnamed = unnamedRoles(controls);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
         // Three buttons, three choices, the slider, the number, the box and the preview.
         QCOMPARE(controls.size(), 10);
