@@ -4,6 +4,7 @@
 // Costs are the window thread's CPU time or the steady clock, as each says.
 
 #include "support/Figure.h"
+#include "support/HeapUse.h"
 #include "support/PrivateRuntime.h"
 #include "support/Usage.h"
 #include "support/WindowDriver.h"

@@ -15,8 +15,6 @@
 #include "support/Usage.h"
 #include "support/WindowDriver.h"
 
-#include "serial/VirtualPortFolder.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,11 +75,10 @@ std::optional<double> ptyRate(const QString& link, std::chrono::seconds time) {
 
 // The same from a flooding simulator of its own, for 3 s.
 std::optional<double> bareReadRate() {
-    const QString name = QStringLiteral("bench-flood-bare");
-    SimulatedDevice bare(name);
+    SimulatedDevice bare(QStringLiteral("bench-flood-bare"));
     if (!bare.start({QStringLiteral("--flood")}))
         return std::nullopt;
-    return ptyRate(virtualPortFolderPath() + QLatin1Char('/') + name, 3s);
+    return ptyRate(bare.linkPath(), 3s);
 }
 
 // Samples the resident memory every 100 ms.
@@ -138,7 +135,7 @@ int main(int argc, char* argv[]) {
     ::kill(sim.pid(), SIGSTOP);
     if (!runUntil([&] { return stopped(sim.pid()); }, 5s))
         return fail("the simulator did not stop");
-    const QString link = virtualPortFolderPath() + QLatin1Char('/') + simName;
+    const QString link = sim.linkPath();
     const auto drained = drainLineEnds(link);
     if (!drained)
         return fail("cannot read the simulated port");

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,6 +49,11 @@ QImage photo(int width, int height) {
     return image;
 }
 
+int fail(const QString& what) {
+    std::fprintf(stderr, "bench_picture: %s\n", qPrintable(what));
+    return 2;
+}
+
 struct Times {
     double median = 0;
     double worst = 0;
@@ -72,9 +78,7 @@ int main(int argc, char* argv[]) {
     FitOptions atkinson;
     atkinson.dithering = Dithering::Atkinson;
 
-    int dark = 0;
-    const Times conversion =
-        timed(conversions, [&](int) { dark += fitPicture(picture, atkinson).darkCount(); });
+    const Times conversion = timed(conversions, [&](int) { (void)fitPicture(picture, atkinson); });
     report(QStringLiteral("picture: 4000x3000 to 128x64, Atkinson, median"), conversion.median,
            QStringLiteral("ms"), Goal::AtMost, conversionGoalMs,
            QStringLiteral("%1 runs, the slowest %2 ms; decoding the file not included")
@@ -84,9 +88,11 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
     if (!picture.save(jpeg, "JPEG", 90))
-        return 2;
+        return fail(QStringLiteral("the JPEG was not written"));
     QString failure;
-    const Times decoding = timed(3, [&](int) { dark += readPicture(jpeg, failure).width(); });
+    const Times decoding = timed(3, [&](int) { (void)readPicture(jpeg, failure); });
+    if (!failure.isEmpty())
+        return fail(QStringLiteral("the JPEG was not read: ") + failure);
     inform(QStringLiteral("picture: reading a 4000x3000 JPEG, median"), decoding.median,
            QStringLiteral("ms"), QStringLiteral("off the window's thread, before the reduction"));
 
@@ -105,8 +111,8 @@ int main(int argc, char* argv[]) {
                 for (const int threshold : {40, 128, 200})
                     for (const bool invert : {false, true})
                         changes.push_back({placement, background, threshold, dithering, invert});
-    const Times change = timed(int(changes.size()),
-                               [&](int i) { dark += fitter->fit(changes[size_t(i)]).darkCount(); });
+    const Times change =
+        timed(int(changes.size()), [&](int i) { (void)fitter->fit(changes[size_t(i)]); });
     report(QStringLiteral("picture: an option changed, the fitter, worst"), change.worst,
            QStringLiteral("ms"), Goal::AtMost, frameMs,
            QStringLiteral("%1 changes, median %2 ms")
@@ -142,5 +148,5 @@ int main(int argc, char* argv[]) {
                           "%1 ms")
                .arg(control.median, 0, 'f', 3));
     delete dialog;
-    return dark < 0 ? 2 : benchExitCode();
+    return benchExitCode();
 }

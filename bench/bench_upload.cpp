@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -60,9 +59,7 @@ QImage checkerboard() {
 
 // Puts a reply in the console, so that its emptying can be seen.
 bool markConsole(WindowDriver& window) {
-    qobject_cast<QLineEdit*>(window.widget(u"CommandeTx"))
-        ->setText(QString::fromLatin1(markLine.chopped(1)));
-    window.button(u"Send").click();
+    window.typeLine(QString::fromLatin1(markLine.chopped(1)));
     return runUntil([&] { return window.console().lines().characters() > 0; }, 5s);
 }
 

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <ctime>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -24,10 +23,4 @@ qint64 residentBytes() {
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
-}
-
-// Large blocks are mapped on their own, outside the arena that uordblks counts.
-qint64 heapBytesInUse() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
 }

@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-// What this process has used so far, as the kernel and the allocator count it.
+// What this process has used so far, as the kernel counts it; the allocator's
+// count, which the tests use too, is heapBytesInUse (support/HeapUse.h).
 
 // CPU time of all threads, user and system.
 [[nodiscard]] std::chrono::duration<double> processCpuTime();
@@ -12,7 +13,5 @@
 [[nodiscard]] std::chrono::duration<double> threadCpuTime();
 // Resident memory, in bytes.
 [[nodiscard]] qint64 residentBytes();
-// Bytes the allocator has handed out and not had back.
-[[nodiscard]] qint64 heapBytesInUse();
 
 constexpr double mebibyte = 1024.0 * 1024.0;

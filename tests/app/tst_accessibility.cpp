@@ -4,9 +4,10 @@
 #include "support/Pty.h"
 #include "support/WindowDriver.h"
 
-#include <QJsonArray>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,17 +15,6 @@ namespace {
 const QStringList controlRoles{QStringLiteral("push button"), QStringLiteral("text"),
                                QStringLiteral("menu item"), QStringLiteral("image"),
                                QStringLiteral("progress bar")};
-
-// The role and name of every control below `object`, at any depth.
-void collectControls(const QJsonObject& object, QList<std::pair<QString, QString>>& controls) {
-    for (const QJsonValue& value : object[u"children"].toArray()) {
-        const QJsonObject child = value.toObject();
-        const QString role = child[u"role"].toString();
-        if (controlRoles.contains(role))
-            controls.append({role, child[u"name"].toString()});
-        collectControls(child, controls);
-    }
-}
 
 } // namespace
 
@@ -92,17 +82,17 @@ private slots:
     void noControlIsUnnamed() {
         const AtspiAnswer window = ask({.tree = true});
         QVERIFY2(window.error.isEmpty(), qPrintable(window.error));
-        QList<std::pair<QString, QString>> controls;
-        collectControls(window.object, controls);
-        QStringList unnamed;
-        for (const auto& [role, name] : std::as_const(controls))
-            if (name.trimmed().isEmpty())
-                unnamed << role;
+        const QList<QJsonObject> controls = controlsBelow(window.object, controlRoles);
+        const QStringList unnamed = unnamedRoles(controls);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
         // The walk went down to the buttons in the frame and the entries in the menus.
-        QVERIFY(
-            controls.contains(std::pair(QStringLiteral("push button"), QStringLiteral("SEND"))));
-        QVERIFY(controls.contains(std::pair(QStringLiteral("menu item"), QStringLiteral("COM15"))));
+        const auto found = [&](QStringView role, QStringView name) {
+            return std::ranges::any_of(controls, [&](const QJsonObject& control) {
+                return control[u"role"].toString() == role && control[u"name"].toString() == name;
+            });
+        };
+        QVERIFY(found(u"push button", u"SEND"));
+        QVERIFY(found(u"menu item", u"COM15"));
     }
 
     void usableOnlyWhenConnected_data() {

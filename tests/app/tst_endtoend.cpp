@@ -1,4 +1,5 @@
 #include "support/BmpFixture.h"
+#include "support/FileDrop.h"
 #include "support/PrivateRuntime.h"
 #include "support/SimulatedDevice.h"
 #include "support/WindowDriver.h"
@@ -7,9 +8,7 @@
 #include "terminal/ConsoleView.h"
 
 #include <QComboBox>
-#include <QDropEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QtTest>
 
@@ -44,10 +43,7 @@ private slots:
         QVERIFY(m_simulator->start());
 
         m_driver = std::make_unique<WindowDriver>();
-        QTRY_VERIFY(m_driver->entryFor(m_simulator->linkPath()) != 0);
-        m_driver->choose(m_driver->entryFor(m_simulator->linkPath()));
-        m_driver->clickConnect();
-        QCOMPARE(m_driver->action(u"Connect")->text(), "Disconnect");
+        QVERIFY(m_driver->connectTo(m_simulator->linkPath()));
     }
     void cleanupTestCase() {
         m_driver.reset();
@@ -111,13 +107,7 @@ private slots:
     // A photo dropped on the window, dithered in the fit dialog, used and sent.
     void droppedPictureShowsOnTheDisplayAsFitted() {
         const QString photo = QFINDTESTDATA("../image/data/photo.png");
-        QMimeData drag;
-        drag.setUrls({QUrl::fromLocalFile(photo)});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&m_driver->window(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&m_driver->window(), &drop);
+        QVERIFY(drop(&m_driver->window(), *fileDrag(photo)));
         QDialog* dialog = nullptr;
         QTRY_VERIFY(
             (dialog = m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog"))));

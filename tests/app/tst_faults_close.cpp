@@ -66,10 +66,7 @@ private slots:
         writeFile(picture, bmpFile(filledImage(Qt::black)));
 
         auto driver = std::make_unique<WindowDriver>(std::make_unique<SysfsDeviceLister>());
-        QTRY_VERIFY(driver->entryFor(sim.linkPath()) != 0);
-        driver->choose(driver->entryFor(sim.linkPath()));
-        driver->clickConnect();
-        QVERIFY(driver->connected());
+        QVERIFY(driver->connectTo(sim.linkPath()));
         Main& window = driver->window();
         auto* progress = qobject_cast<QProgressBar*>(driver->widget(u"UploadProgress"));
         int sentAtClose = -1;

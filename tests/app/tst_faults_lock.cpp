@@ -28,9 +28,7 @@ class tst_FaultsLock final : public QObject {
     Q_OBJECT
 
     static std::unique_ptr<WindowDriver> windowOn(const QString& path) {
-        auto machine = std::make_unique<FakeDeviceLister>();
-        machine->devices = {SerialDevice{path, {}, false}};
-        auto driver = std::make_unique<WindowDriver>(std::move(machine));
+        auto driver = std::make_unique<WindowDriver>(machineWith(path));
         driver->detect();
         driver->choose(1);
         return driver;

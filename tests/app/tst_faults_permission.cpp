@@ -51,9 +51,7 @@ private slots:
             holder = std::make_unique<PortHolder>(path, PortHolder::Exclusive);
             QVERIFY(holder->isHolding());
         }
-        auto machine = std::make_unique<FakeDeviceLister>();
-        machine->devices = {SerialDevice{path, {}, false}};
-        WindowDriver driver(std::move(machine));
+        WindowDriver driver(machineWith(path));
         driver.detect();
         driver.choose(1);
         const int held = openDescriptors(path);

@@ -71,14 +71,6 @@ class tst_FaultsPort final : public QObject {
                     && driver.console().receivedLines().last() == reply);
     }
 
-    // The window with the machine's own ports and the simulated one, chosen and connected.
-    static void connectTo(WindowDriver& driver, const SimulatedDevice& sim, int& port) {
-        QTRY_VERIFY_WITH_TIMEOUT(driver.entryFor(sim.linkPath()) != 0, 5000);
-        port = driver.entryFor(sim.linkPath());
-        driver.choose(port);
-        driver.clickConnect();
-    }
-
 private slots:
     void init() {
         m_runtime = std::make_unique<PrivateRuntime>();
@@ -112,9 +104,8 @@ private slots:
             options << QStringLiteral("--line-rate");
         QVERIFY(sim.start(options));
         WindowDriver driver(std::make_unique<SysfsDeviceLister>());
-        int port = 0;
-        connectTo(driver, sim, port);
-        QVERIFY(driver.connected());
+        QVERIFY(driver.connectTo(sim.linkPath()));
+        const int port = driver.entryFor(sim.linkPath());
         QCOMPARE(openDescriptors(sim.slavePath()), 1);
 
         auto* progress = qobject_cast<QProgressBar*>(driver.widget(u"UploadProgress"));

@@ -1,13 +1,11 @@
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
+#include "support/FileDrop.h"
 #include "support/WindowDriver.h"
 
 #include <QComboBox>
-#include <QDropEvent>
-#include <QJsonArray>
 #include <QLabel>
-#include <QMimeData>
 #include <QtTest>
 
 namespace {
@@ -18,22 +16,6 @@ const QString dialogName = QStringLiteral("Fit a picture");
 const QStringList controlRoles{QStringLiteral("push button"), QStringLiteral("combo box"),
                                QStringLiteral("slider"),      QStringLiteral("spin button"),
                                QStringLiteral("check box"),   QStringLiteral("image")};
-
-void collectControls(const QJsonObject& object, QList<QJsonObject>& controls) {
-    for (const QJsonValue& value : object[u"children"].toArray()) {
-        const QJsonObject child = value.toObject();
-        if (controlRoles.contains(child[u"role"].toString()))
-            controls.append(child);
-        collectControls(child, controls);
-    }
-}
-
-QStringList labels(const AtspiAnswer& answer) {
-    QStringList names;
-    for (const QJsonValue& name : answer.object[u"labelledBy"].toArray())
-        names.append(name.toString());
-    return names;
-}
 
 } // namespace
 
@@ -51,12 +33,7 @@ class tst_FitDialogAccessible final : public QObject {
 private slots:
     void init() {
         m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
-        QMimeData drag;
-        drag.setUrls({QUrl::fromLocalFile(QFINDTESTDATA("../image/data/photo.png"))});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&m_driver->window(), &enter);
-        QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&m_driver->window(), &drop);
+        drop(&m_driver->window(), *fileDrag(QFINDTESTDATA("../image/data/photo.png")));
         QTRY_VERIFY(dialog() && dialog()->isVisible());
     }
     void cleanup() { m_driver.reset(); }
@@ -109,13 +86,13 @@ private slots:
         const AtspiAnswer before = askAtspi(
             {.path = {dialogName, combo->currentText()}, .role = QStringLiteral("combo box")});
         QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
-        QCOMPARE(labels(before), QStringList{label});
+        QCOMPARE(before.labels(), QStringList{label});
 
         combo->setCurrentIndex(choice);
         const AtspiAnswer after =
             askAtspi({.path = {dialogName, item}, .role = QStringLiteral("combo box")});
         QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
-        QCOMPARE(labels(after), QStringList{label});
+        QCOMPARE(after.labels(), QStringList{label});
     }
 
     void theDarkPixelCountIsRead() {
@@ -132,12 +109,8 @@ private slots:
     void noControlIsUnnamed() {
         const AtspiAnswer tree = askAtspi({.path = {dialogName}, .tree = true});
         QVERIFY2(tree.error.isEmpty(), qPrintable(tree.error));
-        QList<QJsonObject> controls;
-        collectControls(tree.object, controls);
-        QStringList unnamed;
-        for (const QJsonObject& control : std::as_const(controls))
-            if (control[u"name"].toString().trimmed().isEmpty())
-                unnamed << control[u"role"].toString();
+        const QList<QJsonObject> controls = controlsBelow(tree.object, controlRoles);
+        const QStringList unnamed = unnamedRoles(controls);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
         // Three buttons, three choices, the slider, the number, the box and the preview.
         QCOMPARE(controls.size(), 10);

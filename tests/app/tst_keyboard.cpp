@@ -2,6 +2,8 @@
 #include "support/Pty.h"
 #include "support/WindowDriver.h"
 
+#include "terminal/ConsoleView.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -15,7 +17,6 @@ class tst_Keyboard final : public QObject {
     std::unique_ptr<WindowDriver> m_driver;
 
     QLineEdit* entry() { return qobject_cast<QLineEdit*>(m_driver->widget(u"CommandeTx")); }
-    QWidget* console() { return m_driver->widget(u"Console"); }
     // Keys typed where the keyboard is, as the user types them.
     static void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
     static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
@@ -23,9 +24,7 @@ class tst_Keyboard final : public QObject {
 private slots:
     void init() {
         m_device = std::make_unique<Pty>();
-        auto devices = std::make_unique<FakeDeviceLister>();
-        devices->devices = {SerialDevice{m_device->slavePath(), {}, false}};
-        m_driver = std::make_unique<WindowDriver>(std::move(devices));
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
         m_driver->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
         m_driver->detect();
@@ -37,7 +36,7 @@ private slots:
     }
 
     void keysGoToTheEntryWhileConnected() {
-        QCOMPARE(QApplication::focusWidget(), console());
+        QCOMPARE(QApplication::focusWidget(), &m_driver->console());
         m_driver->clickConnect();
         QCOMPARE(QApplication::focusWidget(), entry());
         type(QStringLiteral("hello"));
@@ -46,7 +45,7 @@ private slots:
         QVERIFY(entry()->text().isEmpty());
 
         m_driver->clickConnect();
-        QCOMPARE(QApplication::focusWidget(), console());
+        QCOMPARE(QApplication::focusWidget(), &m_driver->console());
         m_driver->clickConnect();
         QCOMPARE(QApplication::focusWidget(), entry());
     }

@@ -1,11 +1,11 @@
 #include "support/FakeDeviceLister.h"
 #include "support/FileDialogInput.h"
+#include "support/FileDrop.h"
 #include "support/WindowDriver.h"
 
 #include "image/PictureFit.h"
 #include "terminal/ConsoleView.h"
 
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -13,26 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-// A file manager's drag of one file: its URL, and its path as text.
-std::unique_ptr<QMimeData> fileDrag(const QString& path) {
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls({QUrl::fromLocalFile(path)});
-    data->setText(path);
-    return data;
-}
-
-// Whether `target` took the drag, and then the drop.
-bool drop(QWidget* target, const QMimeData& data) {
-    const QPoint place(5, 5);
-    QDragEnterEvent enter(place, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent dropped(place, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dropped);
-    return dropped.isAccepted();
-}
 
 // Something in every part: a circle on a grey ramp, a transparent band.
 QImage logo() {

@@ -32,13 +32,6 @@ class tst_PortMenu final : public QObject {
                 checked << i;
         return checked;
     }
-    // Devices seen in one run are numbered by name, not in the order listed.
-    QAction* entryFor(const QString& path) {
-        for (int i = 1; i <= 15; ++i)
-            if (entry(i)->isVisible() && entry(i)->toolTip().startsWith(path + u':'))
-                return entry(i);
-        return nullptr;
-    }
     static QList<SerialDevice> ttyUsb(int count) {
         QList<SerialDevice> devices;
         for (int i = 0; i < count; ++i)
@@ -188,11 +181,12 @@ private slots:
         m_devices->devices = {SerialDevice{first.slavePath(), {}, false},
                               SerialDevice{second.slavePath(), {}, false}};
         m_driver->detect();
-        QVERIFY(entryFor(first.slavePath()) && entryFor(second.slavePath()));
-        entryFor(first.slavePath())->trigger();
+        // Devices seen in one run are numbered by name, not in the order listed.
+        QVERIFY(m_driver->entryFor(first.slavePath()) && m_driver->entryFor(second.slavePath()));
+        m_driver->choose(m_driver->entryFor(first.slavePath()));
         m_driver->clickConnect();
         QCOMPARE(m_driver->port().devicePath(), first.slavePath());
-        entryFor(second.slavePath())->trigger();
+        m_driver->choose(m_driver->entryFor(second.slavePath()));
         QVERIFY(m_driver->port().PortOpen());
         QCOMPARE(m_driver->port().devicePath(), second.slavePath());
         QCOMPARE(m_driver->action(u"Connect")->text(), "Disconnect");
@@ -203,9 +197,9 @@ private slots:
         m_devices->devices = {SerialDevice{first.slavePath(), {}, false},
                               SerialDevice{QStringLiteral("/dev/glcdterm-gone"), {}, false}};
         m_driver->detect();
-        entryFor(first.slavePath())->trigger();
+        m_driver->choose(m_driver->entryFor(first.slavePath()));
         m_driver->clickConnect();
-        QAction* gone = entryFor(QStringLiteral("/dev/glcdterm-gone"));
+        QAction* gone = entry(m_driver->entryFor(QStringLiteral("/dev/glcdterm-gone")));
         gone->trigger();
         QVERIFY(!m_driver->port().PortOpen());
         QCOMPARE(m_driver->action(u"Connect")->text(), "Connect");

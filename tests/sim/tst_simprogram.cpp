@@ -3,6 +3,7 @@
 #include "serial/VirtualPortFolder.h"
 #include "sim/ExitCounts.h"
 
+#include "support/BmpFixture.h"
 #include "support/PrivateRuntime.h"
 #include "support/SimulatedDevice.h"
 #include "support/TerminalEnd.h"
@@ -203,9 +204,9 @@ void tst_SimProgram::showsABmpFromTheStart() {
                 drawn.append(QPoint(x, y));
             }
     const QString bmp = m_runtime->filePath(QStringLiteral("shown.bmp"));
-    QFile file(bmp);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture.bmpFile()) == bmpFileSize);
-    file.close();
+    const QByteArray bytes = picture.bmpFile();
+    QCOMPARE(bytes.size(), bmpFileSize);
+    writeFile(bmp, bytes);
     const QString png = m_runtime->filePath(QStringLiteral("display.png"));
     SimulatedDevice sim({}, png);
     QVERIFY(sim.start({QStringLiteral("--show"), bmp}));
@@ -233,10 +234,8 @@ void tst_SimProgram::refusesABmpItCannotShow() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     const QString path = m_runtime->filePath(file);
-    if (!bytes.isEmpty()) {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-    }
+    if (!bytes.isEmpty())
+        writeFile(path, bytes);
     SimulatedDevice sim;
     QVERIFY(!sim.start({QStringLiteral("--show"), path}));
     QTRY_VERIFY_WITH_TIMEOUT(!sim.isRunning(), 10000);

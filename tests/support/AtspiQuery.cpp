@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 
 using namespace std::chrono_literals;
 
@@ -29,23 +30,38 @@ QStringList probeArguments(const AtspiRequest& request) {
     return arguments << QStringLiteral("--") << request.path;
 }
 
-} // namespace
-
-QStringList AtspiAnswer::states() const {
-    QStringList names;
-    for (const QJsonValue& state : object[u"states"].toArray())
-        names << state.toString();
-    return names;
+QStringList strings(const QJsonValue& array) {
+    QStringList texts;
+    for (const QJsonValue& value : array.toArray())
+        texts << value.toString();
+    return texts;
 }
 
-AtspiQuery::AtspiQuery(AtspiRequest request, QObject* parent)
-    : QObject(parent)
-    , m_request(std::move(request)) {
-    connect(&m_probe, &QProcess::finished, this, &AtspiQuery::takeAnswer);
-    connect(&m_probe, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            takeAnswer();
-    });
+// One run of the probe; its answer is in once it has ended or failed to start.
+class AtspiQuery final {
+public:
+    explicit AtspiQuery(AtspiRequest request);
+    void start();
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    [[nodiscard]] const AtspiAnswer& answer() const { return m_answer; }
+
+private:
+    void takeAnswer();
+
+    AtspiRequest m_request;
+    QProcess m_probe;
+    AtspiAnswer m_answer;
+    bool m_finished = false;
+};
+
+AtspiQuery::AtspiQuery(AtspiRequest request)
+    : m_request(std::move(request)) {
+    QObject::connect(&m_probe, &QProcess::finished, &m_probe, [this] { takeAnswer(); });
+    QObject::connect(&m_probe, &QProcess::errorOccurred, &m_probe,
+                     [this](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart)
+                             takeAnswer();
+                     });
 }
 
 void AtspiQuery::start() {
@@ -68,8 +84,13 @@ void AtspiQuery::takeAnswer() {
     else
         m_answer.object = object;
     m_finished = true;
-    emit finished();
 }
+
+} // namespace
+
+QStringList AtspiAnswer::states() const { return strings(object[u"states"]); }
+
+QStringList AtspiAnswer::labels() const { return strings(object[u"labelledBy"]); }
 
 AtspiAnswer askAtspi(const AtspiRequest& request) {
     AtspiQuery query(request);
@@ -78,4 +99,23 @@ AtspiAnswer askAtspi(const AtspiRequest& request) {
                   std::chrono::seconds(request.waitSeconds) + answerMargin))
         return {{}, QStringLiteral("the probe did not answer in time")};
     return query.answer();
+}
+
+QList<QJsonObject> controlsBelow(const QJsonObject& object, const QStringList& roles) {
+    QList<QJsonObject> controls;
+    for (const QJsonValue& value : object[u"children"].toArray()) {
+        const QJsonObject child = value.toObject();
+        if (roles.contains(child[u"role"].toString()))
+            controls.append(child);
+        controls.append(controlsBelow(child, roles));
+    }
+    return controls;
+}
+
+QStringList unnamedRoles(const QList<QJsonObject>& controls) {
+    QStringList unnamed;
+    for (const QJsonObject& control : controls)
+        if (control[u"name"].toString().trimmed().isEmpty())
+            unnamed << control[u"role"].toString();
+    return unnamed;
 }

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
-#include <QProcess>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
@@ -38,30 +38,16 @@ struct AtspiAnswer {
 
     [[nodiscard]] QStringList states() const;
     [[nodiscard]] bool hasState(const QString& state) const { return states().contains(state); }
+    [[nodiscard]] QStringList labels() const;
 };
 
 // Asks a separate process, which reads the bus as a screen reader does, so
-// that this process's loop stays free to answer it; finished() comes when the
-// answer is in. The probe waits for the program to appear on the bus.
-class AtspiQuery final : public QObject {
-    Q_OBJECT
-public:
-    explicit AtspiQuery(AtspiRequest request, QObject* parent = nullptr);
-    void start();
-    [[nodiscard]] bool isFinished() const { return m_finished; }
-    [[nodiscard]] const AtspiAnswer& answer() const { return m_answer; }
-
-signals:
-    void finished();
-
-private:
-    void takeAnswer();
-
-    AtspiRequest m_request;
-    QProcess m_probe;
-    AtspiAnswer m_answer;
-    bool m_finished = false;
-};
-
-// Starts the query and runs the event loop until its answer is in.
+// that this process's loop stays free to answer it, and runs the event loop
+// until its answer is in. The probe waits for the program to appear on the bus.
 [[nodiscard]] AtspiAnswer askAtspi(const AtspiRequest& request);
+
+// Every object at any depth below `object` of a tree answer whose role is one
+// of `roles`, in the tree's order.
+[[nodiscard]] QList<QJsonObject> controlsBelow(const QJsonObject& object, const QStringList& roles);
+// The roles of those of `controls` that a screen reader gets no name for.
+[[nodiscard]] QStringList unnamedRoles(const QList<QJsonObject>& controls);

@@ -1,11 +1,11 @@
 #include "AtspiSession.h"
 
+#include "ChildProcess.h"
+
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
 #include <ranges>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -75,7 +75,7 @@ QProcess& AtspiSession::start(const QString& program, const QStringList& argumen
     if (output == Output::ToFile)
         process.setStandardOutputFile(m_runtime.filePath(name + QStringLiteral(".out")));
     // A test that aborts runs no destructor: its servers must not outlive it all the same.
-    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    endWithThisProcess(process);
     process.start(program, arguments);
     process.waitForStarted(startTimeoutMs);
     return process;

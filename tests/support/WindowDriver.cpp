@@ -52,7 +52,9 @@ int WindowDriver::entryFor(const QString& devicePath) const {
         return 0;
     for (int port = 1; port <= Main::comEntryCount; ++port) {
         const QAction* entry = action(QStringLiteral("COM%1").arg(port));
-        if (entry->isVisible() && entry->toolTip().startsWith(devicePath))
+        // The path alone, or "path: what it is": a bare prefix takes /dev/pts/10 for /dev/pts/1.
+        const QString tip = entry->toolTip();
+        if (entry->isVisible() && (tip == devicePath || tip.startsWith(devicePath + u':')))
             return port;
     }
     return 0;

@@ -1,10 +1,10 @@
+#include "support/HeapUse.h"
+
 #include "terminal/ConsoleLines.h"
 #include "terminal/LineStore.h"
 
 #include <QBuffer>
 #include <QtTest>
-
-#include <malloc.h>
 
 namespace {
 using Lines = QList<QByteArray>;
@@ -24,11 +24,6 @@ Lines keptBytes(const LineStore& store) {
 }
 
 QByteArray numbered(qint64 n) { return "line " + QByteArray::number(n) + "\r\n"; }
-
-qint64 heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
 } // namespace
 
 class tst_LineStore final : public QObject {
@@ -185,7 +180,7 @@ void tst_LineStore::memoryFlatAcrossFills() {
     for (int fill = 0; fill < 3; ++fill) {
         for (qint64 n = 0; n < LineStore::scrollbackLines; ++n)
             store.append(line);
-        heap << heapInUse();
+        heap << heapBytesInUse();
     }
     QCOMPARE(store.last() - store.first(), LineStore::scrollbackLines);
     const qint64 slack = 2 * LineStore::blockSize;
