@@ -169,27 +169,10 @@ void PictureFitDialog::saveAs() {
         source.dir().filePath(source.completeBaseName() + QStringLiteral("-128x64.bmp")));
 }
 
-// Replacing a file is asked here, by a box that opens and returns.
+// Replacing a file was asked by the dialog.
 void PictureFitDialog::saveChosen() {
-    const QString fileName = m_saveDialog.FileName();
-    if (fileName.isEmpty())
-        return;
-    if (!QFileInfo::exists(fileName)) {
+    if (const QString fileName = m_saveDialog.FileName(); !fileName.isEmpty())
         save(fileName);
-        return;
-    }
-    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Save as BMP"),
-                                     QStringLiteral("%1 exists. Replace it?").arg(fileName),
-                                     QMessageBox::Yes | QMessageBox::No, this);
-    question->setObjectName(QStringLiteral("ReplaceQuestion"));
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setWindowModality(Qt::WindowModal);
-    question->setDefaultButton(QMessageBox::No);
-    connect(question, &QMessageBox::finished, this, [this, fileName](int answer) {
-        if (answer == QMessageBox::Yes)
-            save(fileName);
-    });
-    question->open();
 }
 
 void PictureFitDialog::save(const QString& fileName) {

@@ -9,7 +9,8 @@ class QWidget;
 // A file dialog of the window. It is shown without a nested event loop:
 // ShowOpen() or ShowSave() returns at once and Closed follows when the user has
 // chosen a file or cancelled; FileName then holds the full path, or is empty
-// after a cancel.
+// after a cancel. A file chosen to save that exists is replaced only when the
+// user says so to a question, opened the same way; No is a cancel.
 class CommonDialog final : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +24,6 @@ public:
     void setDialogTitle(const QString& title) { m_dialogTitle = title; }
 
     void ShowOpen();
-    // Whether a chosen file exists is not asked: the caller asks, without a nested loop.
     void ShowSave(const QString& suggestedName);
     [[nodiscard]] QString FileName() const { return m_fileName; }
 
@@ -33,6 +33,7 @@ signals:
 private:
     void configure(QFileDialog::AcceptMode mode);
     void onFinished(int result);
+    void askToReplace();
 
     QFileDialog* m_dialog = nullptr;
     QString m_defaultExt;

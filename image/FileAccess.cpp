@@ -59,8 +59,14 @@ QImage readPicture(const QString& fileName, QString& failure) {
 }
 
 std::optional<QString> writeWholeFile(const QString& fileName, const QByteArray& bytes) {
+    return writeWholeFile(fileName,
+                          [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
+std::optional<QString> writeWholeFile(const QString& fileName,
+                                      const std::function<bool(QIODevice& file)>& write) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
         return cannotWrite(fileName, file.errorString());
     return std::nullopt;
 }

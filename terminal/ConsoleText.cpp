@@ -1,20 +1,20 @@
 #include "terminal/ConsoleText.h"
 
 #include "terminal/Characters.h"
-#include "terminal/LineStore.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
 namespace {
-TextPosition clamped(const LineStore& lines, TextPosition position) {
+TextPosition clamped(const ShownLines& lines, TextPosition position) {
     if (position.line < lines.first())
         return {lines.first(), 0};
     if (position.line > lines.last())
-        return {lines.last(), lines.content(lines.last()).size()};
-    return {position.line,
-            std::clamp<qsizetype>(position.index, 0, lines.content(position.line).size())};
+        return {lines.last(), lines.length(lines.last())};
+    return {position.line, std::clamp<qsizetype>(position.index, 0, lines.length(position.line))};
 }
 
 constexpr std::array<uchar, 256> folded = [] {
@@ -55,11 +55,11 @@ qsizetype matchBefore(QByteArrayView content, QByteArrayView needle, qsizetype e
 }
 } // namespace
 
-qint64 lengthOf(const LineStore& lines, qint64 line) {
-    return lines.content(line).size() + (lines.ended(line) ? 1 : 0);
+qint64 lengthOf(const ShownLines& lines, qint64 line) {
+    return lines.length(line) + (lines.ended(line) ? 1 : 0);
 }
 
-QString shownText(const LineStore& lines, TextPosition from, TextPosition to) {
+QString shownText(const ShownLines& lines, TextPosition from, TextPosition to) {
     from = clamped(lines, from);
     to = clamped(lines, to);
     if (to <= from)
@@ -71,7 +71,7 @@ QString shownText(const LineStore& lines, TextPosition from, TextPosition to) {
     QString text(length, Qt::Uninitialized);
     QChar* out = text.data();
     for (qint64 n = from.line; n <= to.line; ++n) {
-        QByteArrayView content = lines.content(n);
+        QByteArrayView content = lines.line(n);
         if (n == to.line)
             content = content.first(to.index);
         if (n == from.line)
@@ -83,7 +83,7 @@ QString shownText(const LineStore& lines, TextPosition from, TextPosition to) {
     return text;
 }
 
-qint64 offsetOf(const LineStore& lines, TextPosition position) {
+qint64 offsetOf(const ShownLines& lines, TextPosition position) {
     position = clamped(lines, position);
     qint64 offset = 0;
     if (position.line - lines.first() <= lines.last() - position.line) {
@@ -96,7 +96,7 @@ qint64 offsetOf(const LineStore& lines, TextPosition position) {
     return lines.characters() - offset + position.index;
 }
 
-TextPosition positionAt(const LineStore& lines, qint64 offset) {
+TextPosition positionAt(const ShownLines& lines, qint64 offset) {
     offset = std::clamp<qint64>(offset, 0, lines.characters());
     if (offset <= lines.characters() / 2) {
         qint64 n = lines.first();
@@ -137,36 +137,47 @@ std::pair<qsizetype, qsizetype> wordAround(QByteArrayView content, qsizetype ind
     return {start, end};
 }
 
-std::optional<TextPosition> findText(const LineStore& lines, QByteArrayView needle,
+std::optional<TextPosition> findText(const ShownLines& lines, QByteArrayView needle,
                                      TextPosition from, SearchDirection direction) {
     if (needle.isEmpty())
         return std::nullopt;
     from = clamped(lines, from);
     if (direction == SearchDirection::Forward) {
         for (qint64 n = from.line; n <= lines.last(); ++n) {
-            const qsizetype at =
-                matchFrom(lines.content(n), needle, n == from.line ? from.index : 0);
+            const qsizetype at = matchFrom(lines.line(n), needle, n == from.line ? from.index : 0);
             if (at >= 0)
                 return TextPosition{n, at};
         }
         for (qint64 n = lines.first(); n <= from.line; ++n) {
-            const qsizetype at = matchFrom(lines.content(n), needle, 0);
+            const qsizetype at = matchFrom(lines.line(n), needle, 0);
             if (at >= 0)
                 return TextPosition{n, at};
         }
         return std::nullopt;
     }
     for (qint64 n = from.line; n >= lines.first(); --n) {
-        const QByteArrayView content = lines.content(n);
+        const QByteArrayView content = lines.line(n);
         const qsizetype at =
             matchBefore(content, needle, n == from.line ? from.index : content.size());
         if (at >= 0)
             return TextPosition{n, at};
     }
     for (qint64 n = lines.last(); n >= from.line; --n) {
-        const qsizetype at = matchBefore(lines.content(n), needle, lines.content(n).size());
+        const QByteArrayView content = lines.line(n);
+        const qsizetype at = matchBefore(content, needle, content.size());
         if (at >= 0)
             return TextPosition{n, at};
     }
     return std::nullopt;
+}
+
+bool writeShownLines(const ShownLines& lines, QIODevice& device) {
+    for (qint64 n = lines.first(); n <= lines.last(); ++n) {
+        const QByteArrayView line = lines.line(n);
+        if (!lines.ended(n) && line.isEmpty())
+            break;
+        if (device.write(line.data(), line.size()) != line.size() || !device.putChar('\n'))
+            return false;
+    }
+    return true;
 }

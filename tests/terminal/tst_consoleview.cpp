@@ -1,13 +1,16 @@
+#include "support/BmpFixture.h"
 #include "support/FileDialogInput.h"
 
 #include "terminal/ConsoleView.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +26,16 @@ void fill(ConsoleView& console, qint64 lines) {
 // The last line received that the view shows, as a user reads it off the screen.
 [[nodiscard]] bool inSight(const ConsoleView& console, TextPosition position) {
     return !console.cellRect(position).isEmpty();
+}
+
+// A time of tomorrow, local: after the console was made, whatever the clock says now.
+[[nodiscard]] qint64 at(QTime time) {
+    return QDateTime(QDate::currentDate().addDays(1), time).toMSecsSinceEpoch();
+}
+
+[[nodiscard]] QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
@@ -62,7 +75,9 @@ private slots:
     void pasteGoesAtTheEnd();
     void wheelAndPageKeysScroll();
     void contextMenuOffersTheTextActions();
-    void saveAsWritesTheBytesThatCameIn();
+    void saveAsAsksBeforeReplacing();
+    void copyAndSaveAsGiveWhatIsShown_data();
+    void copyAndSaveAsGiveWhatIsShown();
     void saveFailureSaysWhyAndKeepsTheText();
     void findsALineFarUp();
     void findFieldTextInThePaletteColours();
@@ -336,6 +351,8 @@ void tst_ConsoleView::wheelAndPageKeysScroll() {
 }
 
 void tst_ConsoleView::contextMenuOffersTheTextActions() {
+    QAction added(QStringLiteral("Added"));
+    m_console->addMenuAction(&added);
     m_console->appendText("menu\r\n");
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             m_console->viewport()->mapToGlobal(QPoint(5, 5)));
@@ -347,35 +364,90 @@ void tst_ConsoleView::contextMenuOffersTheTextActions() {
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
             captions << action->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("&Copy"), QStringLiteral("&Paste"),
-                                    QStringLiteral("Select &All"), QStringLiteral(u"&Find\u2026"),
-                                    QStringLiteral(u"&Save As\u2026")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("&Copy"), QStringLiteral("&Paste"),
+                          QStringLiteral("Select &All"), QStringLiteral(u"&Find\u2026"),
+                          QStringLiteral(u"&Save As\u2026"), QStringLiteral("&Timestamps"),
+                          QStringLiteral("&Hex"), QStringLiteral("Added")}));
     QVERIFY(!menu->actions().constFirst()->isEnabled());
     menu->actions()[2]->trigger();
     QCOMPARE(m_console->selectedText(), QStringLiteral("menu\n"));
     menu->close();
 }
 
-void tst_ConsoleView::saveAsWritesTheBytesThatCameIn() {
-    QByteArray sent;
-    for (int i = 0; i < 256; ++i)
-        sent += char(i);
-    sent += "\r\r\nA\nB\rC";
-    m_console->appendText(sent);
-
-    QTest::keyClick(m_console, Qt::Key_S, Qt::ControlModifier);
-    auto* dialog = m_console->findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
-    QVERIFY(dialog);
-    QTRY_VERIFY(dialog->isVisible());
-    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+// The dialog opens and returns; a file that exists is replaced only once the
+// user says so, and the question opens and returns too.
+void tst_ConsoleView::saveAsAsksBeforeReplacing() {
+    m_console->appendText("five\r\r\nprompt>\r\n");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("console.txt"));
-    typeFileName(*dialog, path);
-    pressOpen(*dialog);
-    QTRY_VERIFY(QFile::exists(path));
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll().toHex(' '), sent.toHex(' '));
+    writeFile(path, "keep me");
+    const auto saveAs = [&] {
+        QTest::keyClick(m_console, Qt::Key_S, Qt::ControlModifier);
+        auto* dialog = m_console->findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        typeFileName(*dialog, path);
+        pressOpen(*dialog);
+    };
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY(
+            (question = m_console->findChild<QMessageBox*>(QStringLiteral("ReplaceQuestion")))
+            && question->isVisible());
+        QVERIFY(question->text().contains(path));
+        QTest::mouseClick(question->button(button), Qt::LeftButton);
+    };
+    saveAs();
+    answer(QMessageBox::No);
+    QCOMPARE(readFile(path), QByteArray("keep me"));
+    saveAs();
+    answer(QMessageBox::Yes);
+    QCOMPARE(readFile(path), QByteArray("five\nprompt>\n"));
+}
+
+void tst_ConsoleView::copyAndSaveAsGiveWhatIsShown_data() {
+    QTest::addColumn<bool>("times");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QByteArray>("saved");
+    // A line ended by CR CR LF, a C1 byte in a line ended by a lone CR, a line
+    // ended by LF alone that came in the same read, and an empty line.
+    QTest::newRow("as text") << false << false << QStringLiteral(u"five\n\ufffdz\nb\n\n")
+                             << QByteArray("five\n\x85z\nb\n\n");
+    QTest::newRow("timestamps")
+        << true << false
+        << QStringLiteral(u"12:34:56.789 five\n12:34:57.001 \ufffdz\n12:34:57.001 b\n"
+                          u"23:59:59.999 \n")
+        << QByteArray("12:34:56.789 five\n12:34:57.001 \x85z\n12:34:57.001 b\n23:59:59.999 \n");
+    const QByteArray hex = "66 69 76 65 0D 0D 0A\n85 7A 0D\n62 0A\n0D 0A\n";
+    QTest::newRow("hex") << false << true << QString::fromLatin1(hex) << hex;
+    const QByteArray both = "12:34:56.789 66 69 76 65 0D 0D 0A\n12:34:57.001 85 7A 0D\n"
+                            "12:34:57.001 62 0A\n23:59:59.999 0D 0A\n";
+    QTest::newRow("timestamps and hex") << true << true << QString::fromLatin1(both) << both;
+}
+
+void tst_ConsoleView::copyAndSaveAsGiveWhatIsShown() {
+    QFETCH(bool, times);
+    QFETCH(bool, hex);
+    QFETCH(QString, copied);
+    QFETCH(QByteArray, saved);
+    m_console->appendText("five\r\r\n", at(QTime(12, 34, 56, 789)));
+    m_console->appendText("\x85z\rb\n", at(QTime(12, 34, 57, 1)));
+    m_console->appendText("\r\n", at(QTime(23, 59, 59, 999)));
+    m_console->setForm({times, hex});
+    m_console->selectAll();
+    m_console->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QCOMPARE(m_console->shownText(), copied);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("console.txt"));
+    m_console->saveTo(path);
+    QCOMPARE(readFile(path), saved);
+    // Switched back, the text is the device's again.
+    m_console->setForm({});
+    QCOMPARE(m_console->shownText(), QStringLiteral(u"five\n\ufffdz\nb\n\n"));
 }
 
 void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
@@ -385,10 +457,8 @@ void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
     const QString path = dir.filePath(QStringLiteral("missing/console.txt"));
     m_console->saveTo(path);
     QCOMPARE(failed.count(), 1);
-    const QString message = failed.first().first().toString();
-    QVERIFY2(message.startsWith(path + QStringLiteral(": the console could not be saved (")),
-             qPrintable(message));
-    QVERIFY(message.size() > path.size() + 40);
+    QCOMPARE(failed.first().first().toString(),
+             QStringLiteral("%1 cannot be written: No such file or directory.").arg(path));
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"kept"});
 }
 

@@ -3,7 +3,6 @@
 #include "terminal/ConsoleLines.h"
 #include "terminal/LineStore.h"
 
-#include <QBuffer>
 #include <QtTest>
 
 namespace {
@@ -23,6 +22,14 @@ Lines keptBytes(const LineStore& store) {
     return kept;
 }
 
+// Every byte held, line ends and the open line's waiting CRs included.
+QByteArray allBytes(const LineStore& store) {
+    QByteArray all;
+    for (qint64 n = store.first(); n <= store.last(); ++n)
+        all += store.bytes(n);
+    return all;
+}
+
 QByteArray numbered(qint64 n) { return "line " + QByteArray::number(n) + "\r\n"; }
 } // namespace
 
@@ -38,7 +45,7 @@ private slots:
     void longLinesKeptWithinTheByteBound();
     void lineBeyondTheLongestEndsThere();
     void longLineInPiecesStaysWhole();
-    void savedBytesAreTheReceivedOnes();
+    void everyByteIsKept();
     void eraseTakesBackTheLastByte();
     void clearEmptiesAndNumberingGoesOn();
 };
@@ -107,11 +114,7 @@ void tst_LineStore::lineDisplay() {
     QCOMPARE(shownLines(store), shown);
     QCOMPARE(keptBytes(store), kept);
     QCOMPARE(shownCells(store.content(store.last())), open);
-    QByteArray all;
-    QBuffer saved(&all);
-    QVERIFY(saved.open(QIODevice::WriteOnly));
-    QVERIFY(store.writeTo(saved));
-    QCOMPARE(all, pieces.join());
+    QCOMPARE(allBytes(store), pieces.join());
 }
 
 void tst_LineStore::rowsAtTheWrap_data() {
@@ -227,18 +230,14 @@ void tst_LineStore::longLineInPiecesStaysWhole() {
     QCOMPARE(store.content(store.first() + 2), "after");
 }
 
-void tst_LineStore::savedBytesAreTheReceivedOnes() {
+void tst_LineStore::everyByteIsKept() {
     LineStore store;
     QByteArray sent;
     for (int i = 0; i < 256; ++i)
         sent += char(i);
     sent += "\r\r\nA\nB\rC";
     store.append(sent);
-    QByteArray all;
-    QBuffer saved(&all);
-    QVERIFY(saved.open(QIODevice::WriteOnly));
-    QVERIFY(store.writeTo(saved));
-    QCOMPARE(all, sent);
+    QCOMPARE(allBytes(store), sent);
 }
 
 void tst_LineStore::eraseTakesBackTheLastByte() {
