@@ -15,7 +15,7 @@ void ConsoleViewState::setForm(ShownForm form) {
     const bool atEnd = endShown();
     m_form = form;
     m_lines.setHexRows(form.hex);
-    m_lines.setWrap(std::max<qsizetype>(1, m_columns - gutter()));
+    m_lines.setWrap(wrap());
     clearSelection();
     m_top.index = 0;
     if (atEnd)
@@ -28,13 +28,18 @@ void ConsoleViewState::setSize(qsizetype columns, qint64 rows) {
     const bool atEnd = endShown();
     m_columns = std::max<qsizetype>(1, columns);
     m_rowsInSight = std::max<qint64>(1, rows);
-    const qsizetype wrap = std::max<qsizetype>(1, m_columns - gutter());
-    if (wrap != m_lines.wrap())
-        m_lines.setWrap(wrap);
+    if (wrap() != m_lines.wrap())
+        m_lines.setWrap(wrap());
     if (atEnd)
         showEnd();
     else
         keepTopInText();
+}
+
+// Hex rows hold whole pairs: a row's last space may stand beyond the width.
+qsizetype ConsoleViewState::wrap() const {
+    const qsizetype room = std::max<qsizetype>(1, m_columns - gutter());
+    return m_form.hex ? std::max<qsizetype>(3, (room + 1) / 3 * 3) : room;
 }
 
 TextPosition ConsoleViewState::rowsDown(TextPosition row, qint64 count) const {

@@ -71,6 +71,7 @@ public:
     void clearSelection();
 
 private:
+    [[nodiscard]] qsizetype wrap() const;
     [[nodiscard]] qint64 rowsBefore(TextPosition row) const;
 
     LineStore& m_lines;

@@ -112,13 +112,14 @@ void tst_ConsoleViewState::rowsAndCellsWithTheTime_data() {
         << false << TextPosition{0, 23} << TextPosition{0, 1} << qsizetype(13);
     QTest::newRow("the last character")
         << false << TextPosition{0, 37} << TextPosition{0, 2} << qsizetype(17);
-    // In hex the 25 bytes and CR LF take 27 * 3 - 1 = 80 columns: 8 rows.
+    // In hex the 25 bytes and CR LF take 27 * 3 - 1 = 80 columns, and a row
+    // holds whole pairs: three of them in 9 columns, so 9 rows.
     QTest::newRow("hex: the second byte")
         << true << TextPosition{0, 16} << TextPosition{0, 0} << qsizetype(16);
-    QTest::newRow("hex: the fourth byte wraps")
-        << true << TextPosition{0, 13 + 9} << TextPosition{0, 0} << qsizetype(22);
+    QTest::newRow("hex: the fourth byte starts the second row")
+        << true << TextPosition{0, 13 + 9} << TextPosition{0, 1} << qsizetype(13);
     QTest::newRow("hex: the line end's last digit")
-        << true << TextPosition{0, 13 + 79} << TextPosition{0, 7} << qsizetype(22);
+        << true << TextPosition{0, 13 + 79} << TextPosition{0, 8} << qsizetype(20);
 }
 
 void tst_ConsoleViewState::rowsAndCellsWithTheTime() {
@@ -132,8 +133,8 @@ void tst_ConsoleViewState::rowsAndCellsWithTheTime() {
     state.setSize(23, 4);
     state.setForm({true, hex});
     QCOMPARE(state.gutter(), 13);
-    QCOMPARE(store.wrap(), 10);
-    QCOMPARE(store.rows(0), hex ? 8 : 3);
+    QCOMPARE(store.wrap(), hex ? 9 : 10);
+    QCOMPARE(store.rows(0), hex ? 9 : 3);
     QCOMPARE(state.rowOf(position), row);
     QCOMPARE(state.cellOf(position), cell);
     state.scrollToTop();
@@ -192,9 +193,9 @@ void tst_ConsoleViewState::formChangeKeepsTheEndInSight() {
     state.setForm({false, true});
     QVERIFY(state.endShown());
     QVERIFY(!state.selection());
-    // Hex: 7, 27, 2 and 14 bytes take 20, 80, 5 and 41 columns: 2 + 8 + 1 + 5 rows, and the open
-    // line.
-    QCOMPARE(store.rows(), 17);
+    // Hex: 7, 27, 2 and 14 bytes take 20, 80, 5 and 41 columns; at three pairs
+    // a row, 3 + 9 + 1 + 5 rows, and the open line.
+    QCOMPARE(store.rows(), 19);
     state.scrollToTop();
     state.setForm({});
     QCOMPARE(state.top(), (TextPosition{0, 0}));

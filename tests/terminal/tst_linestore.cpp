@@ -79,7 +79,7 @@ void tst_LineStore::lineDisplay_data() {
         << Lines{"A\tB\r\n", "\t\tC\r\n"} << QString();
     QTest::newRow("NUL") << Lines{QByteArray("A\0B\r\n", 5)} << QStringList{u"A\u2400B"_qs}
                          << Lines{QByteArray("A\0B\r\n", 5)} << QString();
-    QTest::newRow("ESC") << Lines{"\x1b[2J\r\n"} << QStringList{u"\u241b[2J"_qs}
+    QTest::newRow("ESC") << Lines{"\x1b[2J\r\n"} << QStringList{u"\u238b[2J"_qs}
                          << Lines{"\x1b[2J\r\n"} << QString();
     QTest::newRow("0x80") << Lines{"A\x80"
                                    "B\r\n"}
