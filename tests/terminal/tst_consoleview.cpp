@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -70,6 +71,12 @@ private slots:
     void mouseSelection();
     void dragBelowScrollsAndSelects();
     void doubleClickSelectsAWord();
+    void tripleClickSelectsTheLine();
+    void mouseSelectionIsThePrimarySelection();
+    void timesAndHexAreCheckEntriesRemembered();
+    void timeStandsAtTheLeftOfTheFirstRowOnly();
+    void findSeesWhatIsShown_data();
+    void findSeesWhatIsShown();
     void selectionStaysOnItsLinesAsLinesCome();
     void selectAllAndCopy();
     void pasteGoesAtTheEnd();
@@ -295,6 +302,147 @@ void tst_ConsoleView::doubleClickSelectsAWord() {
     sendMouse(m_console->viewport(), QEvent::MouseButtonDblClick, centre(*m_console, {n, 7}),
               Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(m_console->selectedText(), QStringLiteral("baud_rate"));
+}
+
+void tst_ConsoleView::tripleClickSelectsTheLine() {
+    m_console->appendText("first line\r\nset baud_rate=9600\r\nlast\r\n");
+    const qint64 n = m_console->lines().first() + 1;
+    const QPoint at = centre(*m_console, {n, 7});
+    sendMouse(m_console->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    sendMouse(m_console->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton,
+              Qt::LeftButton);
+    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("baud_rate"));
+    sendMouse(m_console->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("set baud_rate=9600"));
+    // A fourth click, as late as a click can be, starts again.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    sendMouse(m_console->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(m_console->selectedText(), QString());
+}
+
+// Offscreen there is no primary selection; the same test runs under X as
+// tst_consoleview_x11.
+void tst_ConsoleView::mouseSelectionIsThePrimarySelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        QSKIP("this platform has no primary selection");
+    clipboard->setText(QStringLiteral("copied before"));
+    m_console->appendText("first line\r\nsecond line\r\n");
+    const qint64 n = m_console->lines().first();
+    QWidget* viewport = m_console->viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, m_console->cellRect({n, 6}).topLeft(),
+              Qt::LeftButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, m_console->cellRect({n + 1, 6}).topLeft(), Qt::NoButton,
+              Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, m_console->cellRect({n + 1, 6}).topLeft(),
+              Qt::LeftButton, Qt::NoButton);
+    QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("line\nsecond"));
+    QCOMPARE(clipboard->text(), QStringLiteral("copied before"));
+    sendMouse(viewport, QEvent::MouseButtonDblClick, centre(*m_console, {n, 1}), Qt::LeftButton,
+              Qt::LeftButton);
+    QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("first"));
+}
+
+void tst_ConsoleView::timesAndHexAreCheckEntriesRemembered() {
+    const auto entry = [&](const char* name) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                m_console->viewport()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(m_console->viewport(), &event);
+        auto* menu = m_console->findChild<QMenu*>(QStringLiteral("ConsoleMenu"));
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                found = action;
+        menu->close();
+        return found;
+    };
+    QAction* times = entry("Timestamps");
+    QVERIFY(times && times->isCheckable() && !times->isChecked());
+    times->trigger();
+    QCOMPARE(m_console->form(), (ShownForm{true, false}));
+    entry("Hex")->trigger();
+    QCOMPARE(m_console->form(), (ShownForm{true, true}));
+    {
+        ConsoleView later;
+        QCOMPARE(later.form(), (ShownForm{true, true}));
+    }
+    entry("Timestamps")->trigger();
+    QVERIFY(!entry("Timestamps")->isChecked());
+    QVERIFY(entry("Hex")->isChecked());
+    entry("Hex")->trigger();
+    ConsoleView later;
+    QCOMPARE(later.form(), ShownForm{});
+}
+
+// The time shows dimmer than the text, in the place that the rows going on
+// with the line leave blank; the text wraps after that place.
+void tst_ConsoleView::timeStandsAtTheLeftOfTheFirstRowOnly() {
+    m_console->setForm({true, false});
+    const qsizetype wrap = m_console->lines().wrap();
+    m_console->appendText(QByteArray(wrap + 5, 'W') + "\r\n");
+    const qint64 n = m_console->lines().first();
+    const QRect text = m_console->cellRect({n, 13});
+    const QRect wrapped = m_console->cellRect({n, 13 + wrap});
+    QCOMPARE(wrapped.left(), text.left());
+    QCOMPARE(wrapped.top(), text.bottom() + 1);
+    QTRY_VERIFY(m_console->endShown());
+    const QImage shown = m_console->viewport()->grab().toImage();
+    const auto colours = [&](QRect area) {
+        QSet<QRgb> found;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found.insert(shown.pixel(x, y));
+        return found;
+    };
+    const QRect firstGutter(0, text.top(), text.left(), text.height());
+    const QRect nextGutter(0, wrapped.top(), wrapped.left(), wrapped.height());
+    const QRgb base = m_console->palette().base().color().rgb();
+    QCOMPARE(colours(nextGutter), QSet<QRgb>{base});
+    const QSet<QRgb> time = colours(firstGutter);
+    QVERIFY(time.size() > 1);
+    // The darkest ink of the time is lighter than the text's.
+    const auto darkest = [](const QSet<QRgb>& found) {
+        int least = 255;
+        for (const QRgb colour : found)
+            least = std::min(least, qGray(colour));
+        return least;
+    };
+    QVERIFY(darkest(time) > darkest(colours(text)) + 40);
+    m_console->setForm({});
+}
+
+void tst_ConsoleView::findSeesWhatIsShown_data() {
+    QTest::addColumn<bool>("times");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<TextPosition>("found");
+    QTest::newRow("text") << false << false << QStringLiteral("z") << TextPosition{1, 1};
+    QTest::newRow("a time") << true << false << QStringLiteral("57.001 b") << TextPosition{2, 6};
+    QTest::newRow("hex across the line end")
+        << false << true << QStringLiteral("7a 0d") << TextPosition{1, 3};
+    QTest::newRow("hex, not the text") << false << true << QStringLiteral("z") << TextPosition{};
+}
+
+void tst_ConsoleView::findSeesWhatIsShown() {
+    QFETCH(bool, times);
+    QFETCH(bool, hex);
+    QFETCH(QString, needle);
+    QFETCH(TextPosition, found);
+    m_console->appendText("five\r\r\n", at(QTime(12, 34, 56, 789)));
+    m_console->appendText("\x85z\rb\n", at(QTime(12, 34, 57, 1)));
+    m_console->setForm({times, hex});
+    m_console->findField().setText(needle);
+    const qint64 n = m_console->lines().first();
+    QCOMPARE(m_console->findNext(), found != TextPosition{});
+    if (found != TextPosition{}) {
+        QCOMPARE(m_console->selection()->first, (TextPosition{n + found.line, found.index}));
+        QCOMPARE(m_console->selectedText().toLower(), needle.toLower());
+    }
+    m_console->setForm({});
 }
 
 void tst_ConsoleView::selectionStaysOnItsLinesAsLinesCome() {
@@ -587,6 +735,15 @@ void tst_ConsoleView::accessibleText() {
     const QRect cell = text->characterRect(6);
     QVERIFY(!cell.isEmpty());
     QCOMPARE(text->offsetAtPoint(cell.center()), 6);
+
+    // The times shown are in the text a reader reads.
+    m_console->setForm({true, false});
+    QCOMPARE(text->characterCount(), 18 + 3 * 13);
+    QCOMPARE(
+        text->textAtOffset(13 + 6 + 13 + 2, QAccessible::LineBoundary, &start, &end).sliced(12),
+        QStringLiteral(" second\n"));
+    QCOMPARE(start, 19);
+    m_console->setForm({});
 }
 
 QTEST_MAIN(tst_ConsoleView)
