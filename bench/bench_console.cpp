@@ -168,8 +168,8 @@ int main(int argc, char* argv[]) {
         switches.push_back(switchTo(large, form));
     switchTo(large, {false, true});
     const std::vector<double> hexPaints = repaintTimes(large);
-    // Hex text holds no lower-case letters, nor a pair without its space.
-    const auto [hexFound, hexFindMs] = findNothing(large, QStringLiteral("7E7E"));
+    // The lines hold printable characters only: never DEL, 7F.
+    const auto [hexFound, hexFindMs] = findNothing(large, QStringLiteral("7F 7F"));
     const qint64 hexRows = large.lines().rows();
     switchTo(large, {});
 

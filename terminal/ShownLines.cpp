@@ -46,6 +46,13 @@ QByteArrayView ShownLines::line(qint64 number) const {
     return m_buffer;
 }
 
+char ShownLines::hexCharacter(QByteArrayView bytes, qsizetype at) {
+    if (at % 3 == 2)
+        return ' ';
+    const auto byte = uchar(bytes[at / 3]);
+    return hexDigits[at % 3 == 0 ? byte >> 4 : byte & 0xf];
+}
+
 qint64 ShownLines::characters() const {
     const qint64 lineEnds = m_lines.last() - m_lines.first();
     const qint64 times = m_form.times ? timeColumns * m_lines.arrivedLines() : 0;

@@ -49,6 +49,8 @@ public:
         return prefixLength(number) + bodyLength(number);
     }
     [[nodiscard]] QByteArrayView line(qint64 number) const;
+    // The character at `at` of the hex of `bytes`: a digit, or the space between pairs.
+    [[nodiscard]] static char hexCharacter(QByteArrayView bytes, qsizetype at);
     // Shown characters: each line's, and one for each line end.
     [[nodiscard]] qint64 characters() const;
     // Characters taken from the front since the store was made, counted in this form.
