@@ -196,11 +196,12 @@ void tst_ConsoleController::heldPieceShowsAfterQuiet() {
 void tst_ConsoleController::screenClearClearsTheHexView() {
     Terminal& t = *m_terminal;
     t.Console.setForm({false, true});
+    // The form is remembered: the other tests find the text as it came.
+    const auto asItCame = qScopeGuard([&t] { t.Console.setForm({}); });
     t.pty.device.write("OK\r");
     QTRY_COMPARE(t.Console.shownText(), QStringLiteral("4F 4B 0D 0A\n"));
     t.pty.device.write("\x1b[2J\r");
     QTRY_COMPARE(t.Console.shownText(), QString());
-    t.Console.setForm({});
 }
 
 QTEST_MAIN(tst_ConsoleController)

@@ -101,6 +101,8 @@ private:
 void tst_ConsoleView::init() {
     m_window = std::make_unique<QWidget>();
     m_console = new ConsoleView(m_window.get());
+    // The form is remembered: whatever an earlier test left, the text shows as it came.
+    m_console->setForm({});
     // The size the window gives it.
     m_console->setGeometry(0, 0, 433, 275);
     m_next = new QLineEdit(m_window.get());
@@ -412,7 +414,6 @@ void tst_ConsoleView::timeStandsAtTheLeftOfTheFirstRowOnly() {
         return least;
     };
     QVERIFY(darkest(time) > darkest(colours(text)) + 40);
-    m_console->setForm({});
 }
 
 void tst_ConsoleView::findSeesWhatIsShown_data() {
@@ -442,7 +443,6 @@ void tst_ConsoleView::findSeesWhatIsShown() {
         QCOMPARE(m_console->selection()->first, (TextPosition{n + found.line, found.index}));
         QCOMPARE(m_console->selectedText().toLower(), needle.toLower());
     }
-    m_console->setForm({});
 }
 
 void tst_ConsoleView::selectionStaysOnItsLinesAsLinesCome() {
@@ -743,7 +743,6 @@ void tst_ConsoleView::accessibleText() {
         text->textAtOffset(13 + 6 + 13 + 2, QAccessible::LineBoundary, &start, &end).sliced(12),
         QStringLiteral(" second\n"));
     QCOMPARE(start, 19);
-    m_console->setForm({});
 }
 
 QTEST_MAIN(tst_ConsoleView)
