@@ -48,6 +48,23 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton bu
 [[nodiscard]] QPoint centre(const ConsoleView& console, TextPosition position) {
     return console.cellRect(position).center();
 }
+
+// The left button held down at one cell's corner and let go at another's.
+void drag(ConsoleView& console, TextPosition from, TextPosition to) {
+    QWidget* viewport = console.viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, console.cellRect(from).topLeft(), Qt::LeftButton,
+              Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, console.cellRect(to).topLeft(), Qt::NoButton,
+              Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, console.cellRect(to).topLeft(), Qt::LeftButton,
+              Qt::NoButton);
+}
+
+// A press and a release of the left button, or of a double click's second press.
+void click(ConsoleView& console, QPoint at, QEvent::Type press = QEvent::MouseButtonPress) {
+    sendMouse(console.viewport(), press, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(console.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
 } // namespace
 
 class tst_ConsoleView final : public QObject {
@@ -265,13 +282,7 @@ void tst_ConsoleView::changesWithinAFrameShowOnce() {
 void tst_ConsoleView::mouseSelection() {
     m_console->appendText("first line\r\nsecond line\r\n");
     const qint64 n = m_console->lines().first();
-    QWidget* viewport = m_console->viewport();
-    sendMouse(viewport, QEvent::MouseButtonPress, m_console->cellRect({n, 6}).topLeft(),
-              Qt::LeftButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseMove, m_console->cellRect({n + 1, 6}).topLeft(), Qt::NoButton,
-              Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseButtonRelease, m_console->cellRect({n + 1, 6}).topLeft(),
-              Qt::LeftButton, Qt::NoButton);
+    drag(*m_console, {n, 6}, {n + 1, 6});
     QCOMPARE(m_console->selectedText(), QStringLiteral("line\nsecond"));
 }
 
@@ -308,21 +319,15 @@ void tst_ConsoleView::doubleClickSelectsAWord() {
 
 void tst_ConsoleView::tripleClickSelectsTheLine() {
     m_console->appendText("first line\r\nset baud_rate=9600\r\nlast\r\n");
-    const qint64 n = m_console->lines().first() + 1;
-    const QPoint at = centre(*m_console, {n, 7});
-    sendMouse(m_console->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    sendMouse(m_console->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton,
-              Qt::LeftButton);
-    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    const QPoint at = centre(*m_console, {m_console->lines().first() + 1, 7});
+    click(*m_console, at);
+    click(*m_console, at, QEvent::MouseButtonDblClick);
     QCOMPARE(m_console->selectedText(), QStringLiteral("baud_rate"));
-    sendMouse(m_console->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    click(*m_console, at);
     QCOMPARE(m_console->selectedText(), QStringLiteral("set baud_rate=9600"));
     // A fourth click, as late as a click can be, starts again.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    sendMouse(m_console->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(m_console->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    click(*m_console, at);
     QCOMPARE(m_console->selectedText(), QString());
 }
 
@@ -335,17 +340,10 @@ void tst_ConsoleView::mouseSelectionIsThePrimarySelection() {
     clipboard->setText(QStringLiteral("copied before"));
     m_console->appendText("first line\r\nsecond line\r\n");
     const qint64 n = m_console->lines().first();
-    QWidget* viewport = m_console->viewport();
-    sendMouse(viewport, QEvent::MouseButtonPress, m_console->cellRect({n, 6}).topLeft(),
-              Qt::LeftButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseMove, m_console->cellRect({n + 1, 6}).topLeft(), Qt::NoButton,
-              Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseButtonRelease, m_console->cellRect({n + 1, 6}).topLeft(),
-              Qt::LeftButton, Qt::NoButton);
+    drag(*m_console, {n, 6}, {n + 1, 6});
     QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("line\nsecond"));
     QCOMPARE(clipboard->text(), QStringLiteral("copied before"));
-    sendMouse(viewport, QEvent::MouseButtonDblClick, centre(*m_console, {n, 1}), Qt::LeftButton,
-              Qt::LeftButton);
+    click(*m_console, centre(*m_console, {n, 1}), QEvent::MouseButtonDblClick);
     QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("first"));
 }
 
