@@ -10,6 +10,7 @@
 #include "image/BitmapLoader.h"
 #include "image/CommonDialog.h"
 #include "image/ImageUpload.h"
+#include "image/PixelWalk.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
@@ -170,9 +171,7 @@ void Main::bindEvents() {
     m_pictureFitting = std::make_unique<PictureFitting>(*this);
     connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
     connect(m_pictureFitting.get(), &PictureFitting::used, this,
-            [this](const MonoPicture& picture) {
-                setLoadedPicture(picture.image(), picture.bitmapText());
-            });
+            [this](const MonoPicture& picture) { setLoadedPicture(picture.bitmapText()); });
     connect(m_pictureFitting.get(), &PictureFitting::failed, this,
             [this](const QString& text) { showMessage(text); });
     // A picture file dropped anywhere on the window, the text boxes included.
@@ -301,8 +300,8 @@ void Main::PortCom_deviceLost(const PortFailure& failure) {
     showMessage(failure.lostMessage(), failure.reason);
 }
 
-void Main::setLoadedPicture(const QImage& preview, const QByteArray& bitmapText) {
-    Picture1->setPixmap(QPixmap::fromImage(preview));
+void Main::setLoadedPicture(const QByteArray& bitmapText) {
+    Picture1->setPixmap(QPixmap::fromImage(drawnPicture(bitmapText)));
     ImgTmp = bitmapText;
     ++m_picture;
     updateSendImg();

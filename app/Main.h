@@ -22,7 +22,6 @@ class ImageUpload;
 class PictureFitting;
 class QAction;
 class QGroupBox;
-class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -68,8 +67,9 @@ private:
     void describeEntry(QAction& entry, const QString& description);
     void showMessage(const QString& text, const QString& detail = {});
 
-    // Makes `bitmapText` the picture SEND IMAGE sends, shown as `preview`.
-    void setLoadedPicture(const QImage& preview, const QByteArray& bitmapText);
+    // Makes `bitmapText` the picture SEND IMAGE sends, and previews what the
+    // device will draw from it.
+    void setLoadedPicture(const QByteArray& bitmapText);
     // The chosen file gave no picture: there is nothing to send, and the user is told why.
     void refusePicture(const QString& message);
     void SendImg_Click();
