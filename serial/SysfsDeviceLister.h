@@ -19,7 +19,7 @@ struct DeviceFolders {
 
 // Lists the serial devices from the kernel's tty class in sysfs, a small
 // fraction of what asking the serial library costs, and the virtual ports that
-// a device simulator announces in the per-user folder.
+// a simulator, socat or any program with a pty announces in the per-user folder.
 class SysfsDeviceLister final : public DeviceLister {
 public:
     explicit SysfsDeviceLister(const DeviceFolders& folders = {});

@@ -31,6 +31,10 @@ bool makePrivateDirectory(const QString& path) {
 
 QString virtualPortFolderPath() { return baseFolder() + QStringLiteral("/ports"); }
 
+QString virtualPortOwnerFile(const QString& folder, const QString& linkName) {
+    return folder + QStringLiteral("/.") + linkName + QStringLiteral(".owner");
+}
+
 std::optional<QString> trustedVirtualPortFolder() {
     const QString folder = virtualPortFolderPath();
     if (isPrivateDirectory(baseFolder()) && isPrivateDirectory(folder))

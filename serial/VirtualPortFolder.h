@@ -9,6 +9,11 @@
 // or /tmp/glcdterm-<uid>/ports where XDG_RUNTIME_DIR is unset.
 [[nodiscard]] QString virtualPortFolderPath();
 
+// The file that the simulator keeps beside its link `linkName` while it runs,
+// ".NAME.owner": it records where the link points, and so tells the
+// simulator's own links from those of any other program.
+[[nodiscard]] QString virtualPortOwnerFile(const QString& folder, const QString& linkName);
+
 // The folder when it exists and can be trusted: it and its parent are real
 // directories owned by this user and closed to everyone else.
 [[nodiscard]] std::optional<QString> trustedVirtualPortFolder();
