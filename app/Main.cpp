@@ -294,7 +294,7 @@ void Main::COM_Click(qint16 index) {
     }
 }
 
-// However the device went, the words are the same; what the system said is a detail.
+// However the device went, the words are the same; what was seen is a detail.
 void Main::PortCom_deviceLost(const PortFailure& failure) {
     enterDisconnected();
     showMessage(failure.lostMessage(), failure.reason);

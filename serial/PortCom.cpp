@@ -141,7 +141,7 @@ void PortCom::onError(QSerialPort::SerialPortError error) {
         return;
     // An unplugged device keeps raising errors while the port stays open: close at once,
     // and tell the window once.
-    const PortFailure failure{portName(), m_devicePath, m_port.errorString()};
+    const PortFailure failure{portName(), m_devicePath, lostReason(int(m_port.handle()), error)};
     m_port.close();
     m_port.clearError();
     emit deviceLost(failure);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 QString PortFailure::message() const {
@@ -42,5 +43,20 @@ QString openFailureReason(const QString& devicePath, bool lockRefused,
         return portInUseReason();
     default:
         return QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+QString lostReason(int fd, QSerialPort::SerialPortError error) {
+    pollfd port{fd, POLLIN | POLLOUT, 0};
+    if (::poll(&port, 1, 0) == 1 && (port.revents & POLLHUP) != 0)
+        return QStringLiteral("the device hung up: it was unplugged, or the program at the "
+                              "other end of its pseudo-terminal closed it");
+    switch (error) {
+    case QSerialPort::ReadError:
+        return QStringLiteral("the device stopped answering reads");
+    case QSerialPort::WriteError:
+        return QStringLiteral("the device stopped taking writes");
+    default:
+        return QStringLiteral("the system stopped giving access to the device");
     }
 }
