@@ -28,6 +28,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextStream>
 
 namespace {
 
@@ -265,6 +266,19 @@ void Main::describeShownEntries() {
         if (COM[k]->isVisible())
             describeEntry(*COM[k], m_detectCom.description(k));
     }
+    describePassedOver();
+}
+
+// Where ports could be but were not looked for: Detect says so for as long as
+// it holds, and stderr once each time it changes, not at every detection run.
+void Main::describePassedOver() {
+    const QString passedOver = m_detectCom.passedOver();
+    if (passedOver == m_passedOver)
+        return;
+    m_passedOver = passedOver;
+    if (!passedOver.isEmpty())
+        QTextStream(stderr) << "glcdterm: " << passedOver << Qt::endl;
+    describeEntry(*Detect, passedOver);
 }
 
 // The tooltip, and the same text for screen readers, which get no tooltips of menu entries.

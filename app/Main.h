@@ -64,6 +64,7 @@ private:
     void enterConnected();
     void enterDisconnected();
     void describeShownEntries();
+    void describePassedOver();
     void describeEntry(QAction& entry, const QString& description);
     void showMessage(const QString& text, const QString& detail = {});
 
@@ -105,6 +106,8 @@ private:
     std::unique_ptr<ImageUpload> m_upload;
     std::unique_ptr<PictureFitting> m_pictureFitting;
     QPointer<QMessageBox> m_message;
+    // What Detect's tooltip says was passed over; empty while nothing was.
+    QString m_passedOver;
     // Each loaded picture gets the next number, so that an upload that ends after
     // another picture was loaded does not count for that one.
     int m_picture = 0;

@@ -1,14 +1,14 @@
 #include "serial/PortFailure.h"
 
+#include "serial/SystemNames.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,16 +27,6 @@ QString PortFailure::lostMessage() const {
 QString portInUseReason() { return QStringLiteral("the port is in use by another program"); }
 
 namespace {
-
-QString userName(uid_t uid) {
-    const passwd* user = ::getpwuid(uid);
-    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
-}
-
-QString groupName(gid_t gid) {
-    const group* found = ::getgrgid(gid);
-    return found ? QString::fromLocal8Bit(found->gr_name) : QString::number(gid);
-}
 
 bool isInGroup(gid_t gid) {
     if (::getegid() == gid)

@@ -170,8 +170,10 @@ QList<SerialDevice> SysfsDeviceLister::list() {
             continue;
         devices.append({QFile::decodeName(node), QFile::decodeName(links.value(name)), false});
     }
-    if (const auto folder = m_virtualPorts())
-        devices.append(virtualPorts(*folder));
+    const VirtualPortFolderCheck folder = m_virtualPorts();
+    m_passedOver = folder.passedOver;
+    if (!folder.trusted.isEmpty())
+        devices.append(virtualPorts(folder.trusted));
     return devices;
 }
 

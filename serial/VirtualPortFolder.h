@@ -14,9 +14,15 @@
 // simulator's own links from those of any other program.
 [[nodiscard]] QString virtualPortOwnerFile(const QString& folder, const QString& linkName);
 
-// The folder when it exists and can be trusted: it and its parent are real
-// directories owned by this user and closed to everyone else.
-[[nodiscard]] std::optional<QString> trustedVirtualPortFolder();
+// The folder as a listing finds it: its path when it can be trusted, that is
+// when it and its parent are real directories owned by this user and closed
+// to everyone else; else why it was passed over, in words. Both are empty
+// while the folder does not exist.
+struct VirtualPortFolderCheck {
+    QString trusted;
+    QString passedOver;
+};
+[[nodiscard]] VirtualPortFolderCheck checkVirtualPortFolder();
 
 // The same, creating what is missing with mode 0700 first.
 [[nodiscard]] std::optional<QString> createVirtualPortFolder();

@@ -267,7 +267,7 @@ void tst_SysfsDeviceLister::virtualPortLinks() {
     }
 
     DeviceFolders folders = tree.folders();
-    folders.virtualPorts = [folder] { return std::optional(folder); };
+    folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
     SysfsDeviceLister lister(folders);
     const auto devices = lister.list();
     if (!listed) {
@@ -317,7 +317,7 @@ void tst_SysfsDeviceLister::virtualPortDescriptions() {
     }
 
     DeviceFolders folders = tree.folders();
-    folders.virtualPorts = [folder] { return std::optional(folder); };
+    folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
     SysfsDeviceLister lister(folders);
     const auto devices = lister.list();
     QCOMPARE(devices, (QList<SerialDevice>{{link, {}, true}}));
@@ -328,19 +328,25 @@ void tst_SysfsDeviceLister::virtualPortFolderMustBeTrusted_data() {
     QTest::addColumn<mode_t>("parentMode");
     QTest::addColumn<mode_t>("folderMode");
     QTest::addColumn<bool>("ownedByOther");
-    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("why"); // empty: listed; PARENT and FOLDER stand for the paths
 
-    QTest::newRow("private") << mode_t(0700) << mode_t(0700) << false << true;
-    QTest::newRow("folder open to others") << mode_t(0700) << mode_t(0755) << false << false;
-    QTest::newRow("parent open to others") << mode_t(0755) << mode_t(0700) << false << false;
-    QTest::newRow("folder of another user") << mode_t(0700) << mode_t(0700) << true << false;
+    QTest::newRow("private") << mode_t(0700) << mode_t(0700) << false << QString();
+    QTest::newRow("folder open to others")
+        << mode_t(0700) << mode_t(0755) << false
+        << QStringLiteral("FOLDER is open to other users (mode 0755, not 0700)");
+    QTest::newRow("parent open to others")
+        << mode_t(0755) << mode_t(0700) << false
+        << QStringLiteral("PARENT is open to other users (mode 0755, not 0700)");
+    QTest::newRow("folder of another user")
+        << mode_t(0700) << mode_t(0700) << true
+        << QStringLiteral("FOLDER belongs to nobody, not to you");
 }
 
 void tst_SysfsDeviceLister::virtualPortFolderMustBeTrusted() {
     QFETCH(mode_t, parentMode);
     QFETCH(mode_t, folderMode);
     QFETCH(bool, ownedByOther);
-    QFETCH(bool, listed);
+    QFETCH(QString, why);
     if (ownedByOther && ::getuid() != 0)
         QSKIP("giving a folder to another user needs root");
 
@@ -349,6 +355,14 @@ void tst_SysfsDeviceLister::virtualPortFolderMustBeTrusted() {
     const RuntimeFolderOverride runtimeOverride(runtime.path());
     const QString parent = runtime.filePath(QStringLiteral("glcdterm"));
     const QString folder = parent + QStringLiteral("/ports");
+    FakeSysfsTree tree;
+    DeviceFolders folders = tree.folders();
+    folders.virtualPorts = &checkVirtualPortFolder;
+    SysfsDeviceLister lister(folders);
+    // No folder at all is no news.
+    QCOMPARE(listedPaths(lister), QStringList{});
+    QCOMPARE(lister.passedOver(), QString());
+
     makePrivateFolder(folder, folderMode);
     makePrivateFolder(parent, parentMode);
     if (ownedByOther)
@@ -357,12 +371,15 @@ void tst_SysfsDeviceLister::virtualPortFolderMustBeTrusted() {
     Pty pty;
     makeLink(pty.slavePath(), folder + QStringLiteral("/sim0"));
 
-    FakeSysfsTree tree;
-    DeviceFolders folders = tree.folders();
-    folders.virtualPorts = &trustedVirtualPortFolder;
-    SysfsDeviceLister lister(folders);
     QCOMPARE(listedPaths(lister),
-             listed ? QStringList{folder + QStringLiteral("/sim0")} : QStringList{});
+             why.isEmpty() ? QStringList{folder + QStringLiteral("/sim0")} : QStringList{});
+    const QString said = QString(why)
+                             .replace(QStringLiteral("PARENT"), parent)
+                             .replace(QStringLiteral("FOLDER"), folder);
+    QCOMPARE(lister.passedOver(),
+             why.isEmpty()
+                 ? QString()
+                 : QStringLiteral("The ports folder %1 is passed over: %2.").arg(folder, said));
 }
 
 QTEST_GUILESS_MAIN(tst_SysfsDeviceLister)
