@@ -2,10 +2,10 @@
 
 #include "app/BuiltInPicture.h"
 #include "app/CommandHistoryKeys.h"
-#include "app/MainPlace.h"
+#include "terminal/MainPlace.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
-#include "app/Twips.h"
+#include "terminal/Twips.h"
 #include "app/UserMessage.h"
 #include "image/BitmapLoader.h"
 #include "image/CommonDialog.h"

@@ -79,8 +79,9 @@ private:
     void updateSendImg();
 
     DetectCom m_detectCom;
-    ::PortCom PortCom{m_detectCom, this};
-    QTimer TimerCheckCom{this};
+    // Children of the window, which alone owns them, found by their names like its controls.
+    ::PortCom& PortCom = *new ::PortCom(m_detectCom, this);
+    QTimer& TimerCheckCom = *new QTimer(this);
 
     QLineEdit* CommandeTx = nullptr;
     ConsoleView* Console = nullptr;

@@ -108,12 +108,8 @@ qint64 PortCom::OutBufferCount() const {
 }
 
 double PortCom::lineBytesPerSecond() const {
-    const int parityBits = m_port.parity() == QSerialPort::NoParity ? 0 : 1;
-    const double stopBits = m_port.stopBits() == QSerialPort::OneAndHalfStop ? 1.5
-                            : m_port.stopBits() == QSerialPort::TwoStop      ? 2
-                                                                             : 1;
-    const double bitsPerByte = 1 + int(m_port.dataBits()) + parityBits + stopBits;
-    return m_port.baudRate() / bitsPerByte;
+    return bytesPerSecond(
+        {m_port.baudRate(), m_port.parity(), m_port.dataBits(), m_port.stopBits()});
 }
 
 QByteArray PortCom::Input() { return m_port.isOpen() ? m_port.readAll() : QByteArray(); }
