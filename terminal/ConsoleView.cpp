@@ -80,11 +80,11 @@ ConsoleView::ConsoleView(QWidget* parent)
         setFocus();
     });
 
-    m_saveDialog = new CommonDialog(this, QStringLiteral("SaveConsole"));
+    m_saveDialog = std::make_unique<CommonDialog>(this, QStringLiteral("SaveConsole"));
     m_saveDialog->setDialogTitle(QStringLiteral("Save the console"));
     m_saveDialog->setFilter(QStringLiteral("Text files|*.txt|All files|*"));
     m_saveDialog->setDefaultExt(QStringLiteral("txt"));
-    connect(m_saveDialog, &CommonDialog::Closed, this, &ConsoleView::saveDialog_Closed);
+    connect(m_saveDialog.get(), &CommonDialog::Closed, this, &ConsoleView::saveDialog_Closed);
 
     for (QAction* action : {&m_timesAction, &m_hexAction}) {
         action->setCheckable(true);

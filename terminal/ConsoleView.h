@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class CommonDialog;
@@ -147,7 +148,7 @@ private:
     QTimer m_frameTimer;
     bool m_changedInFrame = false;
     ConsoleFindField* m_findField = nullptr;
-    CommonDialog* m_saveDialog = nullptr;
+    std::unique_ptr<CommonDialog> m_saveDialog;
     QAction m_timesAction;
     QAction m_hexAction;
     QList<QAction*> m_menuActions;
