@@ -55,55 +55,6 @@ int hexValue(uchar folded) {
     return -1;
 }
 
-// The first match from `start` on in the hex of `bytes`, read from the bytes
-// themselves: a flood's scrollback is 125 million hex characters. The spaces
-// in a needle fix where its pairs fall, and its first whole pair is a byte to
-// look for with memchr; each byte found is checked against the whole needle.
-qsizetype matchHexFrom(QByteArrayView bytes, QByteArrayView needle, qsizetype start) {
-    const qsizetype length = needle.size();
-    const qsizetype total = LineStore::hexColumns(bytes.size());
-    const auto wanted = [&](qsizetype k) { return folded[uchar(needle[k])]; };
-    const auto matchesAt = [&](qsizetype at) {
-        for (qsizetype k = 0; k < length; ++k)
-            if (folded[uchar(ShownLines::hexCharacter(bytes, at + k))] != wanted(k))
-                return false;
-        return true;
-    };
-    // The place of the needle's first character in a pair and its space: 0, 1 or 2.
-    qsizetype phase = -1;
-    for (qsizetype p = 0; p < 3 && phase < 0; ++p) {
-        bool fits = true;
-        for (qsizetype k = 0; k < length && fits; ++k)
-            fits = (p + k) % 3 == 2 ? wanted(k) == ' ' : hexValue(wanted(k)) >= 0;
-        if (fits)
-            phase = p;
-    }
-    if (phase < 0)
-        return -1;
-    const qsizetype pair = (3 - phase) % 3; // the needle's first high digit
-    if (length < 2 || pair + 1 >= length) {
-        // Too short to hold a whole pair: every place is tried.
-        for (qsizetype at = start; at + length <= total; ++at)
-            if (matchesAt(at))
-                return at;
-        return -1;
-    }
-    const char byte = char(hexValue(wanted(pair)) << 4 | hexValue(wanted(pair + 1)));
-    for (qsizetype i = std::max<qsizetype>(0, (start + pair + 2) / 3); i < bytes.size(); ++i) {
-        const auto* hit =
-            static_cast<const char*>(std::memchr(bytes.data() + i, byte, size_t(bytes.size() - i)));
-        if (!hit)
-            return -1;
-        i = hit - bytes.data();
-        const qsizetype at = 3 * i - pair;
-        if (at + length > total)
-            return -1;
-        if (at >= start && matchesAt(at))
-            return at;
-    }
-    return -1;
-}
-
 // A line's matches in the shown text: in hex without times, found in the
 // bytes; otherwise in the line as shown.
 class LineMatcher {
@@ -244,6 +195,54 @@ std::optional<TextPosition> findText(const ShownLines& lines, QByteArrayView nee
             return TextPosition{n, at};
     }
     return std::nullopt;
+}
+
+// A flood's scrollback is 125 million hex characters: the spaces in a needle
+// fix where its pairs fall, and its first whole pair is a byte to look for
+// with memchr; each byte found is checked against the whole needle.
+qsizetype matchHexFrom(QByteArrayView bytes, QByteArrayView needle, qsizetype start) {
+    const qsizetype length = needle.size();
+    const qsizetype total = LineStore::hexColumns(bytes.size());
+    const auto wanted = [&](qsizetype k) { return folded[uchar(needle[k])]; };
+    const auto matchesAt = [&](qsizetype at) {
+        for (qsizetype k = 0; k < length; ++k)
+            if (folded[uchar(ShownLines::hexCharacter(bytes, at + k))] != wanted(k))
+                return false;
+        return true;
+    };
+    // The place of the needle's first character in a pair and its space: 0, 1 or 2.
+    qsizetype phase = -1;
+    for (qsizetype p = 0; p < 3 && phase < 0; ++p) {
+        bool fits = true;
+        for (qsizetype k = 0; k < length && fits; ++k)
+            fits = (p + k) % 3 == 2 ? wanted(k) == ' ' : hexValue(wanted(k)) >= 0;
+        if (fits)
+            phase = p;
+    }
+    if (phase < 0)
+        return -1;
+    const qsizetype pair = (3 - phase) % 3; // the needle's first high digit
+    if (length < 2 || pair + 1 >= length) {
+        // Too short to hold a whole pair: every place is tried.
+        for (qsizetype at = start; at + length <= total; ++at)
+            if (matchesAt(at))
+                return at;
+        return -1;
+    }
+    const char byte = char(hexValue(wanted(pair)) << 4 | hexValue(wanted(pair + 1)));
+    for (qsizetype i = std::max<qsizetype>(0, (start + pair + 2) / 3); i < bytes.size(); ++i) {
+        const auto* hit =
+            static_cast<const char*>(std::memchr(bytes.data() + i, byte, size_t(bytes.size() - i)));
+        if (!hit)
+            return -1;
+        i = hit - bytes.data();
+        const qsizetype at = 3 * i - pair;
+        if (at + length > total)
+            return -1;
+        if (at >= start && matchesAt(at))
+            return at;
+    }
+    return -1;
 }
 
 bool writeShownLines(const ShownLines& lines, QIODevice& device) {

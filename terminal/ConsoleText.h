@@ -36,6 +36,10 @@ enum class SearchDirection : quint8 { Forward, Backward };
 [[nodiscard]] std::optional<TextPosition> findText(const ShownLines& lines, QByteArrayView needle,
                                                    TextPosition from, SearchDirection direction);
 
+// The first match, ignoring case, from `start` on in the hex that shows
+// `bytes` ("41 0D 0A"), found in the bytes themselves; -1 when there is none.
+[[nodiscard]] qsizetype matchHexFrom(QByteArrayView bytes, QByteArrayView needle, qsizetype start);
+
 // Writes each line once as shown, its bytes as they are, ended by one LF; the
 // open line too when it holds anything. False when the device fails.
 [[nodiscard]] bool writeShownLines(const ShownLines& lines, QIODevice& device);

@@ -172,7 +172,8 @@ void tst_ConsoleText::findInHexAsInTheHexShown_data() {
     QTest::newRow("the line's last pair") << QByteArray("0A");
 }
 
-// Found in the bytes, a match is where the hex shown has it, from every start.
+// Found in the bytes, a match is where the hex shown has it, from every start;
+// and Find in hex finds it so.
 void tst_ConsoleText::findInHexAsInTheHexShown() {
     QFETCH(QByteArray, needle);
     LineStore store;
@@ -186,18 +187,13 @@ void tst_ConsoleText::findInHexAsInTheHexShown() {
     const QByteArray folded = needle.toLower();
     for (qint64 n = store.first(); n < store.last(); ++n) {
         const QByteArray shown = hex.line(n).toByteArray().toLower();
-        for (qsizetype start = 0; start <= shown.size(); ++start) {
-            const qsizetype expected = shown.indexOf(folded, start);
-            const auto found = findText(hex, needle, {n, start}, SearchDirection::Forward);
-            if (expected >= 0) {
-                QVERIFY2(found && *found == (TextPosition{n, expected}),
-                         qPrintable(QStringLiteral("line %1 from %2").arg(n).arg(start)));
-            } else {
-                // Nothing here after `start`: a match in this line is one
-                // before it, found once the search came round.
-                QVERIFY(!found || found->line != n || found->index < start);
-            }
-        }
+        for (qsizetype start = 0; start <= shown.size(); ++start)
+            QVERIFY2(matchHexFrom(store.bytes(n), needle, start) == shown.indexOf(folded, start),
+                     qPrintable(QStringLiteral("line %1 from %2").arg(n).arg(start)));
+        const qsizetype first = shown.indexOf(folded);
+        const auto found = findText(hex, needle, {n, 0}, SearchDirection::Forward);
+        if (first >= 0)
+            QCOMPARE(found, (TextPosition{n, first}));
     }
 }
 
