@@ -48,6 +48,7 @@ private slots:
     void everyByteIsKept();
     void eraseTakesBackTheLastByte();
     void clearEmptiesAndNumberingGoesOn();
+    void eachLineKeepsTheTimeOfItsFirstByte();
 };
 
 // Each case: the text in the pieces it was appended in, the lines it shows
@@ -269,6 +270,28 @@ void tst_LineStore::clearEmptiesAndNumberingGoesOn() {
     QCOMPARE(store.droppedCharacters(), 4 + 4 + 2);
     store.append("AFTER\r\n");
     QCOMPARE(keptBytes(store), Lines{"AFTER\r\n"});
+}
+
+// A line's time is that of the read that brought its first byte, a line end
+// included; a line that goes on in a later read keeps it.
+void tst_LineStore::eachLineKeepsTheTimeOfItsFirstByte() {
+    LineStore store;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() + 1000;
+    store.append("one\r\ntw", now);
+    store.append("o\r", now + 10);
+    store.append("\n\r\nthree", now + 20);
+    store.append("\r\n", now + 30);
+    QCOMPARE(store.last() - store.first(), 4);
+    const qint64 n = store.first();
+    QCOMPARE(store.arrival(n), now);
+    QCOMPARE(store.arrival(n + 1), now);
+    QCOMPARE(store.arrival(n + 2), now + 20);
+    QCOMPARE(store.arrival(n + 3), now + 20);
+    QVERIFY(!store.arrived(n + 4));
+    // Times of a clock set back before the store was made show as its making.
+    store.append("back\r\n", now - 3'600'000);
+    QVERIFY(store.arrival(n + 4) >= now - 1000 - 5'000);
+    QVERIFY(store.arrival(n + 4) <= now);
 }
 
 QTEST_GUILESS_MAIN(tst_LineStore)
