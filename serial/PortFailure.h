@@ -13,6 +13,8 @@ struct PortFailure {
     // The device went away while connected: the same words whatever the
     // system said, which `reason` keeps for a detail.
     [[nodiscard]] QString lostMessage() const;
+    // Its first sentence, "COM3 (/dev/ttyUSB0) was disconnected.", for a program without a window.
+    [[nodiscard]] QString lostText() const;
 };
 
 // The words for a port that another program holds, wherever that shows.
