@@ -216,6 +216,24 @@ private slots:
         QVERIFY(read().pixelsSet < 128 * 64);
     }
 
+    // A device that goes away mid-upload ends the program with 1 and says so.
+    void aLostDeviceEndsIt() {
+        startDevice(true);
+        writeFile(path("black.bmp"), bmpFile(filledImage(Qt::black)));
+        start({"dev", "--picture", path("black.bmp")});
+        QTRY_VERIFY_WITH_TIMEOUT(read().pixelsSet >= 100, 10000);
+        const QString link = m_link->path();
+        m_device.reset();
+        m_pty.reset();
+        const Run result = finish();
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.startsWith(QStringLiteral("glcdterm-send: COM").toLocal8Bit()),
+                 result.err.constData());
+        QVERIFY2(
+            result.err.contains(QStringLiteral(" (%1) was disconnected.").arg(link).toLocal8Bit()),
+            result.err.constData());
+    }
+
     // The same lock as the window's: held by another program or by a window.
     void aHeldPortIsRefused_data() {
         QTest::addColumn<bool>("byAWindow");

@@ -35,9 +35,10 @@ SendSession::SendSession(SendCommand command, DetectCom& probe, int inputFd, QOb
     connect(&m_quiet, &QTimer::timeout, this, &SendSession::quietTimeout);
     connect(&m_lines, &DeviceLines::output, this, &SendSession::output);
     connect(&m_port, &PortCom::OnComm, this, &SendSession::onComm);
+    // What the system says of a device gone is seldom news to a user ("Inappropriate
+    // ioctl for device"): the words are the window's.
     connect(&m_port, &PortCom::deviceLost, this, [this](const PortFailure& failure) {
-        finish(portFailureExitCode,
-               QStringLiteral("%1 %2.").arg(failure.lostText(), failure.reason));
+        finish(portFailureExitCode, failure.lostText());
     });
     connect(&m_upload, &ImageUpload::progress, this, [this](int sent, int total) {
         emit progress(sent, total,
