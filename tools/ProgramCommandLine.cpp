@@ -2,6 +2,7 @@
 
 #include "tools/ProgramVersion.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 ProgramCommandLine::ProgramCommandLine(QLatin1StringView program, const QString& description)
@@ -31,12 +32,13 @@ ProgramMessage ProgramCommandLine::mistake(const QString& what) const {
 // Qt names the program on the usage line by its argv[0], a path as often as
 // not, or by a placeholder when there is no application object yet.
 QString ProgramCommandLine::helpText() const {
+    const QString named = QCoreApplication::instance() != nullptr
+                              ? QCoreApplication::arguments().constFirst()
+                              : QStringLiteral("<executable_name>");
     QString text = parser.helpText();
-    const QLatin1StringView usage("Usage: ");
-    if (text.startsWith(usage)) {
-        const qsizetype nameEnd = text.indexOf(u' ', usage.size());
-        text.replace(usage.size(), nameEnd - usage.size(), m_program);
-    }
+    const QString usage = QStringLiteral("Usage: ");
+    if (text.startsWith(usage + named))
+        text.replace(usage.size(), named.size(), m_program);
     return text;
 }
 

@@ -55,6 +55,9 @@ SendSession::SendSession(SendCommand command, DetectCom& probe, int inputFd, QOb
 SendSession::~SendSession() = default;
 
 void SendSession::start() {
+    // Interrupted before it began.
+    if (m_stage != Stage::Idle)
+        return;
     if (!m_command.picture.isEmpty()) {
         QString failure;
         const auto text = uploadText(m_command.picture, m_command.fit, failure);
