@@ -1,6 +1,7 @@
 #include "tools/send/DeviceLines.h"
 
 #include "serial/PortCom.h"
+#include "terminal/ConsoleLines.h"
 #include "terminal/Protocol.h"
 #include "terminal/Traitement.h"
 
@@ -44,6 +45,23 @@ void DeviceLines::put(ReceivedChunk chunk) {
         emit output(bytes);
 }
 
+namespace {
+
+// The lines of `text` as the console cuts them (CR LF, CR CR LF, a lone CR or
+// LF each end one), each ended by LF. `text` ends with a line end.
+QByteArray consoleLines(QByteArrayView text) {
+    QByteArray lines;
+    for (LineBreak found = firstLineBreak(text); found.kind == LineBreak::Kind::Found;
+         found = firstLineBreak(text)) {
+        lines += text.first(found.at);
+        lines += '\n';
+        text = text.sliced(found.at + found.length);
+    }
+    return lines;
+}
+
+} // namespace
+
 QByteArray deviceOutput(ReceivedChunk chunk) {
     if (chunk.cutForLength)
         return chunk.bytes;
@@ -54,13 +72,8 @@ QByteArray deviceOutput(ReceivedChunk chunk) {
         return {};
     case ConsoleUpdate::Kind::Clear:
         return screenClear.toByteArray() + '\n';
-    case ConsoleUpdate::Kind::Append: {
-        // A line break inside the line starts a new line, as in the console.
-        QByteArray lines = update.line;
-        lines.replace("\r\n", "\n");
-        lines.replace('\r', '\n');
-        return lines + '\n';
-    }
+    case ConsoleUpdate::Kind::Append:
+        return consoleLines(update.line + consoleLineEnd.toByteArray());
     }
     return {};
 }

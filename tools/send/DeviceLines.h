@@ -35,8 +35,8 @@ private:
 };
 
 // What one received chunk puts on the output: its line and LF, the screen-clear
-// line as its bytes too; a CR, LF or CR LF inside the line ends a line there,
-// as the console shows it. A chunk cut for length goes without a line end,
+// line as its bytes too; a line end inside the line ends a line there, as the
+// console shows it. A chunk cut for length goes without a line end,
 // since the line goes on in the next. The one place where the program meets
 // the terminal's line path.
 [[nodiscard]] QByteArray deviceOutput(ReceivedChunk chunk);
