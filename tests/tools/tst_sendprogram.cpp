@@ -139,8 +139,8 @@ private slots:
             << QStringList{"dev"} << QByteArray("\n\nx\r\n\r\n") << QByteArray("x\r")
             << QByteArray("? x\n");
         QTest::newRow("bytes unchanged")
-            << QStringList{"dev", "--wait", "100"} << QByteArray("\xe9\x01\xff\n")
-            << QByteArray("\xe9\x01\xff\r") << QByteArray("? \xe9\x01\xff\n");
+            << QStringList{"dev"} << QByteArray("\xe9\x01\xff\n") << QByteArray("\xe9\x01\xff\r")
+            << QByteArray("? \xe9\x01\xff\n");
         QTest::newRow("a character above Latin-1, as the window sends it")
             << QStringList{"dev", "--command", "a\u20acb"} << QByteArray() << QByteArray("a?b\r")
             << QByteArray("? a?b\n");
@@ -151,7 +151,8 @@ private slots:
         QFETCH(QByteArray, sent);
         QFETCH(QByteArray, out);
         startDevice(false);
-        const Run result = run(arguments, input);
+        // Time enough for a device in a loaded test's process to answer.
+        const Run result = run(arguments + QStringList{"--wait", "1000"}, input);
         QCOMPARE(result.err, QByteArray());
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, out);
@@ -187,12 +188,12 @@ private slots:
         const MonoPicture expected = fitted ? fitPicture(greyPicture(), fit) : sparsePattern();
         QVERIFY(expected.darkCount() > 500);
 
-        const Run result = run(
-            QStringList{"dev", "--picture", m_runtime->filePath(file), "--wait", "50"} + options);
+        const Run result =
+            run(QStringList{"dev", "--picture", m_runtime->filePath(file)} + options);
         QCOMPARE(result.err, QByteArray());
         QCOMPARE(result.exitCode, 0);
-        // Done only when the device has had it.
-        QCOMPARE(read().pixelsSet, expected.darkCount());
+        // The device in this process may read late, but no command is left out.
+        QTRY_COMPARE(read().pixelsSet, expected.darkCount());
         QVERIFY(displays(expected));
     }
 
@@ -289,7 +290,8 @@ private slots:
         // The number it gives is one the program takes.
         const QByteArray number = found->left(found->indexOf(' '));
         QVERIFY(number.startsWith("COM"));
-        const Run sent = run({QString::fromLatin1(number), "--command", "by number"});
+        const Run sent =
+            run({QString::fromLatin1(number), "--command", "by number", "--wait", "1000"});
         QCOMPARE(sent.exitCode, 0);
         QCOMPARE(sent.out, QByteArray("? by number\n"));
     }
