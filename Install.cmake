@@ -10,9 +10,21 @@ set(glcdterm_installed_programs glcdterm glcdterm-sim glcdterm-picture glcdterm-
 install(TARGETS ${glcdterm_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(packaging ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
+# Man pages go compressed, as Debian wants them: no name or time stamp in the
+# gzip header, so that the package is the same from every build.
+find_program(GLCDTERM_GZIP gzip REQUIRED)
+set(glcdterm_man_pages "")
 foreach(program ${glcdterm_installed_programs})
-    install(FILES ${packaging}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(page ${packaging}/man/${program}.1)
+    set(packed ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
+    add_custom_command(OUTPUT ${packed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+                       COMMAND ${GLCDTERM_GZIP} -9nc ${page} > ${packed}
+                       DEPENDS ${page})
+    list(APPEND glcdterm_man_pages ${packed})
+    install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+add_custom_target(glcdterm_man_pages ALL DEPENDS ${glcdterm_man_pages})
 install(FILES ${packaging}/${glcdterm_app_id}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The release is the project's version, and the programs it provides are the ones installed.

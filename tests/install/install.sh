@@ -23,7 +23,7 @@ files=("share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml
        "share/icons/hicolor/48x48/apps/$app_id.png" "share/icons/hicolor/128x128/apps/$app_id.png")
 for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
-    files+=("bin/$program" "share/man/man1/$program.1")
+    files+=("bin/$program" "share/man/man1/$program.1.gz")
 done
 for file in "${files[@]}"; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
@@ -51,7 +51,7 @@ expected=$(printf '%s\n' "${programs[@]}" | sort | tr '\n' ' ')
 [ "$provided" = "$expected" ] || fail "the metainfo provides $provided, not $expected"
 
 for program in "${programs[@]}"; do
-    page=$share/man/man1/$program.1
+    page=$share/man/man1/$program.1.gz
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$program.1: $warnings"
     shown=$(env -i PATH=/usr/bin:/bin "$prefix/bin/$program" --version) \
@@ -60,7 +60,7 @@ for program in "${programs[@]}"; do
     # Every option the program lists, in the page's own words (roff writes - as \-).
     for option in $(env -i PATH=/usr/bin:/bin "$prefix/bin/$program" --help \
                     | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-        grep -q -- "${option//-/\\\\-}" "$page" || fail "$program.1 does not tell $option"
+        zgrep -q -- "${option//-/\\\\-}" "$page" || fail "$program.1 does not tell $option"
     done
 done
 
