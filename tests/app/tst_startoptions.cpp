@@ -139,6 +139,11 @@ private slots:
         WindowDriver driver(std::move(probe), *outcome.choice);
         for (int port = 1; port <= Main::comEntryCount; ++port)
             QCOMPARE(driver.action(QStringLiteral("COM%1").arg(port))->isChecked(), port == chosen);
+        // Detected, as before a pick, and so shown.
+        if (chosen != 0) {
+            for (int port = 1; port <= 3; ++port)
+                QVERIFY(driver.action(QStringLiteral("COM%1").arg(port))->isVisible());
+        }
         QCOMPARE(driver.connected(), connected);
         if (connected)
             QCOMPARE(driver.port().devicePath(), machine.linkPath());
