@@ -23,7 +23,6 @@ class ImageUpload;
 class PictureFitting;
 class QAction;
 class QGroupBox;
-class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -73,11 +72,13 @@ private:
     void enterConnected();
     void enterDisconnected();
     void describeShownEntries();
+    void describePassedOver();
     void describeEntry(QAction& entry, const QString& description);
     void showMessage(const QString& text, const QString& detail = {});
 
-    // Makes `bitmapText` the picture SEND IMAGE sends, shown as `preview`.
-    void setLoadedPicture(const QImage& preview, const QByteArray& bitmapText);
+    // Makes `bitmapText` the picture SEND IMAGE sends, and previews what the
+    // device will draw from it.
+    void setLoadedPicture(const QByteArray& bitmapText);
     // The chosen file gave no picture: there is nothing to send, and the user is told why.
     void refusePicture(const QString& message);
     void SendImg_Click();
@@ -86,8 +87,9 @@ private:
     void updateSendImg();
 
     DetectCom m_detectCom;
-    ::PortCom PortCom{m_detectCom, this};
-    QTimer TimerCheckCom{this};
+    // Children of the window, which alone owns them, found by their names like its controls.
+    ::PortCom& PortCom = *new ::PortCom(m_detectCom, this);
+    QTimer& TimerCheckCom = *new QTimer(this);
 
     QLineEdit* CommandeTx = nullptr;
     ConsoleView* Console = nullptr;
@@ -113,6 +115,8 @@ private:
     std::unique_ptr<ImageUpload> m_upload;
     std::unique_ptr<PictureFitting> m_pictureFitting;
     QPointer<QMessageBox> m_message;
+    // What Detect's tooltip says was passed over; empty while nothing was.
+    QString m_passedOver;
     // Each loaded picture gets the next number, so that an upload that ends after
     // another picture was loaded does not count for that one.
     int m_picture = 0;

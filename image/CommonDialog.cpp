@@ -17,16 +17,17 @@ namespace {
 
 } // namespace
 
-CommonDialog::CommonDialog(QWidget* parent, const QString& name)
-    : QObject(parent)
-    , m_dialog(new QFileDialog(parent)) {
+CommonDialog::CommonDialog(QWidget* window, const QString& name)
+    : m_dialog(std::make_unique<QFileDialog>(window)) {
     m_dialog->setObjectName(name);
     // A name that does not exist is handed back like any other, so that the loader
     // reports it, instead of the dialog asking in a nested event loop of its own.
     m_dialog->setFileMode(QFileDialog::AnyFile);
     m_dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    connect(m_dialog, &QDialog::finished, this, &CommonDialog::onFinished);
+    connect(m_dialog.get(), &QDialog::finished, this, &CommonDialog::onFinished);
 }
+
+CommonDialog::~CommonDialog() = default;
 
 void CommonDialog::ShowOpen() {
     configure(QFileDialog::AcceptOpen);

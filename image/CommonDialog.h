@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 // A file dialog of the window. It is shown without a nested event loop:
@@ -13,9 +15,10 @@ class QWidget;
 class CommonDialog final : public QObject {
     Q_OBJECT
 public:
-    // The dialog is a child of `parent`, the window it is modal to, and its object
-    // is named `name`.
-    explicit CommonDialog(QWidget* parent, const QString& name = QStringLiteral("CommonDialog"));
+    // The dialog is modal to `window`, and its object is named `name`. Whoever
+    // holds this object owns the dialog: both go before the window does.
+    explicit CommonDialog(QWidget* window, const QString& name = QStringLiteral("CommonDialog"));
+    ~CommonDialog() override;
 
     void setDefaultExt(const QString& extension) { m_defaultExt = extension; }
     // Pairs of description and pattern, all separated by "|": "BitMaP File|*.bmp".
@@ -34,7 +37,7 @@ private:
     void configure(QFileDialog::AcceptMode mode);
     void onFinished(int result);
 
-    QFileDialog* m_dialog = nullptr;
+    std::unique_ptr<QFileDialog> m_dialog;
     QString m_defaultExt;
     QString m_filter;
     QString m_dialogTitle;

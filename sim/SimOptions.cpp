@@ -1,5 +1,6 @@
 #include "sim/SimOptions.h"
 
+#include "sim/LineRatePacer.h"
 #include "sim/PortLink.h"
 
 #include <QCommandLineParser>
@@ -41,7 +42,8 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
         QStringLiteral("FILE"));
     const QCommandLineOption lineRate(
         QStringLiteral("line-rate"),
-        QStringLiteral("Read no faster than a 115200 8N1 line: 11520 bytes/s."));
+        QStringLiteral("Read no faster than the terminal's line: %1 bytes/s.")
+            .arg(LineRatePacer::bytesPerSecond));
     const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
                                         QStringLiteral("Answer each command MS ms late."),
                                         QStringLiteral("MS"), QStringLiteral("0"));

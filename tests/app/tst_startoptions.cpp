@@ -30,7 +30,7 @@ public:
     [[nodiscard]] bool isValid() const { return m_runtime.isValid() && m_link; }
     [[nodiscard]] DetectCom probe() const {
         DeviceFolders folders = m_tree.folders();
-        folders.virtualPorts = &trustedVirtualPortFolder;
+        folders.virtualPorts = &checkVirtualPortFolder;
         return DetectCom(std::make_unique<SysfsDeviceLister>(folders));
     }
     [[nodiscard]] QString linkPath() const { return m_link->path(); }

@@ -230,9 +230,11 @@ private slots:
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.err.startsWith(QStringLiteral("glcdterm-send: COM").toLocal8Bit()),
                  result.err.constData());
-        QVERIFY2(
-            result.err.contains(QStringLiteral(" (%1) was disconnected.").arg(link).toLocal8Bit()),
-            result.err.constData());
+        // The window's words, then what was seen, in words too.
+        QVERIFY2(result.err.contains(
+                     QStringLiteral(" (%1) was disconnected. The device ").arg(link).toLocal8Bit()),
+                 result.err.constData());
+        QVERIFY(result.err.endsWith(".\n") && result.err.count('\n') == 1);
     }
 
     // The same lock as the window's: held by another program or by a window.

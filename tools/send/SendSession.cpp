@@ -35,10 +35,12 @@ SendSession::SendSession(SendCommand command, DetectCom& probe, int inputFd, QOb
     connect(&m_quiet, &QTimer::timeout, this, &SendSession::quietTimeout);
     connect(&m_lines, &DeviceLines::output, this, &SendSession::output);
     connect(&m_port, &PortCom::OnComm, this, &SendSession::onComm);
-    // What the system says of a device gone is seldom news to a user ("Inappropriate
-    // ioctl for device"): the words are the window's.
+    // The window's words, and what was seen as the detail.
     connect(&m_port, &PortCom::deviceLost, this, [this](const PortFailure& failure) {
-        finish(portFailureExitCode, failure.lostText());
+        QString detail = failure.reason;
+        if (!detail.isEmpty())
+            detail[0] = detail[0].toUpper();
+        finish(portFailureExitCode, QStringLiteral("%1 %2.").arg(failure.lostText(), detail));
     });
     connect(&m_upload, &ImageUpload::progress, this, [this](int sent, int total) {
         emit progress(sent, total,
