@@ -298,6 +298,18 @@ private slots:
         QCOMPARE(sent.out, QByteArray("? by number\n"));
     }
 
+    // A folder open to others is not listed from, and --list says why.
+    void listSaysWhyTheFolderIsPassedOver() {
+        startDevice(false);
+        QVERIFY(QFile::setPermissions(m_runtime->filePath(QStringLiteral("glcdterm")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::WriteOther | QFile::ExeOther));
+        const Run result = run({"--list"});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(!result.out.contains("simulated device"));
+        QVERIFY2(result.err.startsWith("glcdterm-send: The ports folder "), result.err.constData());
+    }
+
     void failures_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");

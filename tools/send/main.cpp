@@ -26,6 +26,9 @@ int main(int argc, char* argv[]) {
     if (parsed.command->list) {
         probe.scan();
         out << portList(probe) << Qt::flush;
+        // Why the simulator's ports may be missing from the list.
+        if (const QString passedOver = probe.passedOver(); !passedOver.isEmpty())
+            err << "glcdterm-send: " << passedOver << Qt::endl;
         return 0;
     }
 
