@@ -63,6 +63,8 @@ void SendSession::start() {
     if (!m_command.picture.isEmpty()) {
         QString failure;
         const auto text = uploadText(m_command.picture, m_command.fit, failure);
+        // Told before the port is touched; a picture that cannot be read is
+        // the command line's mistake, as a missing file is.
         if (!text) {
             finish(usageExitCode, failure);
             return;
