@@ -51,9 +51,12 @@ QAction* makeEntry(const QString& caption, const QString& name, QMenu* menu) {
 } // namespace
 
 Main::Main(std::unique_ptr<DeviceLister> devices, QWidget* parent)
+    : Main(DetectCom(std::move(devices)), parent) {}
+
+Main::Main(DetectCom detectCom, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , m_detectCom(std::move(devices)) {
+    , m_detectCom(std::move(detectCom)) {
     setObjectName(QStringLiteral("Main"));
     QAccessible::installFactory(menuEntryAccessible);
     PortCom.setObjectName(QStringLiteral("PortCom"));
@@ -204,6 +207,15 @@ void Main::Load() {
     setWindowTitle(QStringLiteral(" "));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(mainScreenPlace);
+}
+
+void Main::start(const StartChoice& choice) {
+    if (!choice.port)
+        return;
+    DetectComPorts();
+    COM_Click(*choice.port);
+    if (choice.connect)
+        Connect_Click();
 }
 
 void Main::Connect_Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StartOptions.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
 
@@ -37,7 +38,14 @@ public:
     static constexpr int comEntryCount = ComNumbers::lastGiven;
 
     explicit Main(std::unique_ptr<DeviceLister> devices, QWidget* parent = nullptr);
+    // With the probe that the command line's port was looked up in, so that
+    // the port keeps the number it was found under.
+    explicit Main(DetectCom detectCom, QWidget* parent = nullptr);
     ~Main() override;
+
+    // What the command line asks for at start: its port picked in the Port
+    // menu, and Connect chosen, which reports a failure as it always does.
+    void start(const StartChoice& choice);
 
     // The latest detection run's ports and the loaded picture's bitmap text.
     QStringList ListCom;

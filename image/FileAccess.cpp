@@ -50,6 +50,11 @@ QImage readPicture(const QString& fileName, QString& failure) {
         failure = cannotRead(fileName, opened->reason);
         return {};
     }
+    // Qt would call it an unsupported format.
+    if (!file.isSequential() && file.size() == 0) {
+        failure = cannotRead(fileName, QStringLiteral("the file is empty"));
+        return {};
+    }
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     QImage picture = reader.read();
