@@ -9,7 +9,8 @@ class QWidget;
 // A file dialog of the window. It is shown without a nested event loop:
 // ShowOpen() or ShowSave() returns at once and Closed follows when the user has
 // chosen a file or cancelled; FileName then holds the full path, or is empty
-// after a cancel.
+// after a cancel. Every one opens in the folder of the file chosen last in any
+// of them, in this run or an earlier one.
 class CommonDialog final : public QObject {
     Q_OBJECT
 public:
