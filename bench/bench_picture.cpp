@@ -5,6 +5,7 @@
 // process of its own, so that its memory is the reading's alone.
 
 #include "support/Figure.h"
+#include "support/MadeUpPhoto.h"
 #include "support/Usage.h"
 
 #include "app/PictureFitDialog.h"
@@ -38,24 +39,6 @@ constexpr double frameMs = 16;
 constexpr double largeGoalMs = 1500;
 constexpr double largeGoalMb = 300;
 const QString largeRead = QStringLiteral("--read-large");
-
-// Smooth gradients under a fine deterministic noise, as a camera's picture has.
-QImage photo(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = int(seed >> 27) - 16;
-            const int r = std::clamp(x * 255 / width + noise, 0, 255);
-            const int g = std::clamp(y * 255 / height + noise, 0, 255);
-            const int b = std::clamp((x + y) * 255 / (width + height) + noise, 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
 
 int fail(const QString& what) {
     std::fprintf(stderr, "bench_picture: %s\n", qPrintable(what));
@@ -96,7 +79,7 @@ int readLarge(const QString& fileName) {
 int benchLargePhoto() {
     QTemporaryDir folder;
     const QString jpeg = folder.filePath(QStringLiteral("large.jpg"));
-    if (!photo(12000, 9000).save(jpeg, "JPEG", 90))
+    if (!madeUpPhoto(12000, 9000).save(jpeg, "JPEG", 90))
         return fail(QStringLiteral("the large JPEG was not written"));
     const QString command = QStringLiteral("'%1' %2 '%3'")
                                 .arg(QCoreApplication::applicationFilePath(), largeRead, jpeg);
@@ -126,7 +109,7 @@ int main(int argc, char* argv[]) {
         return readLarge(QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
-    const QImage picture = photo(4000, 3000);
+    const QImage picture = madeUpPhoto(4000, 3000);
     FitOptions atkinson;
     atkinson.dithering = Dithering::Atkinson;
 
