@@ -4,6 +4,7 @@
 #include "image/PictureFit.h"
 
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <algorithm>
@@ -120,6 +121,9 @@ std::optional<QString> runPictureCommand(const PictureCommand& command) {
 }
 
 int pictureProgram(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    // A picture too large to hold is named in the program's own words; Qt's
+    // warning of it would be a second line on the error output.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.warning=false"));
     const PictureCommandOutcome parsed = parsePictureCommand(arguments);
     if (!parsed.command) {
         (parsed.exitCode == 0 ? out : err) << parsed.message;
