@@ -4,9 +4,10 @@
 
 // A picture is read no larger than the display needs: in every placement each
 // display pixel still covers at least readingDetail × readingDetail of the
-// pixels read, so that the reduction comes out within a grey level or so of the
-// one from the whole picture, while a camera's photo is read in a small part of
-// its memory and time.
+// pixels read. The reduction then comes out about a grey level from the one of
+// the whole picture (a few levels where a sharp line crosses the border of two
+// display pixels), while a camera's photo is read in a small part of its
+// memory and time.
 constexpr int readingDetail = 16;
 
 // The size to read a picture of `size` at, in the same proportions; `size`
