@@ -333,12 +333,16 @@ void Main::setLoadedPicture(const QByteArray& bitmapText) {
     updateSendImg();
 }
 
-void Main::refusePicture(const QString& message) {
+void Main::refusePicture(const QString& message, const QString& otherPicture) {
     Picture1->clear();
     ImgTmp.clear();
     ++m_picture;
     updateSendImg();
-    showMessage(message);
+    MessageOffer fit;
+    if (!otherPicture.isEmpty())
+        fit = {QStringLiteral("Fit This Picture…"),
+               [this, otherPicture] { m_pictureFitting->open(otherPicture); }};
+    showUserMessage(m_message, this, message, {}, fit);
 }
 
 void Main::SendImg_Click() {

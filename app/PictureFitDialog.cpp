@@ -1,5 +1,6 @@
 #include "app/PictureFitDialog.h"
 
+#include "app/SavedFitOptions.h"
 #include "app/UserMessage.h"
 #include "image/FileAccess.h"
 #include "serial/Link.h"
@@ -51,6 +52,7 @@ PictureFitDialog::PictureFitDialog(const QString& fileName,
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
+    setOptions(savedFitOptions(m_settings));
     bindEvents();
     render();
 }
@@ -76,13 +78,10 @@ void PictureFitDialog::buildControls() {
                  {QStringLiteral("Jarvis–Judice–Ninke"), int(Dithering::JarvisJudiceNinke)},
                  {QStringLiteral("Bayer 4×4"), int(Dithering::Bayer4x4)}});
 
-    const FitOptions defaults;
     m_threshold = named(new QSlider(Qt::Horizontal), "Threshold", QStringLiteral("Threshold"));
     m_thresholdValue = named(new QSpinBox, "ThresholdValue", QStringLiteral("Threshold value"));
     m_threshold->setRange(0, 255);
     m_thresholdValue->setRange(0, 255);
-    m_threshold->setValue(defaults.threshold);
-    m_thresholdValue->setValue(defaults.threshold);
     auto* threshold = new QHBoxLayout;
     threshold->addWidget(m_threshold);
     threshold->addWidget(m_thresholdValue);
@@ -148,7 +147,18 @@ FitOptions PictureFitDialog::options() const {
             Dithering(m_dithering->currentData().toInt()), m_invert->isChecked()};
 }
 
+// Before the controls are bound: the preview is drawn once, after.
+void PictureFitDialog::setOptions(const FitOptions& options) {
+    m_placement->setCurrentIndex(m_placement->findData(int(options.placement)));
+    m_background->setCurrentIndex(m_background->findData(int(options.background)));
+    m_dithering->setCurrentIndex(m_dithering->findData(int(options.dithering)));
+    m_threshold->setValue(options.threshold);
+    m_thresholdValue->setValue(options.threshold);
+    m_invert->setChecked(options.invert);
+}
+
 void PictureFitDialog::render() {
+    saveFitOptions(m_settings, options());
     m_result = m_fitter->fit(options());
     m_preview->setPixmap(QPixmap::fromImage(
         m_result.image().scaled(bitmapWidth * previewScale, bitmapHeight * previewScale)));

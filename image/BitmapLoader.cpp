@@ -4,7 +4,27 @@
 #include "image/CommonDialog.h"
 #include "image/FileAccess.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
+
+namespace {
+
+// A picture Qt reads whose header differs from the one layout taken: the wrong
+// size, depth or kind. A 128x64 24-bit BMP of the wrong length is broken, not
+// another picture, and so is a BMP whose header is cut short. Only the bytes
+// already read are looked at, since the file may be a pipe; they hold a BMP's
+// header, but not always all that comes before a photo's size.
+[[nodiscard]] bool isOtherPicture(const QByteArray& head) {
+    QByteArray bytes = head;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.canRead() && (!head.startsWith("BM") || reader.size().isValid())
+           && !layoutMismatch(head, bmpFileSize).isEmpty();
+}
+
+} // namespace
 
 BitmapLoader::BitmapLoader(CommonDialog& dialog, QObject* parent)
     : QObject(parent)
@@ -33,7 +53,7 @@ void BitmapLoader::load(const QString& fileName) {
     }
     const QByteArray& bytes = start.bytes;
     if (const QString mismatch = layoutMismatch(bytes, start.size); !mismatch.isEmpty()) {
-        refuse(fileName, mismatch);
+        refuse(fileName, mismatch, isOtherPicture(bytes) ? fileName : QString());
         return;
     }
     const auto text = bitmapText(bytes);
@@ -45,7 +65,9 @@ void BitmapLoader::load(const QString& fileName) {
     emit loaded(*text);
 }
 
-void BitmapLoader::refuse(const QString& fileName, const QString& reason) {
+void BitmapLoader::refuse(const QString& fileName, const QString& reason,
+                          const QString& otherPicture) {
     emit refused(QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.")
-                     .arg(QDir::toNativeSeparators(fileName), reason));
+                     .arg(QDir::toNativeSeparators(fileName), reason),
+                 otherPicture);
 }

@@ -5,8 +5,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace {
+
+// The folder of the file chosen last in any of the window's file dialogs.
+const QString lastFolderKey = QStringLiteral("files/lastFolder");
 
 // "BitMaP File|*.bmp" as Qt writes it: {"BitMaP File (*.bmp)"}.
 [[nodiscard]] QStringList qtNameFilters(const QString& filter) {
@@ -44,6 +48,10 @@ void CommonDialog::ShowSave(const QString& suggestedName) {
 }
 
 void CommonDialog::configure(QFileDialog::AcceptMode mode) {
+    // A folder that has gone since leaves the dialog where it was.
+    if (const QString folder = QSettings().value(lastFolderKey).toString();
+        !folder.isEmpty() && QFileInfo(folder).isDir())
+        m_dialog->setDirectory(folder);
     m_dialog->setAcceptMode(mode);
     m_dialog->setDefaultSuffix(m_defaultExt);
     m_dialog->setNameFilters(qtNameFilters(m_filter));
@@ -57,6 +65,8 @@ void CommonDialog::onFinished(int result) {
         completer->popup()->hide();
     const QStringList chosen = m_dialog->selectedFiles();
     m_fileName = result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
+    if (!m_fileName.isEmpty())
+        QSettings().setValue(lastFolderKey, QFileInfo(m_fileName).absolutePath());
     if (m_dialog->acceptMode() == QFileDialog::AcceptSave && !m_fileName.isEmpty()
         && QFileInfo::exists(m_fileName)) {
         askToReplace();

@@ -12,7 +12,9 @@ class QWidget;
 // ShowOpen() or ShowSave() returns at once and Closed follows when the user has
 // chosen a file or cancelled; FileName then holds the full path, or is empty
 // after a cancel. A file chosen to save that exists is replaced only when the
-// user says so to a question, opened the same way; No is a cancel.
+// user says so to a question, opened the same way; No is a cancel. Every one
+// opens in the folder of the file chosen last in any of them, in this run or
+// an earlier one.
 class CommonDialog final : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,8 @@
 #include "image/FileAccess.h"
 
+#include "image/ReadingSize.h"
+
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QSaveFile>
 
@@ -8,6 +11,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Raised once, before any thread reads a picture: the limit is shared by every reader.
+void raisePictureMemoryLimit() { QImageReader::setAllocationLimit(pictureMemoryLimitMb); }
+Q_CONSTRUCTOR_FUNCTION(raisePictureMemoryLimit)
+
+// Whether holding the picture whole, at 4 bytes a pixel, takes more than a read may.
+[[nodiscard]] bool tooLargeToHold(QSize size) {
+    return qint64(size.width()) * size.height() * 4 > qint64(pictureMemoryLimitMb) * 1024 * 1024;
+}
+
+} // namespace
 
 QString cannotRead(const QString& fileName, const QString& reason) {
     return QStringLiteral("%1 cannot be read: %2.").arg(fileName, reason);
@@ -57,9 +73,19 @@ QImage readPicture(const QString& fileName, QString& failure) {
     }
     QImageReader reader(&file);
     reader.setAutoTransform(true);
+    // The size is that of the picture as stored; it is turned upright after the read.
+    const QSize stored = reader.size();
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+    if (const QSize reduced = readingSize(upright); stored.isValid() && reduced != upright)
+        reader.setScaledSize(turned ? reduced.transposed() : reduced);
     QImage picture = reader.read();
     if (picture.isNull())
-        failure = cannotRead(fileName, reader.errorString().toLower());
+        failure = cannotRead(fileName, stored.isValid() && tooLargeToHold(stored)
+                                           ? QStringLiteral("it is too large (%1×%2 pixels)")
+                                                 .arg(upright.width())
+                                                 .arg(upright.height())
+                                           : reader.errorString().toLower());
     return picture;
 }
 

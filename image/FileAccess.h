@@ -36,7 +36,8 @@ struct FileStart {
 [[nodiscard]] FileStart readStart(const QString& fileName, qint64 count);
 
 // The picture in a file of any format Qt reads, turned upright as its camera
-// says; a null picture and the message when it cannot be read.
+// says, at no more than its readingSize; a null picture and the message when
+// it cannot be read, which says so when the picture is too large to hold.
 [[nodiscard]] QImage readPicture(const QString& fileName, QString& failure);
 
 // Writes `bytes` as the whole of `fileName`, replacing it only when all is

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <utility>
@@ -104,6 +105,9 @@ std::optional<QString> runPictureCommand(const PictureCommand& command) {
 }
 
 int pictureProgram(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    // A picture too large to hold is named in the program's own words; Qt's
+    // warning of it would be a second line on the error output.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.warning=false"));
     const PictureCommandOutcome parsed = parsePictureCommand(arguments);
     if (!parsed.command)
         return printProgramMessage(parsed.message, out, err);

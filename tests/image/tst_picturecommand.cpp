@@ -258,6 +258,12 @@ private slots:
             << notAPicture + " cannot be read: unsupported image format.";
         QTest::newRow("a folder") << m_folder.path() << path("c.bmp")
                                   << m_folder.path() + " cannot be read: Is a directory.";
+        // Its header asks for 1.6 GB.
+        const QString huge = path("huge.ppm");
+        writeFile(huge, "P6\n20000 20000\n255\n" + QByteArray(3000, '\x7f'));
+        QTest::newRow("too large")
+            << huge << path("d.bmp")
+            << huge + " cannot be read: it is too large (20000×20000 pixels).";
         QTest::newRow("unwritable")
             << picture << noFolder << noFolder + " cannot be written: No such file or directory.";
     }

@@ -37,7 +37,7 @@ done
 
 desktop=$share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
-grep -qx 'Categories=Development;Utility;' "$desktop" || fail "the menu categories are wrong"
+grep -qx 'Categories=Development;Electronics;' "$desktop" || fail "the menu categories are wrong"
 exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$prefix/bin/$exec_program" ] || fail "the menu entry starts $exec_program, which is not installed"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
