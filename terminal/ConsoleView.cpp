@@ -32,8 +32,6 @@ constexpr int textMargin = 3;
 const QString timesKey = QStringLiteral("console/timestamps");
 const QString hexKey = QStringLiteral("console/hex");
 
-QSettings settings() { return QSettings(QStringLiteral("glcdterm"), QStringLiteral("glcdterm")); }
-
 // Characters outside Latin-1 are pictures the console's font may lack; they are
 // drawn one by one, each kept to its own cell.
 bool isPicture(QChar c) { return c.unicode() >= 0x100; }
@@ -93,7 +91,7 @@ ConsoleView::ConsoleView(QWidget* parent)
     m_timesAction.setObjectName(QStringLiteral("Timestamps"));
     m_hexAction.setObjectName(QStringLiteral("Hex"));
     layOut();
-    const QSettings chosen = settings();
+    const QSettings chosen;
     setForm({chosen.value(timesKey, false).toBool(), chosen.value(hexKey, false).toBool()});
 }
 
@@ -169,7 +167,7 @@ void ConsoleView::setForm(ShownForm form) {
     if (form == m_state.form())
         return;
     m_state.setForm(form);
-    QSettings chosen = settings();
+    QSettings chosen;
     chosen.setValue(timesKey, form.times);
     chosen.setValue(hexKey, form.hex);
     // Every character may have moved: to a reader the old text goes and the new one comes.
