@@ -54,16 +54,6 @@ void append(ConsoleView& console, qint64 count, const std::function<QByteArray()
     QCoreApplication::processEvents();
 }
 
-double median(std::vector<double> values) {
-    std::ranges::nth_element(values, values.begin() + values.size() / 2);
-    return values[values.size() / 2];
-}
-
-double percentile(std::vector<double> values, double share) {
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
-}
-
 double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
 // One round of lines appended one at a time, each followed by a turn of the

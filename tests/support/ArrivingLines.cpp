@@ -2,10 +2,16 @@
 
 #include "terminal/ConsoleView.h"
 
-ArrivingLines::ArrivingLines(const ConsoleView& console, std::function<void(QByteArrayView)> onLine)
+#include <algorithm>
+
+ArrivingLines::ArrivingLines(const ConsoleView& console, std::function<void(QByteArrayView)> onLine,
+                             qint64 linesPerTurn)
     : m_console(console)
     , m_onLine(std::move(onLine))
-    , m_next(console.lines().last()) {
+    , m_next(console.lines().last())
+    , m_linesPerTurn(linesPerTurn) {
+    m_more.setSingleShot(true);
+    connect(&m_more, &QTimer::timeout, this, &ArrivingLines::look);
     connect(&console, &ConsoleView::refreshed, this, &ArrivingLines::look);
 }
 
@@ -15,6 +21,10 @@ void ArrivingLines::look() {
         m_missed += lines.first() - m_next;
         m_next = lines.first();
     }
-    for (; m_next < lines.last(); ++m_next)
+    const qint64 end =
+        m_linesPerTurn > 0 ? std::min(lines.last(), m_next + m_linesPerTurn) : lines.last();
+    for (; m_next < end; ++m_next)
         m_onLine(lines.content(m_next));
+    if (m_next < lines.last() && !m_more.isActive())
+        m_more.start(0);
 }

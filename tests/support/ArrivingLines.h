@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -13,7 +14,11 @@ class ConsoleView;
 // the console dropped before showing them are counted as missed.
 class ArrivingLines final : public QObject {
 public:
-    ArrivingLines(const ConsoleView& console, std::function<void(QByteArrayView)> onLine);
+    // With `linesPerTurn`, at most that many lines are handed on in one turn of the
+    // event loop, the rest in the turns that follow, so that looking at a flood's
+    // lines does not hold the loop up; 0 hands on all at each refresh.
+    ArrivingLines(const ConsoleView& console, std::function<void(QByteArrayView)> onLine,
+                  qint64 linesPerTurn = 0);
 
     [[nodiscard]] qint64 missed() const { return m_missed; }
 
@@ -24,4 +29,6 @@ private:
     std::function<void(QByteArrayView)> m_onLine;
     qint64 m_next = 0; // the number of the first line not handed on yet
     qint64 m_missed = 0;
+    qint64 m_linesPerTurn = 0;
+    QTimer m_more;
 };
