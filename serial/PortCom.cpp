@@ -4,6 +4,7 @@
 #include "serial/PortLock.h"
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 PortCom::PortCom(const PortDirectory& directory, QObject* parent)
     : QObject(parent)
@@ -62,6 +63,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
             m_port.clearError();
         }
         m_port.close();
+        m_received.clear();
         return std::nullopt;
     }
     if (m_port.isOpen())
@@ -93,8 +95,21 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
     return std::nullopt;
 }
 
+// Written to the driver here when nothing waits before them: the port's own
+// writing would wait for the next turn of the event loop, which under a flood
+// is a whole read's work. The port still tells when they have gone, a turn later.
 void PortCom::setOutput(QByteArrayView bytes) {
-    if (m_port.isOpen())
+    if (!m_port.isOpen() || bytes.isEmpty())
+        return;
+    if (m_port.bytesToWrite() == 0) {
+        const auto written = ::write(int(m_port.handle()), bytes.data(), size_t(bytes.size()));
+        if (written > 0) {
+            bytes = bytes.sliced(written);
+            QMetaObject::invokeMethod(this, &PortCom::onBytesWritten, Qt::QueuedConnection);
+        }
+    }
+    // The rest, and whatever the driver refused; a failure is the port's to report.
+    if (!bytes.isEmpty())
         m_port.write(bytes.data(), bytes.size());
 }
 
@@ -116,7 +131,12 @@ double PortCom::lineBytesPerSecond() const {
     return m_port.baudRate() / bitsPerByte;
 }
 
-QByteArray PortCom::Input() { return m_port.isOpen() ? m_port.readAll() : QByteArray(); }
+QByteArray PortCom::Input() {
+    if (!m_port.isOpen())
+        return {};
+    m_received.append(m_port.readAll());
+    return std::exchange(m_received, {});
+}
 
 void PortCom::raise(Event event) {
     m_commEvent = event;
@@ -124,9 +144,30 @@ void PortCom::raise(Event event) {
     m_commEvent = NoEvent;
 }
 
+// The port reads at most what the driver holds, a pty's 4 KB, a turn of the event
+// loop, and each turn costs a wait on the device besides the read. Under a flood
+// more follows at once: it is read here, in the same turn, up to readChunk, and
+// handed on a read at a time, so that the driver refills while the last read is
+// handled. A failure is left for the port's own next read, which reports it.
 void PortCom::onReadyRead() {
-    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
-        raise(Receive);
+    if (m_rThreshold <= 0)
+        return;
+    m_received.append(m_port.readAll());
+    qsizetype thisTurn = m_received.size();
+    for (;;) {
+        if (m_received.size() >= m_rThreshold)
+            raise(Receive);
+        if (thisTurn >= readChunk || !m_port.isOpen())
+            return;
+        const qsizetype had = m_received.size();
+        const qsizetype room = readChunk - thisTurn;
+        m_received.resize(had + room);
+        const auto n = ::read(int(m_port.handle()), m_received.data() + had, size_t(room));
+        m_received.resize(had + std::max<qsizetype>(n, 0));
+        if (n <= 0)
+            return;
+        thisTurn += n;
+    }
 }
 
 void PortCom::onBytesWritten() {

@@ -42,7 +42,8 @@ public:
     std::optional<PortFailure> setPortOpen(bool open);
     [[nodiscard]] bool PortOpen() const { return m_port.isOpen(); }
 
-    // Queues the bytes for sending, in order, without waiting.
+    // Sends the bytes, in order, without waiting: what the driver takes at once
+    // goes at once, the rest is queued.
     void setOutput(QByteArrayView bytes);
     // Bytes given to the port that have not yet gone out, as far as the system
     // tells: this side's buffer and the driver's output queue. A pty's driver
@@ -52,6 +53,8 @@ public:
     [[nodiscard]] double lineBytesPerSecond() const;
     // Every byte waiting in the receive buffer, removed from it.
     [[nodiscard]] QByteArray Input();
+    // At most this many bytes are read in one turn of the event loop.
+    static constexpr qsizetype readChunk = 16 * 1024;
     [[nodiscard]] qint16 CommEvent() const { return m_commEvent; }
 
 signals:
@@ -73,4 +76,5 @@ private:
     qint16 m_sThreshold = 0;
     bool m_rtsEnable = false;
     qint16 m_commEvent = NoEvent;
+    QByteArray m_received; // read from the driver, not yet taken by Input()
 };

@@ -91,6 +91,45 @@ private slots:
                  qPrintable(QStringLiteral("%1 bytes read after the close").arg(read)));
     }
 
+    // A command goes to the driver as it is sent, not a turn of the event loop
+    // later; the port still tells when it has gone.
+    void sentBytesReachTheDriverAtOnce() {
+        StalledPort rig;
+        PortCom& port = rig.port;
+        QVERIFY(!port.setPortOpen(true));
+        int sends = 0;
+        connect(&port, &PortCom::OnComm, &port,
+                [&] { sends += port.CommEvent() == PortCom::Send; });
+        port.setOutput("AB\r");
+        QCOMPARE(rig.device.readAll(), 3);
+        QTRY_COMPARE(sends, 1);
+    }
+
+    // What waits in the driver, several of its reads, is handed on before the
+    // event loop turns again, every byte once and in order.
+    void whatWaitsIsReadInOneTurn() {
+        StalledPort rig;
+        PortCom& port = rig.port;
+        QVERIFY(!port.setPortOpen(true));
+        // More than two of a pty's reads of 4 KB, less than it holds for a reader.
+        QByteArray sent(10'000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            sent[i] = char('a' + i % 23);
+        QCOMPARE(::write(rig.device.master, sent.constData(), size_t(sent.size())), sent.size());
+        QByteArray received;
+        std::optional<qsizetype> atTheNextTurn;
+        connect(&port, &PortCom::OnComm, &port, [&] {
+            if (port.CommEvent() != PortCom::Receive)
+                return;
+            if (received.isEmpty())
+                QTimer::singleShot(0, &port, [&] { atTheNextTurn = received.size(); });
+            received += port.Input();
+        });
+        QTRY_VERIFY(atTheNextTurn.has_value());
+        QCOMPARE(*atTheNextTurn, sent.size());
+        QCOMPARE(received, sent);
+    }
+
     void lineBytesPerSecond_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<double>("bytesPerSecond");
