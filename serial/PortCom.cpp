@@ -3,8 +3,10 @@
 #include "serial/LineSettings.h"
 #include "serial/PortLock.h"
 
+#include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 PortCom::PortCom(const PortDirectory& directory, QObject* parent)
     : QObject(parent)
@@ -95,21 +97,8 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
     return std::nullopt;
 }
 
-// Written to the driver here when nothing waits before them: the port's own
-// writing would wait for the next turn of the event loop, which under a flood
-// is a whole read's work. The port still tells when they have gone, a turn later.
 void PortCom::setOutput(QByteArrayView bytes) {
-    if (!m_port.isOpen() || bytes.isEmpty())
-        return;
-    if (m_port.bytesToWrite() == 0) {
-        const auto written = ::write(int(m_port.handle()), bytes.data(), size_t(bytes.size()));
-        if (written > 0) {
-            bytes = bytes.sliced(written);
-            QMetaObject::invokeMethod(this, &PortCom::onBytesWritten, Qt::QueuedConnection);
-        }
-    }
-    // The rest, and whatever the driver refused; a failure is the port's to report.
-    if (!bytes.isEmpty())
+    if (m_port.isOpen())
         m_port.write(bytes.data(), bytes.size());
 }
 

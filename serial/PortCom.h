@@ -42,8 +42,7 @@ public:
     std::optional<PortFailure> setPortOpen(bool open);
     [[nodiscard]] bool PortOpen() const { return m_port.isOpen(); }
 
-    // Sends the bytes, in order, without waiting: what the driver takes at once
-    // goes at once, the rest is queued.
+    // Queues the bytes for sending, in order, without waiting.
     void setOutput(QByteArrayView bytes);
     // Bytes given to the port that have not yet gone out, as far as the system
     // tells: this side's buffer and the driver's output queue. A pty's driver

@@ -91,20 +91,6 @@ private slots:
                  qPrintable(QStringLiteral("%1 bytes read after the close").arg(read)));
     }
 
-    // A command goes to the driver as it is sent, not a turn of the event loop
-    // later; the port still tells when it has gone.
-    void sentBytesReachTheDriverAtOnce() {
-        StalledPort rig;
-        PortCom& port = rig.port;
-        QVERIFY(!port.setPortOpen(true));
-        int sends = 0;
-        connect(&port, &PortCom::OnComm, &port,
-                [&] { sends += port.CommEvent() == PortCom::Send; });
-        port.setOutput("AB\r");
-        QCOMPARE(rig.device.readAll(), 3);
-        QTRY_COMPARE(sends, 1);
-    }
-
     // What waits in the driver, several of its reads, is handed on before the
     // event loop turns again, every byte once and in order.
     void whatWaitsIsReadInOneTurn() {
