@@ -1,27 +1,8 @@
-#include "terminal/ConsoleController.h"
-
-#include "support/PtyPort.h"
+#include "support/PtyTerminal.h"
 
 #include <QtTest>
 
 #include <thread>
-
-namespace {
-// The terminal as the window builds it, on a pty that plays the device.
-struct Terminal {
-    Terminal() {
-        QObject::connect(&pty.port, &PortCom::OnComm, &pty.port,
-                         [this] { receives += pty.port.CommEvent() == PortCom::Receive; });
-    }
-
-    PtyPort pty;
-    ConsoleView Console;
-    QLineEdit CommandeTx;
-    ConsoleController controller{pty.port, Console, CommandeTx};
-    int receives = 0;
-};
-
-} // namespace
 
 // However the device's bytes are split between reads, and however many reads
 // one turn of the event loop takes, every device line shows whole, once.
@@ -29,7 +10,7 @@ class tst_SplitReads final : public QObject {
     Q_OBJECT
 private slots:
     void lineSplitAtEveryByte() {
-        Terminal t;
+        PtyTerminal t;
         QVERIFY(t.pty.open());
         const QByteArray text = "FIRST LINE\r\nSECOND\r\n";
         QList<QByteArray> lines;
@@ -48,7 +29,7 @@ private slots:
     // A device that keeps the driver full, so that turns read as much as they
     // may and lines are also split where a turn ends.
     void floodBeyondOneTurn() {
-        Terminal t;
+        PtyTerminal t;
         QVERIFY(t.pty.open());
         QList<QByteArray> lines;
         QByteArray flood;
