@@ -89,8 +89,9 @@ std::optional<Bare> bareRound(FloodWriter& writer, Seconds time) {
 
 struct Windowed {
     double rate = 0;
-    double cpuPerLine = 0;
+    double cpuPerLine = 0; // the window's own, the check of its lines left out
     double cpu = 0;
+    double checking = 0; // the bench's check of the lines, on the window's thread
     double time = 0;
     qint64 linesMissing = 0;
 };
@@ -101,6 +102,7 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     const qint64 storeBefore = console.lines().last();
     const qint64 linesBefore = tally.lines();
     const qint64 bytesBefore = tally.bytes();
+    const auto tallyBefore = tally.cost();
     const auto cpuBefore = threadCpuTime();
     const auto begin = FloodWriter::Clock::now();
     writer.start(std::chrono::duration_cast<std::chrono::nanoseconds>(time));
@@ -111,11 +113,17 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     runUntil([&] { return store.last() - storeBefore >= written.lines; }, 10s, 1ms);
     const Seconds elapsed = FloodWriter::Clock::now() - begin;
     const auto cpu = threadCpuTime() - cpuBefore;
-    // The tally looks at the lines a few at a time, after they came.
+    // The tally looks at the lines a few at a time, after they came. Its work
+    // within the round is the bench's, not the window's.
+    const Seconds checking = tally.cost() - tallyBefore;
     runUntil([&] { return tally.lines() - linesBefore >= written.lines; }, 10s, 1ms);
     const qint64 lines = tally.lines() - linesBefore;
+    const double own = (cpu - checking).count();
     return Windowed{double(tally.bytes() - bytesBefore) / elapsed.count(),
-                    cpu.count() / double(std::max<qint64>(lines, 1)), cpu.count(), elapsed.count(),
+                    own / double(std::max<qint64>(lines, 1)),
+                    own,
+                    checking.count(),
+                    elapsed.count(),
                     std::abs(lines - written.lines)};
 }
 
@@ -244,13 +252,14 @@ int main(int argc, char* argv[]) {
                    .arg(windowRate / 1e6, 0, 'f', 1)
                    .arg(bareRate / 1e6, 0, 'f', 1)
                    .arg(made));
-        report(QStringLiteral("flood: CPU a device line / bare read loop's"), median(cpuRatios),
-               QStringLiteral("x"), Goal::AtMost, cpuGoal,
-               QStringLiteral("median %1 us a line, the loop %2 us")
-                   .arg(median(each(windows, [](const Windowed& w) { return w.cpuPerLine; })) * 1e6,
-                        0, 'f', 3)
-                   .arg(median(each(bares, [](const Bare& b) { return b.cpuPerLine; })) * 1e6, 0,
-                        'f', 3));
+        report(
+            QStringLiteral("flood: CPU a device line / bare read loop's"), median(cpuRatios),
+            QStringLiteral("x"), Goal::AtMost, cpuGoal,
+            QStringLiteral("median %1 us a line, the loop %2 us; the check of the lines left out")
+                .arg(median(each(windows, [](const Windowed& w) { return w.cpuPerLine; })) * 1e6, 0,
+                     'f', 3)
+                .arg(median(each(bares, [](const Bare& b) { return b.cpuPerLine; })) * 1e6, 0, 'f',
+                     3));
     } else {
         invalid(rateName,
                 QStringLiteral("the writer is not clear of the loop it feeds: %1").arg(made));
@@ -280,12 +289,17 @@ int main(int argc, char* argv[]) {
                .arg(double(idleResident) / mebibyte, 0, 'f', 1)
                .arg(double(memory.highest - lines.size()) / mebibyte, 0, 'f', 1));
     double cpu = 0;
+    double checking = 0;
     double time = 0;
     for (const Windowed& w : windows) {
         cpu += w.cpu;
+        checking += w.checking;
         time += w.time;
     }
     inform(QStringLiteral("flood: window thread CPU / flood time"), cpu / std::max(time, 1e-9),
-           QStringLiteral("cores"), QStringLiteral("%1 s CPU").arg(cpu, 0, 'f', 2));
+           QStringLiteral("cores"),
+           QStringLiteral("%1 s CPU, and %2 s of the bench's check of the lines left out")
+               .arg(cpu, 0, 'f', 2)
+               .arg(checking, 0, 'f', 2));
     return benchExitCode();
 }

@@ -18,6 +18,8 @@ public:
     // The first may be the tail of a line whose head was read before the window
     // had the port. Lines the console dropped before they showed count too.
     [[nodiscard]] qint64 malformed() const { return m_malformed + m_arriving.missed(); }
+    // The window thread's CPU time that the tally itself took.
+    [[nodiscard]] std::chrono::nanoseconds cost() const { return m_arriving.lookingTime(); }
 
 private:
     void look(QByteArrayView line);

@@ -3,6 +3,7 @@
 #include "terminal/ConsoleView.h"
 
 #include <algorithm>
+#include <ctime>
 
 ArrivingLines::ArrivingLines(const ConsoleView& console, std::function<void(QByteArrayView)> onLine,
                              qint64 linesPerTurn)
@@ -15,7 +16,16 @@ ArrivingLines::ArrivingLines(const ConsoleView& console, std::function<void(QByt
     connect(&console, &ConsoleView::refreshed, this, &ArrivingLines::look);
 }
 
+namespace {
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+} // namespace
+
 void ArrivingLines::look() {
+    const auto begin = threadTime();
     const LineStore& lines = m_console.lines();
     if (m_next < lines.first()) {
         m_missed += lines.first() - m_next;
@@ -27,4 +37,5 @@ void ArrivingLines::look() {
         m_onLine(lines.content(m_next));
     if (m_next < lines.last() && !m_more.isActive())
         m_more.start(0);
+    m_lookingTime += threadTime() - begin;
 }

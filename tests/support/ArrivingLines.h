@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 class ConsoleView;
@@ -21,6 +22,9 @@ public:
                   qint64 linesPerTurn = 0);
 
     [[nodiscard]] qint64 missed() const { return m_missed; }
+    // The thread's CPU time spent handing lines on: what the looking cost the
+    // window's thread, for a figure of the window's own work to leave out.
+    [[nodiscard]] std::chrono::nanoseconds lookingTime() const { return m_lookingTime; }
 
 private:
     void look();
@@ -31,4 +35,5 @@ private:
     qint64 m_missed = 0;
     qint64 m_linesPerTurn = 0;
     QTimer m_more;
+    std::chrono::nanoseconds m_lookingTime{};
 };
