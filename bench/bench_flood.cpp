@@ -96,7 +96,7 @@ struct Windowed {
     qint64 linesMissing = 0;
 };
 
-// The window takes a round of the flood; its time runs until it has shown the last line.
+// The window takes a round of the flood; its time runs until its console holds the last line.
 Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTally& tally,
                      Seconds time) {
     const qint64 storeBefore = console.lines().last();

@@ -1,5 +1,7 @@
 #include "CorePlacement.h"
 
+#include <QStringList>
+
 #include <sched.h>
 #include <unistd.h>
 
