@@ -59,6 +59,7 @@ struct Bare {
     double rate = 0;       // bytes per second
     double cpuPerLine = 0; // seconds
     double headroom = 0;   // of the writer over the loop
+    double preempted = 0;  // share of the round the loop waited for a CPU
 };
 
 // The loop a program that does nothing with its bytes would be: read() into 64 KiB.
@@ -70,6 +71,7 @@ std::optional<Bare> bareRound(FloodWriter& writer, Seconds time) {
     static char buffer[65536];
     qint64 bytes = 0;
     const auto cpuBefore = threadCpuTime();
+    const auto waitBefore = threadRunQueueWait();
     const auto begin = FloodWriter::Clock::now();
     writer.start(std::chrono::duration_cast<std::chrono::nanoseconds>(time + 1s));
     while (FloodWriter::Clock::now() - begin < time) {
@@ -80,11 +82,13 @@ std::optional<Bare> bareRound(FloodWriter& writer, Seconds time) {
     }
     const Seconds elapsed = FloodWriter::Clock::now() - begin;
     const auto cpu = threadCpuTime() - cpuBefore;
+    const auto waited = threadRunQueueWait() - waitBefore;
     writer.stop();
     const FloodWriter::Round written = writer.finish();
     ::close(fd);
     const double lines = double(written.lines) * double(bytes) / double(written.bytes);
-    return Bare{double(bytes) / elapsed.count(), cpu.count() / lines, written.headroom()};
+    return Bare{double(bytes) / elapsed.count(), cpu.count() / lines, written.headroom(),
+                waited / elapsed};
 }
 
 struct Windowed {
@@ -94,6 +98,7 @@ struct Windowed {
     double checking = 0; // the bench's check of the lines, on the window's thread
     double time = 0;
     qint64 linesMissing = 0;
+    double preempted = 0; // share of the round the window's thread waited for a CPU
 };
 
 // The window takes a round of the flood; its time runs until its console holds the last line.
@@ -104,6 +109,7 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     const qint64 bytesBefore = tally.bytes();
     const auto tallyBefore = tally.cost();
     const auto cpuBefore = threadCpuTime();
+    const auto waitBefore = threadRunQueueWait();
     const auto begin = FloodWriter::Clock::now();
     writer.start(std::chrono::duration_cast<std::chrono::nanoseconds>(time));
     runUntil([&] { return !writer.writing(); },
@@ -113,6 +119,7 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     runUntil([&] { return store.last() - storeBefore >= written.lines; }, 10s, 1ms);
     const Seconds elapsed = FloodWriter::Clock::now() - begin;
     const auto cpu = threadCpuTime() - cpuBefore;
+    const auto waited = threadRunQueueWait() - waitBefore;
     // The tally looks at the lines a few at a time, after they came. Its work
     // within the round is the bench's, not the window's.
     const Seconds checking = tally.cost() - tallyBefore;
@@ -124,7 +131,8 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
                     own,
                     checking.count(),
                     elapsed.count(),
-                    std::abs(lines - written.lines)};
+                    std::abs(lines - written.lines),
+                    waited / elapsed};
 }
 
 // Samples the resident memory every 100 ms.
@@ -283,6 +291,12 @@ int main(int argc, char* argv[]) {
     report(QStringLiteral("flood: lines typed that did not reach the device"),
            double(keys.typed().size() - std::min(arrivals.size(), keys.typed().size())),
            QStringLiteral("lines"), Goal::AtMost, 0);
+    inform(
+        QStringLiteral("flood: waiting for a CPU, the window's thread"),
+        100 * median(each(windows, [](const Windowed& w) { return w.preempted; })),
+        QStringLiteral("% of a round"),
+        QStringLiteral("median; the bare loop %1%: ready to run, on a CPU taken by another process")
+            .arg(100 * median(each(bares, [](const Bare& b) { return b.preempted; })), 0, 'f', 1));
     report(QStringLiteral("flood: resident memory at the end"), double(endResident) / mebibyte,
            QStringLiteral("MB"), Goal::AtMost, memoryGoalMb,
            QStringLiteral("%1 MB before, %2 MB at most")
