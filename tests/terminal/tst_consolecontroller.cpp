@@ -1,29 +1,13 @@
 #include "terminal/ConsoleController.h"
 
-#include "support/PtyPort.h"
+#include "support/PtyTerminal.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
-namespace {
-// The terminal as the window builds it, on a pty that plays the device.
-struct Terminal {
-    Terminal() {
-        QObject::connect(&pty.port, &PortCom::OnComm, &pty.port, [this] {
-            if (pty.port.CommEvent() == PortCom::Receive)
-                ++receives;
-        });
-    }
-
-    PtyPort pty;
-    ConsoleView Console;
-    QLineEdit CommandeTx;
-    ConsoleController controller{pty.port, Console, CommandeTx};
-    int receives = 0;
-};
-} // namespace
+using Terminal = PtyTerminal;
 
 class tst_ConsoleController final : public QObject {
     Q_OBJECT
