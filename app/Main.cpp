@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/BuiltInPicture.h"
+#include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
 #include "app/MainPlace.h"
 #include "app/MenuEntryAccessible.h"
@@ -74,6 +75,7 @@ void Main::buildControls() {
     CommandeTx->setAccessibleName(QStringLiteral("Command"));
     CommandeTx->setGeometry(twipsRect(0, 0, 6495, 285));
     CommandeTx->setEnabled(false);
+    new CommandEntryLines(*CommandeTx);
 
     Console = new ConsoleView(client);
     Console->setGeometry(twipsRect(0, 330, 6495, 4125));

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -81,6 +82,26 @@ private slots:
         press(Qt::Key_Return);
         QTRY_COMPARE(m_device->received(), QByteArray("first again\r"));
         QCOMPARE(walk({Qt::Key_Up, Qt::Key_Up}), (QStringList{"first again", "third"}));
+    }
+
+    // What the entry shows is what goes: the lines apart, then one command line each.
+    void aPasteOfLinesSendsALineEach() {
+        m_driver->clickConnect();
+        type(QStringLiteral("say "));
+        QGuiApplication::clipboard()->setText(QStringLiteral("cmd1\ncmd2\r\ncmd3"));
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+        QCOMPARE(entry()->text(), QStringLiteral(u"say cmd1\u23CEcmd2\u23CEcmd3"));
+        QCOMPARE(entry()->cursorPosition(), entry()->text().size());
+        QVERIFY2(entry()->toolTip().contains(u"3 lines"), qPrintable(entry()->toolTip()));
+
+        press(Qt::Key_Return);
+        QTRY_COMPARE(m_device->received(), QByteArray("say cmd1\rcmd2\rcmd3\r"));
+        QVERIFY(entry()->text().isEmpty());
+        QVERIFY(entry()->toolTip().isEmpty());
+        press(Qt::Key_Up);
+        QCOMPARE(entry()->text(), QStringLiteral("cmd3"));
+        press(Qt::Key_Up);
+        QCOMPARE(entry()->text(), QStringLiteral("cmd2"));
     }
 };
 
