@@ -3,6 +3,7 @@
 #include "app/BuiltInPicture.h"
 #include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
+#include "app/ConsoleShortcuts.h"
 #include "app/MainPlace.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
@@ -162,6 +163,7 @@ void Main::bindEvents() {
     auto* history = new CommandHistoryKeys(*CommandeTx);
     connect(m_consoleController.get(), &ConsoleController::commandSent, history,
             &CommandHistoryKeys::lineSent);
+    addConsoleShortcuts(*CommandeTx, *Console);
 
     CommonDialog = std::make_unique<::CommonDialog>(this);
     m_loader = std::make_unique<BitmapLoader>(*CommonDialog);

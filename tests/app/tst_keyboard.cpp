@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -82,6 +83,24 @@ private slots:
         press(Qt::Key_Return);
         QTRY_COMPARE(m_device->received(), QByteArray("first again\r"));
         QCOMPARE(walk({Qt::Key_Up, Qt::Key_Up}), (QStringList{"first again", "third"}));
+    }
+
+    // Find and Save reach the console from the entry, where the keys are while connected.
+    void findAndSaveFromTheEntry() {
+        m_driver->clickConnect();
+        QCOMPARE(QApplication::focusWidget(), entry());
+        QTest::keySequence(entry(), QKeySequence::Find);
+        QLineEdit& find = m_driver->console().findField();
+        QVERIFY(find.isVisible());
+        QCOMPARE(QApplication::focusWidget(), &find);
+
+        entry()->setFocus();
+        QTest::keySequence(entry(), QKeySequence::Save);
+        auto* save = m_driver->console().findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+        QVERIFY(save);
+        QTRY_VERIFY(save->isVisible());
+        save->reject();
+        QVERIFY(entry()->text().isEmpty());
     }
 
     // What the entry shows is what goes: the lines apart, then one command line each.
