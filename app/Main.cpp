@@ -5,6 +5,7 @@
 #include "app/CommandHistoryKeys.h"
 #include "app/ConsoleShortcuts.h"
 #include "app/MainPlace.h"
+#include "app/MenuBarKeys.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
 #include "app/Twips.h"
@@ -140,6 +141,7 @@ void Main::buildMenus() {
     // Load() adds COM1 to COM15 after it.
     COM[0] = makeEntry(QStringLiteral("COM"), QStringLiteral("COM0"), Port);
     COM[0]->setVisible(false);
+    new MenuBarKeys(*menuBar());
 }
 
 void Main::bindEvents() {

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 // The keyboard as the user has it: where the keys go around Connect, and the
@@ -22,6 +23,12 @@ class tst_Keyboard final : public QObject {
     // Keys typed where the keyboard is, as the user types them.
     static void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
     static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    // An open menu takes the keys while it is open.
+    static void pressWhereTheKeysGo(QKeyCombination key) {
+        QWidget* target = QApplication::activePopupWidget();
+        QTest::keyClick(target ? target : QApplication::focusWidget(), key.key(),
+                        key.keyboardModifiers());
+    }
 
 private slots:
     void init() {
@@ -83,6 +90,45 @@ private slots:
         press(Qt::Key_Return);
         QTRY_COMPARE(m_device->received(), QByteArray("first again\r"));
         QCOMPARE(walk({Qt::Key_Up, Qt::Key_Up}), (QStringList{"first again", "third"}));
+    }
+
+    // F10 or a lone Alt open the first menu with its first entry chosen; the
+    // same keys close it; Alt with another key or Shift+F10 open nothing.
+    void menuBarKeys_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("F10") << QList<int>{Qt::Key_F10} << "Menu";
+        QTest::newRow("lone Alt") << QList<int>{Qt::Key_Alt} << "Menu";
+        QTest::newRow("F10, then Right") << QList<int>{Qt::Key_F10, Qt::Key_Right} << "Port";
+        QTest::newRow("F10 twice") << QList<int>{Qt::Key_F10, Qt::Key_F10} << "";
+        QTest::newRow("F10, then Alt") << QList<int>{Qt::Key_F10, Qt::Key_Alt} << "";
+        QTest::newRow("Alt+M") << QList<int>{(Qt::AltModifier | Qt::Key_M).toCombined()} << "";
+        QTest::newRow("Shift+F10")
+            << QList<int>{(Qt::ShiftModifier | Qt::Key_F10).toCombined()} << "";
+    }
+    void menuBarKeys() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, open);
+        QWidget* focus = QApplication::focusWidget();
+        for (const int combined : keys)
+            pressWhereTheKeysGo(QKeyCombination::fromCombined(combined));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(menu ? menu->title() : QString(), open);
+        if (menu) {
+            QCOMPARE(menu->activeAction(), menu->actions().first());
+            pressWhereTheKeysGo(Qt::Key_Escape);
+        }
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(QApplication::focusWidget(), focus);
+    }
+
+    // Keys alone, as a user without a mouse connects.
+    void connectFromTheKeyboard() {
+        QVERIFY(!m_driver->connected());
+        pressWhereTheKeysGo(Qt::Key_F10);
+        pressWhereTheKeysGo(Qt::Key_Return);
+        QVERIFY(m_driver->connected());
+        QCOMPARE(QApplication::focusWidget(), entry());
     }
 
     // Find and Save reach the console from the entry, where the keys are while connected.
