@@ -4,6 +4,7 @@
 #include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
 #include "app/ConsoleShortcuts.h"
+#include "app/FocusFrame.h"
 #include "app/MainPlace.h"
 #include "app/MenuBarKeys.h"
 #include "app/MenuEntryAccessible.h"
@@ -125,6 +126,7 @@ void Main::buildControls() {
     setTabOrder(Send, LoadImage);
     setTabOrder(LoadImage, Picture1);
     setTabOrder(Picture1, SendImg);
+    new FocusFrame(*this, {Console, ClearConsole, Send, LoadImage, Picture1, SendImg});
 }
 
 void Main::buildMenus() {

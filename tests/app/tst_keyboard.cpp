@@ -131,6 +131,30 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), entry());
     }
 
+    // Each control that takes the focus looks otherwise with it: the default
+    // button, which looks focused either way, and the preview too.
+    void focusIsShown_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"CommandeTx", "Console", "ClearConsole", "Send", "LoadImage", "Picture1"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void focusIsShown() {
+        QFETCH(QString, name);
+        m_driver->clickConnect();
+        QWidget* control = m_driver->widget(name);
+        QWidget* elsewhere = m_driver->widget(name == u"CommandeTx" ? u"Console" : u"CommandeTx");
+        Main& window = m_driver->window();
+        const QRect around(control->mapTo(&window, QPoint(0, 0)) - QPoint(4, 4),
+                           control->size() + QSize(8, 8));
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+        const QImage focused = window.grab(around).toImage();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+        QVERIFY(focused != window.grab(around).toImage());
+    }
+
     // Find and Save reach the console from the entry, where the keys are while connected.
     void findAndSaveFromTheEntry() {
         m_driver->clickConnect();
