@@ -4,6 +4,7 @@
 #include "support/XDriver.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QProcess>
 #include <QtTest>
@@ -48,6 +49,26 @@ class tst_KeyboardOnly final : public QObject {
     bool isShowing(const QStringList& path) {
         return ask(path).hasState(QStringLiteral("showing"));
     }
+    [[nodiscard]] bool startProgram() {
+        m_program.start(QStringLiteral(GLCDTERM_PATH), QStringList());
+        if (!m_program.waitForStarted() || !m_x.findWindow())
+            return false;
+        m_x.focusWindow();
+        return true;
+    }
+    // Exit, the second entry of the open first menu, pressed: the time from
+    // it to the end of the program, which must end by itself, and well.
+    qint64 exitPressed() {
+        QElapsedTimer sinceExit;
+        sinceExit.start();
+        m_x.key(QStringLiteral("Return"));
+        if (!m_program.waitForFinished(5000))
+            return -1;
+        const qint64 endedAfter = sinceExit.elapsed();
+        const bool clean =
+            m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
+        return clean ? endedAfter : -1;
+    }
 
 private slots:
     void cleanup() {
@@ -60,10 +81,7 @@ private slots:
     void connectAndExitWithTheKeysAlone() {
         SimulatedDevice sim(QStringLiteral("keys"));
         QVERIFY(sim.start());
-        m_program.start(QStringLiteral(GLCDTERM_PATH), QStringList());
-        QVERIFY(m_program.waitForStarted());
-        QVERIFY(m_x.findWindow());
-        m_x.focusWindow();
+        QVERIFY(startProgram());
 
         // F10 drops the first menu down, its first entry chosen; Right goes on to Port.
         m_x.keys({QStringLiteral("F10")});
@@ -97,18 +115,47 @@ private slots:
         // A lone Alt opens the menu too: Disconnect, then Exit.
         m_x.keys({QStringLiteral("Alt"), QStringLiteral("Down")});
         QTRY_VERIFY(ask({"Menu", "Exit"}).hasState(QStringLiteral("focused")));
-        QElapsedTimer sinceExit;
-        sinceExit.start();
-        m_x.key(QStringLiteral("Return"));
-        QVERIFY(m_program.waitForFinished(5000));
-        const qint64 endedAfter = sinceExit.elapsed();
-        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_program.exitCode(), 0);
-        QVERIFY2(endedAfter <= endAfterExitMs, qPrintable(QString::number(endedAfter)));
+        const qint64 endedAfter = exitPressed();
+        QVERIFY2(endedAfter >= 0 && endedAfter <= endAfterExitMs,
+                 qPrintable(QString::number(endedAfter)));
 
         QVERIFY(sim.stop(SIGTERM));
         QVERIFY(sim.counts());
         QCOMPARE(sim.counts()->commands, 1);
+    }
+
+    // A large picture still being read when the window closes holds nothing up:
+    // its result has nowhere to go.
+    void exitWhileAPictureIsRead() {
+        QTemporaryDir folder;
+        const QString photo = folder.filePath(QStringLiteral("photo.jpg"));
+        // Noise, at the largest size the toolkit reads whole, is slow to decode.
+        QImage picture(8000, 4000, QImage::Format_RGB32);
+        quint32 noise = 1;
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (noise >> 8);
+            }
+        }
+        QVERIFY(picture.save(photo, "JPEG", 100));
+        QVERIFY(startProgram());
+
+        // The keyboard is in the console at start; the preview is next, its
+        // context menu offers the fit, and the file dialog takes the name.
+        m_x.keys({QStringLiteral("Tab"), QStringLiteral("Menu"), QStringLiteral("Down"),
+                  QStringLiteral("Return")});
+        QTRY_VERIFY(m_x.focusWindowTitled(QStringLiteral("Choose a picture to fit")));
+        m_x.type(photo);
+        m_x.key(QStringLiteral("Return"));
+        // At once, while the picture is read: the keys wait in line for the window.
+        m_x.focusWindow();
+        m_x.key(QStringLiteral("F10"));
+        m_x.key(QStringLiteral("Down"));
+        const qint64 endedAfter = exitPressed();
+        QVERIFY2(endedAfter >= 0 && endedAfter <= endAfterExitMs,
+                 qPrintable(QString::number(endedAfter)));
     }
 };
 

@@ -47,7 +47,6 @@ void XDriver::click(QPoint place) {
 
 void XDriver::focusWindow() {
     act({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
-    QThread::msleep(settleMs);
 }
 
 void XDriver::key(const QString& key) { act({QStringLiteral("key"), key}); }
