@@ -25,7 +25,7 @@ QAction* firstUsable(const QList<QAction*>& actions) {
 // The toolkit's own Alt handling puts the bar in a mode that the style does
 // not draw: the keys vanish into an unseen bar (also after Escape in a menu).
 // The bar's style turns it off, and these keys take its place. One style for
-// every bar, kept by the application, since a widget must not outlive its style.
+// every bar, kept by the application: a style must outlive the widgets using it.
 class NoAltModeStyle final : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
