@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
