@@ -17,8 +17,13 @@ using namespace std::chrono_literals;
 namespace {
 
 // From Exit to the end of the process: the window is gone, and nothing the
-// program still does may keep a user's shell or script waiting.
+// program still does may keep a user's shell or script waiting. It takes
+// some 30 to 70 ms; the sanitizers' build takes two to three times as long.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 endAfterExitMs = 500;
+#else
 constexpr qint64 endAfterExitMs = 200;
+#endif
 
 } // namespace
 
