@@ -13,12 +13,15 @@
 #include <memory>
 #include <optional>
 
+class AutoReconnect;
 class BitmapLoader;
 class CommonDialog;
 class ConsoleController;
 class ConsoleView;
 class DeviceLister;
 class ImageUpload;
+class LinkEvents;
+class LogControl;
 class PictureFitting;
 class QAction;
 class QGroupBox;
@@ -60,6 +63,7 @@ private:
     void COM_Click(qint16 index);
     void DetectComPorts();
     void PortCom_deviceLost(const PortFailure& failure);
+    void reconnect_due();
     void Unload();
 
     void enterConnected();
@@ -104,6 +108,9 @@ private:
     std::unique_ptr<BitmapLoader> m_loader;
     std::unique_ptr<ImageUpload> m_upload;
     std::unique_ptr<PictureFitting> m_pictureFitting;
+    std::unique_ptr<LogControl> m_logControl;
+    std::unique_ptr<LinkEvents> m_linkEvents;
+    std::unique_ptr<AutoReconnect> m_reconnect;
     QPointer<QMessageBox> m_message;
     // Each loaded picture gets the next number, so that an upload that ends after
     // another picture was loaded does not count for that one.

@@ -8,6 +8,9 @@
 PortCom::PortCom(const PortDirectory& directory, QObject* parent)
     : QObject(parent)
     , m_directory(directory) {
+    // A reader that holds back leaves the rest in the driver, whose handshake
+    // then stops the device, instead of in a buffer here that grows without end.
+    m_port.setReadBufferSize(readBufferSize);
     connect(&m_port, &QSerialPort::readyRead, this, &PortCom::onReadyRead);
     connect(&m_port, &QSerialPort::bytesWritten, this, &PortCom::onBytesWritten);
     connect(&m_port, &QSerialPort::errorOccurred, this, &PortCom::onError);

@@ -84,6 +84,15 @@ void ConsoleView::clear() {
 
 void ConsoleView::typeLineBreak() { appendText(consoleLineEnd); }
 
+void ConsoleView::appendMarker(QByteArrayView text) {
+    if (!m_lines.bytes(m_lines.last()).isEmpty())
+        m_lines.append(consoleLineEnd);
+    m_markers.dropBefore(m_lines.first());
+    m_markers.add(m_lines.last());
+    m_lines.append(text);
+    appendText(consoleLineEnd);
+}
+
 // The text changes between two catchings up of the view, and a paint may come
 // between them: the top row must name a row still there.
 void ConsoleView::keepTopInText() {
@@ -140,8 +149,10 @@ void ConsoleView::notifyAccessibility() {
 QList<QByteArray> ConsoleView::receivedLines() const {
     QList<QByteArray> received;
     received.reserve(lineCount());
-    for (qint64 n = m_lines.first(); n < m_lines.last(); ++n)
-        received.append(m_lines.content(n).toByteArray());
+    for (qint64 n = m_lines.first(); n < m_lines.last(); ++n) {
+        if (!isMarker(n))
+            received.append(m_lines.content(n).toByteArray());
+    }
     return received;
 }
 
@@ -469,9 +480,10 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
                                     (selectedTo - selectedFrom) * m_cellWidth, m_rowHeight),
                              palette().highlight());
     }
+    const QColor textColour = isMarker(line) ? palette().link().color() : palette().text().color();
     const auto penAt = [&](qsizetype i) {
         return i >= selectedFrom && i < selectedTo ? palette().highlightedText().color()
-                                                   : palette().text().color();
+                                                   : textColour;
     };
     qsizetype i = 0;
     while (i < cells.size()) {
@@ -642,6 +654,11 @@ QMenu* ConsoleView::contextMenu() {
     menu->addSeparator();
     add(QStringLiteral("&Find\u2026"), QKeySequence::Find, &ConsoleView::showFind);
     add(QStringLiteral("&Save As\u2026"), QKeySequence::Save, &ConsoleView::saveAs);
+    menu->setToolTipsVisible(true);
+    for (QAction* entry : std::as_const(m_menuEntries)) {
+        if (entry)
+            menu->addAction(entry);
+    }
     return menu;
 }
 

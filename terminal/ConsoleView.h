@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/LineStore.h"
+#include "terminal/MarkerLines.h"
 #include "terminal/TextPosition.h"
 
 #include <QAbstractScrollArea>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <optional>
 
+class QAction;
 class QFileDialog;
 class QLineEdit;
 class QMenu;
@@ -38,11 +40,17 @@ public:
     // Adds bytes at the end of the text, as they are; the lines they end show.
     void appendText(QByteArrayView bytes);
     void clear();
+    // A row of the program's own on a line of its own, drawn in a colour of
+    // its own and never taken for the device's.
+    void appendMarker(QByteArrayView text);
+    [[nodiscard]] bool isMarker(qint64 line) const { return m_markers.contains(line); }
+    // An entry of the window's, at the end of the context menu.
+    void addMenuEntry(QAction* entry) { m_menuEntries.append(entry); }
     // What Enter types when it does not send: a line break, as a text box ends its lines.
     void typeLineBreak();
 
     [[nodiscard]] const LineStore& lines() const { return m_lines; }
-    // The lines held that have ended, without their line ends, oldest first.
+    // The device's lines held that have ended, without their line ends, oldest first.
     [[nodiscard]] QList<QByteArray> receivedLines() const;
     [[nodiscard]] qint64 lineCount() const { return m_lines.last() - m_lines.first(); }
     // The whole text as characters, lines ended by "\n".
@@ -121,6 +129,8 @@ private:
     QMenu* contextMenu();
 
     LineStore m_lines;
+    MarkerLines m_markers;
+    QList<QPointer<QAction>> m_menuEntries;
     qreal m_cellWidth = 1;
     int m_rowHeight = 1;
     int m_ascent = 0;

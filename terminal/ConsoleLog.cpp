@@ -1,0 +1,132 @@
+#include "terminal/ConsoleLog.h"
+
+#include "terminal/LogWriter.h"
+#include "terminal/Traitement.h"
+
+#include <QDateTime>
+
+ConsoleLog::ConsoleLog(QObject* parent)
+    : QObject(parent) {
+    m_handOverTimer.setSingleShot(true);
+    connect(&m_handOverTimer, &QTimer::timeout, this, &ConsoleLog::handOver);
+}
+
+ConsoleLog::~ConsoleLog() { stop(); }
+
+void ConsoleLog::start(const QString& path) {
+    stop();
+    if (!m_writer) {
+        // The writer's reports come to the window's thread as queued calls,
+        // which the log's going cancels.
+        m_writer = std::make_unique<LogWriter>(
+            backlogLimit,
+            [this](quint64 session, const QString& reason) {
+                QMetaObject::invokeMethod(
+                    this, [this, session, reason] { writer_failed(session, reason); },
+                    Qt::QueuedConnection);
+            },
+            [this] {
+                QMetaObject::invokeMethod(this, &ConsoleLog::caughtUp, Qt::QueuedConnection);
+            });
+    }
+    m_path = path;
+    m_session = m_writer->open(path);
+    m_inLine = false;
+    emit runningChanged();
+}
+
+void ConsoleLog::stop() {
+    if (!running())
+        return;
+    endOpenLine();
+    handOver();
+    m_writer->close();
+    m_path.clear();
+    emit runningChanged();
+}
+
+bool ConsoleLog::behind() const { return m_writer && m_writer->behind(); }
+
+void ConsoleLog::received(const ReceivedChunk& chunk) {
+    if (!running())
+        return;
+    QByteArrayView bytes = chunk.bytes;
+    if (!chunk.cutForLength) {
+        const auto line = receivedLine(bytes);
+        if (!line)
+            return;
+        bytes = *line;
+    }
+    if (m_withTimes && !m_inLine)
+        appendTime(QDateTime::currentMSecsSinceEpoch());
+    m_gathered.append(bytes);
+    m_inLine = chunk.cutForLength;
+    if (!m_inLine)
+        m_gathered.append('\n');
+    grew();
+}
+
+void ConsoleLog::marker(QStringView text) {
+    if (!running())
+        return;
+    endOpenLine();
+    m_gathered.append("[glcdterm ");
+    appendTime(QDateTime::currentMSecsSinceEpoch());
+    m_gathered.chop(1);
+    m_gathered.append("] ");
+    m_gathered.append(text.toLatin1());
+    m_gathered.append('\n');
+    grew();
+}
+
+// A line that a marker breaks into ends where it was.
+void ConsoleLog::endOpenLine() {
+    if (m_inLine)
+        m_gathered.append('\n');
+    m_inLine = false;
+}
+
+// "YYYY-MM-DD HH:MM:SS.mmm " in local time. The date and time to the second
+// are worked out once a second: under a flood that is once for many lines.
+void ConsoleLog::appendTime(qint64 msecsSinceEpoch) {
+    const qint64 second = msecsSinceEpoch / 1000;
+    if (second != m_stampedSecond) {
+        m_stampedSecond = second;
+        m_secondText = QDateTime::fromSecsSinceEpoch(second)
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."))
+                           .toLatin1();
+    }
+    const int milliseconds = int(msecsSinceEpoch % 1000);
+    m_gathered.append(m_secondText);
+    m_gathered.append(char('0' + milliseconds / 100));
+    m_gathered.append(char('0' + milliseconds / 10 % 10));
+    m_gathered.append(char('0' + milliseconds % 10));
+    m_gathered.append(' ');
+}
+
+void ConsoleLog::grew() {
+    if (m_gathered.size() >= handOverSize)
+        handOver();
+    else if (!m_handOverTimer.isActive())
+        m_handOverTimer.start(handOverTime);
+}
+
+void ConsoleLog::handOver() {
+    m_handOverTimer.stop();
+    if (m_gathered.isEmpty())
+        return;
+    m_writer->write(std::exchange(m_gathered, {}));
+    m_gathered.reserve(handOverSize);
+}
+
+void ConsoleLog::writer_failed(quint64 session, const QString& reason) {
+    if (session != m_session || !running())
+        return;
+    const QString path = m_path;
+    m_gathered.clear();
+    m_handOverTimer.stop();
+    m_writer->close();
+    m_path.clear();
+    emit runningChanged();
+    emit failed(QStringLiteral("%1: the console could not be logged (%2).").arg(path, reason));
+}
