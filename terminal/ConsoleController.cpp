@@ -97,6 +97,9 @@ void ConsoleController::armQuietTimer() {
 }
 
 void ConsoleController::quietTimer_Timeout() {
+    // Held back, the line is not quiet: its rest waits in the port.
+    if (m_log && m_log->behind())
+        return;
     if (auto piece = m_gatherer.takeQuiet())
         show(std::move(*piece));
     armQuietTimer();

@@ -1,5 +1,6 @@
 #include "terminal/ConsoleLog.h"
 
+#include "terminal/ConsoleLines.h"
 #include "terminal/LogWriter.h"
 #include "terminal/Traitement.h"
 
@@ -32,6 +33,7 @@ void ConsoleLog::start(const QString& path) {
     m_path = path;
     m_session = m_writer->open(path);
     m_inLine = false;
+    m_pendingCrs = 0;
     emit runningChanged();
 }
 
@@ -50,19 +52,44 @@ bool ConsoleLog::behind() const { return m_writer && m_writer->behind(); }
 void ConsoleLog::received(const ReceivedChunk& chunk) {
     if (!running())
         return;
-    QByteArrayView bytes = chunk.bytes;
-    if (!chunk.cutForLength) {
-        const auto line = receivedLine(bytes);
-        if (!line)
-            return;
-        bytes = *line;
+    if (chunk.cutForLength) {
+        append(chunk.bytes);
+        return;
     }
-    if (m_withTimes && !m_inLine)
-        appendTime(QDateTime::currentMSecsSinceEpoch());
-    m_gathered.append(bytes);
-    m_inLine = chunk.cutForLength;
-    if (!m_inLine)
+    const auto line = receivedLine(chunk.bytes);
+    if (!line)
+        return;
+    append(*line);
+    append(consoleLineEnd);
+}
+
+// The bytes fall into lines as the console's do, and each line goes to the
+// file with LF for its line end.
+void ConsoleLog::append(QByteArrayView bytes) {
+    if (m_pendingCrs > 0) {
+        QByteArray joined(m_pendingCrs, '\r');
+        m_pendingCrs = 0;
+        append(joined.append(bytes));
+        return;
+    }
+    while (!bytes.isEmpty()) {
+        const LineBreak lineBreak = firstLineBreak(bytes);
+        const qsizetype content =
+            lineBreak.kind == LineBreak::Kind::None ? bytes.size() : lineBreak.at;
+        if (m_withTimes && !m_inLine && content + lineBreak.length > 0)
+            appendTime(QDateTime::currentMSecsSinceEpoch());
+        m_gathered.append(bytes.first(content));
+        m_inLine = true;
+        if (lineBreak.kind == LineBreak::Kind::None)
+            break;
+        if (lineBreak.kind == LineBreak::Kind::Undecided) {
+            m_pendingCrs = lineBreak.length;
+            break;
+        }
         m_gathered.append('\n');
+        m_inLine = false;
+        bytes = bytes.sliced(lineBreak.at + lineBreak.length);
+    }
     grew();
 }
 
@@ -79,11 +106,13 @@ void ConsoleLog::marker(QStringView text) {
     grew();
 }
 
-// A line that a marker breaks into ends where it was.
+// A line that a marker breaks into ends where it was; CRs that were waiting
+// for what follows were its line end.
 void ConsoleLog::endOpenLine() {
-    if (m_inLine)
+    if (m_inLine || m_pendingCrs > 0)
         m_gathered.append('\n');
     m_inLine = false;
+    m_pendingCrs = 0;
 }
 
 // "YYYY-MM-DD HH:MM:SS.mmm " in local time. The date and time to the second

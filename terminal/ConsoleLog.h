@@ -13,9 +13,9 @@
 
 class LogWriter;
 
-// The log of a console: every line the device sends, its bytes as received and
-// ended by LF, appended to a file as it comes; with times on, each line begins
-// with the time it was received. The program's own events go in as marker lines
+// The log of a console: every line the device sends, as the console takes it
+// apart, its bytes as received and ended by LF, appended to a file as it comes; with times on, each
+// line begins with the time it was received. The program's own events go in as marker lines
 // (docs/ARCHITECTURE.md gives their form). The window only gathers lines: the
 // file is written on a thread of its own, never later than handOverTime after a
 // line came. A disk that falls behind makes behind() true until caughtUp, and
@@ -60,6 +60,7 @@ signals:
     void caughtUp();
 
 private:
+    void append(QByteArrayView bytes);
     void appendTime(qint64 msecsSinceEpoch);
     void endOpenLine();
     void grew();
@@ -70,7 +71,8 @@ private:
     QString m_path;
     quint64 m_session = 0;
     bool m_withTimes = false;
-    bool m_inLine = false; // a piece cut for length went last: its line goes on
+    bool m_inLine = false;      // the latest line has not ended yet
+    qsizetype m_pendingCrs = 0; // CRs at the end whose meaning waits for the next byte
     QByteArray m_gathered;
     QTimer m_handOverTimer;
     // The local date and time to the second, for the second last written.

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
@@ -36,6 +37,13 @@ void Pty::write(QByteArrayView bytes) {
         else if (n < 0 && errno != EAGAIN && errno != EINTR)
             qFatal("pty write failed: %s", strerror(errno));
     }
+}
+
+qsizetype Pty::offer(QByteArrayView bytes) {
+    const auto n = ::write(m_master, bytes.data(), size_t(bytes.size()));
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+        qFatal("pty write failed: %s", strerror(errno));
+    return std::max<qsizetype>(n, 0);
 }
 
 void Pty::closeMaster() {
