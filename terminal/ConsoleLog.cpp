@@ -12,7 +12,11 @@ ConsoleLog::ConsoleLog(QObject* parent)
     connect(&m_handOverTimer, &QTimer::timeout, this, &ConsoleLog::handOver);
 }
 
-ConsoleLog::~ConsoleLog() { stop(); }
+// What the log's owner is made of may be gone already: nothing is told.
+ConsoleLog::~ConsoleLog() {
+    if (running())
+        finish();
+}
 
 void ConsoleLog::start(const QString& path) {
     stop();
@@ -40,11 +44,15 @@ void ConsoleLog::start(const QString& path) {
 void ConsoleLog::stop() {
     if (!running())
         return;
+    finish();
+    m_path.clear();
+    emit runningChanged();
+}
+
+void ConsoleLog::finish() {
     endOpenLine();
     handOver();
     m_writer->close();
-    m_path.clear();
-    emit runningChanged();
 }
 
 bool ConsoleLog::behind() const { return m_writer && m_writer->behind(); }

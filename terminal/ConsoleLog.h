@@ -60,6 +60,7 @@ signals:
     void caughtUp();
 
 private:
+    void finish();
     void append(QByteArrayView bytes);
     void appendTime(qint64 msecsSinceEpoch);
     void endOpenLine();

@@ -2,6 +2,7 @@
 #include "terminal/ConsoleLog.h"
 
 #include "support/BmpFixture.h"
+#include "support/DeviceFlood.h"
 #include "support/PtyPort.h"
 #include "support/RunUntil.h"
 
@@ -50,32 +51,6 @@ QList<QByteArray> deviceLines(int count) {
     }
     return lines;
 }
-
-// Plays the device: sends `bytes` as fast as the pty takes them, and no faster.
-class Sender final : public QObject {
-public:
-    Sender(Pty& pty, QByteArray bytes)
-        : m_pty(pty)
-        , m_bytes(std::move(bytes)) {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            while (m_sent < m_bytes.size()) {
-                const qsizetype n = m_pty.offer(QByteArrayView(m_bytes).sliced(m_sent));
-                if (n == 0)
-                    break;
-                m_sent += n;
-            }
-        });
-        m_timer.start(1ms);
-    }
-    [[nodiscard]] bool done() const { return m_sent == m_bytes.size(); }
-    [[nodiscard]] qsizetype sent() const { return m_sent; }
-
-private:
-    Pty& m_pty;
-    QByteArray m_bytes;
-    qsizetype m_sent = 0;
-    QTimer m_timer;
-};
 
 // The terminal as the window builds it, with its log.
 struct LoggedTerminal {
@@ -231,7 +206,7 @@ void tst_ConsoleLog::floodThroughThePort() {
     t.log.start(path);
     const QList<QByteArray> sent = deviceLines(100'000);
     const qint64 before = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
-    Sender device(t.pty.device, joined(sent, "\r\n"));
+    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
     QVERIFY(runUntil([&] { return device.done() && t.Console.lineCount() >= sent.size(); }, 60s));
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     t.log.stop();
@@ -266,7 +241,7 @@ void tst_ConsoleLog::slowFileHoldsTheReadingBack() {
     // More than the log lets wait for its file, the port's buffer and the pty's together.
     const qsizetype total = ConsoleLog::backlogLimit * 3 / 2;
     const QList<QByteArray> sent = deviceLines(int(total / 32));
-    Sender device(t.pty.device, joined(sent, "\r\n"));
+    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
 
     QVERIFY(runUntil([&] { return t.log.behind(); }, 30s));
     const qint64 shown = t.Console.lineCount();
@@ -341,7 +316,7 @@ void tst_ConsoleLog::failedWriteStopsTheLog() {
         QVERIFY(QDir(folder).removeRecursively());
     }
     const QList<QByteArray> more = deviceLines(20'000); // well over the size limit
-    Sender device(t.pty.device, joined(more, "\r\n"));
+    DeviceFlood device(t.pty.device, joined(more, "\r\n"));
     QVERIFY(
         runUntil([&] { return device.done() && t.Console.lineCount() == 1 + more.size(); }, 30s));
     runFor(200ms);
