@@ -5,6 +5,8 @@
 LogControl::LogControl(QWidget& window)
     : m_dialog(&window, QStringLiteral("LogFile"))
     , m_entry(&window) {
+    m_log.setObjectName(QStringLiteral("ConsoleLog"));
+    m_log.setParent(&window);
     m_entry.setObjectName(QStringLiteral("LogToFile"));
     m_dialog.setDialogTitle(QStringLiteral("Log the console to a file"));
     m_dialog.setFilter(QStringLiteral("Log files|*.log|Text files|*.txt|All files|*"));

@@ -4,16 +4,21 @@
 // count: each must be one whole device line. Measures the lateness of the
 // window's answer to an event due every 5 ms, the resident memory, and the
 // rate received against a bare read loop of the same kind of pty in this run.
-// usage: bench_flood [SECONDS]   (30 unless given)
+// With --log, the window logs the flood with times into a RAM-backed folder,
+// and every line of the file is checked against the console's.
+// usage: bench_flood [SECONDS] [--log]   (30 unless given)
 
 #include "support/ConsoleTally.h"
 #include "support/Figure.h"
+#include "support/FloodLogCheck.h"
 #include "support/LatencyProbe.h"
 #include "support/PrivateRuntime.h"
 #include "support/RunUntil.h"
 #include "support/SimulatedDevice.h"
 #include "support/Usage.h"
 #include "support/WindowDriver.h"
+
+#include "terminal/ConsoleLog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,7 +118,13 @@ int fail(const char* what) {
 int main(int argc, char* argv[]) {
     PrivateRuntime runtime;
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 30;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool logged = arguments.contains(QStringLiteral("--log"));
+    const auto given =
+        std::ranges::find_if(arguments, [](const QString& a) { return !a.startsWith(u'-'); });
+    const int seconds = given != arguments.end() ? given->toInt() : 30;
+    // Each figure's name says which flood it is of.
+    const QString flood = logged ? QStringLiteral("flood, logged") : QStringLiteral("flood");
     if (!runtime.isValid() || seconds <= 0)
         return fail("no private runtime folder, or no time to flood");
 
@@ -125,6 +136,18 @@ int main(int argc, char* argv[]) {
     if (!window.waitExposed())
         return fail("the window was not shown");
     ConsoleTally tally(window.console());
+    const QString logPath = QStringLiteral("/dev/shm/glcdterm-bench-flood-%1.log").arg(getpid());
+    std::optional<FloodLogCheck> logCheck;
+    if (logged) {
+        QFile::remove(logPath);
+        window.startLog(logPath);
+        // Until the console's Timestamps toggle drives it, the log's times are set here.
+        auto* log = window.window().findChild<ConsoleLog*>();
+        if (!log || !log->running())
+            return fail("the log did not start");
+        log->setWithTimes(true);
+        logCheck.emplace(window.console());
+    }
     const qint64 idleResident = residentBytes();
 
     // The flood's time runs from the simulator's start; a second more covers the connecting.
@@ -165,16 +188,16 @@ int main(int argc, char* argv[]) {
     const qint64 arrived = *drained + tally.lines();
     const double span = tally.span();
     const double rate = span > 0 ? double(tally.bytes()) / span : 0;
-    report(QStringLiteral("flood: lines missing from the console, or extra"),
+    report(flood + QStringLiteral(": lines missing from the console, or extra"),
            double(std::abs(counts->linesFlooded - arrived)), QStringLiteral("lines"), Goal::AtMost,
            0,
            QStringLiteral("%1 sent, %2 read before connecting, %3 in the console")
                .arg(counts->linesFlooded)
                .arg(*drained)
                .arg(tally.lines()));
-    report(QStringLiteral("flood: lines torn or changed"), double(tally.malformed()),
+    report(flood + QStringLiteral(": lines torn or changed"), double(tally.malformed()),
            QStringLiteral("lines"), Goal::AtMost, 0);
-    report(QStringLiteral("flood: received rate / bare read loop"), rate / bareRate,
+    report(flood + QStringLiteral(": received rate / bare read loop"), rate / bareRate,
            QStringLiteral("x"), Goal::AtLeast, rateGoal,
            QStringLiteral("%1 MB/s, %2 bytes in %3 s; the loop %4 MB/s, %5 before and %6 after")
                .arg(rate / 1e6, 0, 'f', 2)
@@ -183,23 +206,45 @@ int main(int argc, char* argv[]) {
                .arg(bareRate / 1e6, 0, 'f', 2)
                .arg(*bareBefore / 1e6, 0, 'f', 1)
                .arg(*bareAfter / 1e6, 0, 'f', 1));
-    inform(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
+    inform(flood + QStringLiteral(": received rate / line rate"), rate / lineRateBytesPerSecond,
            QStringLiteral("x"),
            QStringLiteral("%1 lines a second")
                .arg(double(tally.lines()) / std::max(span, 1e-9), 0, 'f', 0));
-    report(QStringLiteral("flood: event lateness, 99th percentile"), probe.percentile(0.99).count(),
-           QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
+    report(flood + QStringLiteral(": event lateness, 99th percentile"),
+           probe.percentile(0.99).count(), QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
            QStringLiteral("median %1 ms, %2 events")
                .arg(probe.percentile(0.5).count(), 0, 'f', 2)
                .arg(probe.count()));
-    report(QStringLiteral("flood: event lateness, worst"), probe.worst().count(),
+    report(flood + QStringLiteral(": event lateness, worst"), probe.worst().count(),
            QStringLiteral("ms"), Goal::AtMost, worstLatencyGoalMs);
-    report(QStringLiteral("flood: resident memory at the end"), double(endResident) / mebibyte,
+    report(flood + QStringLiteral(": resident memory at the end"), double(endResident) / mebibyte,
            QStringLiteral("MB"), Goal::AtMost, memoryGoalMb,
            QStringLiteral("%1 MB before, %2 MB at most")
                .arg(double(idleResident) / mebibyte, 0, 'f', 1)
                .arg(double(memory.highest) / mebibyte, 0, 'f', 1));
-    inform(QStringLiteral("flood: window CPU / flood time"), cpu.count() / std::max(span, 1e-9),
+    inform(flood + QStringLiteral(": window CPU / flood time"), cpu.count() / std::max(span, 1e-9),
            QStringLiteral("cores"), QStringLiteral("%1 s CPU").arg(cpu.count(), 0, 'f', 2));
+    if (logCheck) {
+        window.window().findChild<ConsoleLog*>()->stop();
+        const auto written = [&] { return logCheck->check(logPath); };
+        runUntil([&] { return written().sameAsConsole; }, 30s);
+        const FloodLogCheck::Result file = written();
+        QFile::remove(logPath);
+        if (!file.readable)
+            return fail("the log file could not be read");
+        report(flood + QStringLiteral(": lines of the file unlike the console's"),
+               double(file.sameAsConsole
+                          ? 0
+                          : std::max<qint64>(1, std::abs(file.lines - tally.lines()))),
+               QStringLiteral("lines"), Goal::AtMost, 0,
+               QStringLiteral("%1 in the file, %2 in the console; %3 %4")
+                   .arg(file.lines)
+                   .arg(tally.lines())
+                   .arg(file.sameAsConsole ? QStringLiteral("each the same")
+                                           : QStringLiteral("not the same"))
+                   .arg(logPath));
+        report(flood + QStringLiteral(": lines of the file without their time, or out of order"),
+               double(file.malformed + file.timesBack), QStringLiteral("lines"), Goal::AtMost, 0);
+    }
     return benchExitCode();
 }
