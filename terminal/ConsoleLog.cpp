@@ -57,9 +57,12 @@ void ConsoleLog::finish() {
 
 bool ConsoleLog::behind() const { return m_writer && m_writer->behind(); }
 
+// The lines of one chunk came in one read: they share its time.
 void ConsoleLog::received(const ReceivedChunk& chunk) {
     if (!running())
         return;
+    if (m_withTimes)
+        stamp(QDateTime::currentMSecsSinceEpoch());
     if (chunk.cutForLength) {
         append(chunk.bytes);
         return;
@@ -85,7 +88,7 @@ void ConsoleLog::append(QByteArrayView bytes) {
         const qsizetype content =
             lineBreak.kind == LineBreak::Kind::None ? bytes.size() : lineBreak.at;
         if (m_withTimes && !m_inLine && content + lineBreak.length > 0)
-            appendTime(QDateTime::currentMSecsSinceEpoch());
+            m_gathered.append(m_stamp.data(), qsizetype(m_stamp.size()));
         m_gathered.append(bytes.first(content));
         m_inLine = true;
         if (lineBreak.kind == LineBreak::Kind::None)
@@ -105,9 +108,9 @@ void ConsoleLog::marker(QStringView text) {
     if (!running())
         return;
     endOpenLine();
+    stamp(QDateTime::currentMSecsSinceEpoch());
     m_gathered.append("[glcdterm ");
-    appendTime(QDateTime::currentMSecsSinceEpoch());
-    m_gathered.chop(1);
+    m_gathered.append(m_stamp.data(), qsizetype(m_stamp.size()) - 1);
     m_gathered.append("] ");
     m_gathered.append(text.toLatin1());
     m_gathered.append('\n');
@@ -125,20 +128,20 @@ void ConsoleLog::endOpenLine() {
 
 // "YYYY-MM-DD HH:MM:SS.mmm " in local time. The date and time to the second
 // are worked out once a second: under a flood that is once for many lines.
-void ConsoleLog::appendTime(qint64 msecsSinceEpoch) {
+void ConsoleLog::stamp(qint64 msecsSinceEpoch) {
     const qint64 second = msecsSinceEpoch / 1000;
     if (second != m_stampedSecond) {
         m_stampedSecond = second;
-        m_secondText = QDateTime::fromSecsSinceEpoch(second)
-                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."))
-                           .toLatin1();
+        const QByteArray text = QDateTime::fromSecsSinceEpoch(second)
+                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."))
+                                    .toLatin1();
+        std::copy_n(text.constData(), std::min<qsizetype>(text.size(), 20), m_stamp.begin());
     }
     const int milliseconds = int(msecsSinceEpoch % 1000);
-    m_gathered.append(m_secondText);
-    m_gathered.append(char('0' + milliseconds / 100));
-    m_gathered.append(char('0' + milliseconds / 10 % 10));
-    m_gathered.append(char('0' + milliseconds % 10));
-    m_gathered.append(' ');
+    m_stamp[20] = char('0' + milliseconds / 100);
+    m_stamp[21] = char('0' + milliseconds / 10 % 10);
+    m_stamp[22] = char('0' + milliseconds % 10);
+    m_stamp[23] = ' ';
 }
 
 void ConsoleLog::grew() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <memory>
 
@@ -62,7 +63,8 @@ signals:
 private:
     void finish();
     void append(QByteArrayView bytes);
-    void appendTime(qint64 msecsSinceEpoch);
+    // Makes m_stamp the time in front of a line received at that moment.
+    void stamp(qint64 msecsSinceEpoch);
     void endOpenLine();
     void grew();
     void handOver();
@@ -76,7 +78,6 @@ private:
     qsizetype m_pendingCrs = 0; // CRs at the end whose meaning waits for the next byte
     QByteArray m_gathered;
     QTimer m_handOverTimer;
-    // The local date and time to the second, for the second last written.
     qint64 m_stampedSecond = -1;
-    QByteArray m_secondText;
+    std::array<char, 24> m_stamp{};
 };

@@ -3,6 +3,7 @@
 #include "terminal/ConsoleView.h"
 
 #include <QFile>
+#include <QHashFunctions>
 
 #include <cstring>
 
@@ -11,12 +12,11 @@ namespace {
 constexpr qsizetype timeLength = 24; // "YYYY-MM-DD HH:MM:SS.mmm "
 constexpr QByteArrayView markerStart("[glcdterm ");
 
-// The lines in order, each folded into the one before: equal digests, equal lines.
+// The lines in order, each hashed with the digest so far for its seed: equal
+// digests, equal lines. Qt's hash goes many bytes at a time, for the window's sake.
 quint64 fold(quint64 digest, QByteArrayView line) {
-    quint64 h = digest ^ 0xcbf29ce484222325ULL;
-    for (const char c : line)
-        h = (h ^ uchar(c)) * 0x100000001b3ULL;
-    return (h ^ quint64(line.size())) * 0x100000001b3ULL;
+    return quint64(
+        qHashBits(line.data(), size_t(line.size()), size_t(digest) ^ size_t(line.size())));
 }
 
 bool hasTime(QByteArrayView line) {
