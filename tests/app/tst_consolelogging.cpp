@@ -23,14 +23,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The file's lines that the program wrote itself, its markers left out.
 QList<QByteArray> deviceLinesIn(const QString& path) {
-    QList<QByteArray> lines = fileBytes(path).split('\n');
+    QList<QByteArray> lines = readFile(path).split('\n');
     lines.removeLast();
     lines.removeIf([](const QByteArray& line) { return line.startsWith("[glcdterm "); });
     return lines;

@@ -1,3 +1,4 @@
+#include "support/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
@@ -18,10 +19,7 @@ namespace {
 enum class Choice { None, Connect, OtherPort, Exit };
 
 QList<QByteArray> fileLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = readFile(path).split('\n');
     lines.removeLast();
     return lines;
 }

@@ -24,11 +24,6 @@ namespace {
 
 using Chunks = QList<ReceivedChunk>;
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // "YYYY-MM-DD HH:MM:SS.mmm ", the time a line begins with.
 const QRegularExpression
     timeInFront(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} "));
@@ -146,7 +141,7 @@ void tst_ConsoleLog::linesAsReceived() {
             log.received(chunk);
     }
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
-    QByteArray written = fileBytes(path);
+    QByteArray written = readFile(path);
     // What the file held stays: the log goes after it.
     QVERIFY(written.startsWith("kept\n"));
     written.remove(0, 5);
@@ -184,7 +179,7 @@ void tst_ConsoleLog::markersStandApart() {
         log.marker(u"COM3 (/dev/ttyUSB0) was lost");
         log.received("two\r");
     }
-    const QList<QByteArray> lines = fileBytes(path).split('\n');
+    const QList<QByteArray> lines = readFile(path).split('\n');
     QCOMPARE(lines.size(), 5);
     const QRegularExpression marker(
         QStringLiteral("^\\[glcdterm \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] "
@@ -210,9 +205,9 @@ void tst_ConsoleLog::floodThroughThePort() {
     QVERIFY(runUntil([&] { return device.done() && t.Console.lineCount() >= sent.size(); }, 60s));
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     t.log.stop();
-    QVERIFY(runUntil([&] { return fileBytes(path).count('\n') >= sent.size(); }, 5s));
+    QVERIFY(runUntil([&] { return readFile(path).count('\n') >= sent.size(); }, 5s));
 
-    QList<QByteArray> lines = fileBytes(path).split('\n');
+    QList<QByteArray> lines = readFile(path).split('\n');
     QCOMPARE(lines.takeLast(), QByteArray());
     QCOMPARE(lines.size(), sent.size());
     qint64 previous = before;
@@ -312,7 +307,7 @@ void tst_ConsoleLog::failedWriteStopsTheLog() {
     t.pty.device.write("first\r");
     QTRY_COMPARE(t.Console.lineCount(), 1);
     if (failure == u"removed") {
-        QTRY_COMPARE(fileBytes(path), QByteArray("first\n"));
+        QTRY_COMPARE(readFile(path), QByteArray("first\n"));
         QVERIFY(QDir(folder).removeRecursively());
     }
     const QList<QByteArray> more = deviceLines(20'000); // well over the size limit
