@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -44,6 +45,11 @@ qsizetype Pty::offer(QByteArrayView bytes) {
     if (n < 0 && errno != EAGAIN && errno != EINTR)
         qFatal("pty write failed: %s", strerror(errno));
     return std::max<qsizetype>(n, 0);
+}
+
+void Pty::waitWritable(int timeoutMs) const {
+    pollfd writable{m_master, POLLOUT, 0};
+    ::poll(&writable, 1, timeoutMs);
 }
 
 void Pty::closeMaster() {

@@ -25,6 +25,8 @@ public:
     // Writes as much of `bytes` as the pty takes now, as a device held back by
     // the handshake sends; how much that was.
     [[nodiscard]] qsizetype offer(QByteArrayView bytes);
+    // Waits until the pty takes bytes again, or `timeout` has passed.
+    void waitWritable(int timeoutMs) const;
     // The device vanishes: the program's side sees a hang-up.
     void closeMaster();
     [[nodiscard]] termios slaveTermios() const;

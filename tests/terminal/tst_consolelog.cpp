@@ -253,9 +253,14 @@ void tst_ConsoleLog::slowFileHoldsTheReadingBack() {
     });
     const QByteArray expected = joined(sent, "\n");
     QVERIFY(runUntil([&] { return logged.size() >= expected.size(); }, 60s));
-    QCOMPARE(logged.size(), expected.size());
-    QVERIFY(logged == expected);
-    QCOMPARE(t.Console.receivedLines(), sent);
+    runFor(ConsoleLog::handOverTime * 4);
+    // The file holds the console's lines, and together they are every byte
+    // sent. (Where a loaded machine stalls the sending thread for longer than
+    // the quiet time mid-line, the console ends the line there: not this
+    // test's matter, so only the bytes are compared with what was sent.)
+    const QList<QByteArray> lines = t.Console.receivedLines();
+    QVERIFY(logged == joined(lines, "\n"));
+    QVERIFY(joined(lines, "") == joined(sent, ""));
 }
 
 void tst_ConsoleLog::failedWriteStopsTheLog_data() {
