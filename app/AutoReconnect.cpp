@@ -1,12 +1,12 @@
 #include "app/AutoReconnect.h"
 
-#include "app/UserSettings.h"
 #include "serial/PortDetection.h"
+#include "terminal/UserSettings.h"
 
 #include <QMenu>
 
 namespace {
-const QString settingKey = QStringLiteral("reconnectAutomatically");
+const QString settingKey = QStringLiteral("port/reconnectAutomatically");
 }
 
 AutoReconnect::AutoReconnect(DetectCom& detectCom, QMenu& portMenu)
@@ -14,7 +14,7 @@ AutoReconnect::AutoReconnect(DetectCom& detectCom, QMenu& portMenu)
     , m_entry(QStringLiteral("Reconnect Automatically"), &portMenu) {
     m_entry.setObjectName(QStringLiteral("ReconnectAutomatically"));
     m_entry.setCheckable(true);
-    m_entry.setChecked(userSettings()->value(settingKey, false).toBool());
+    m_entry.setChecked(userSettings().value(settingKey, false).toBool());
     m_wait.setEnabled(m_entry.isChecked());
     portMenu.addSeparator();
     portMenu.addAction(&m_entry);
@@ -43,7 +43,7 @@ void AutoReconnect::stop() {
 }
 
 void AutoReconnect::entry_toggled(bool on) {
-    userSettings()->setValue(settingKey, on);
+    userSettings().setValue(settingKey, on);
     m_wait.setEnabled(on);
     if (!on)
         m_timer.stop();

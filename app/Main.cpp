@@ -5,19 +5,20 @@
 #include "app/CommandHistoryKeys.h"
 #include "app/LinkEvents.h"
 #include "app/LogControl.h"
-#include "app/MainPlace.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
-#include "app/Twips.h"
 #include "app/UserMessage.h"
 #include "image/BitmapLoader.h"
 #include "image/CommonDialog.h"
 #include "image/ImageUpload.h"
+#include "image/PixelWalk.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
 #include "terminal/ConsoleController.h"
 #include "terminal/ConsoleView.h"
+#include "terminal/MainPlace.h"
+#include "terminal/Twips.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextStream>
 
 namespace {
 
@@ -52,9 +54,12 @@ QAction* makeEntry(const QString& caption, const QString& name, QMenu* menu) {
 } // namespace
 
 Main::Main(std::unique_ptr<DeviceLister> devices, QWidget* parent)
+    : Main(DetectCom(std::move(devices)), parent) {}
+
+Main::Main(DetectCom detectCom, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , m_detectCom(std::move(devices)) {
+    , m_detectCom(std::move(detectCom)) {
     setObjectName(QStringLiteral("Main"));
     QAccessible::installFactory(menuEntryAccessible);
     PortCom.setObjectName(QStringLiteral("PortCom"));
@@ -161,7 +166,7 @@ void Main::bindEvents() {
     connect(Console, &ConsoleView::saveFailed, this,
             [this](const QString& message) { showMessage(message); });
     m_logControl = std::make_unique<LogControl>(*this);
-    Console->addMenuEntry(&m_logControl->entry());
+    Console->addMenuAction(&m_logControl->entry());
     m_consoleController->setLog(m_logControl->log());
     connect(&m_logControl->log(), &ConsoleLog::failed, this,
             [this](const QString& message) { showMessage(message); });
@@ -179,9 +184,7 @@ void Main::bindEvents() {
     m_pictureFitting = std::make_unique<PictureFitting>(*this);
     connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
     connect(m_pictureFitting.get(), &PictureFitting::used, this,
-            [this](const MonoPicture& picture) {
-                setLoadedPicture(picture.image(), picture.bitmapText());
-            });
+            [this](const MonoPicture& picture) { setLoadedPicture(picture.bitmapText()); });
     connect(m_pictureFitting.get(), &PictureFitting::failed, this,
             [this](const QString& text) { showMessage(text); });
     // A picture file dropped anywhere on the window, the text boxes included.
@@ -215,6 +218,15 @@ void Main::Load() {
     setWindowTitle(QStringLiteral(" "));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(mainScreenPlace);
+}
+
+void Main::start(const StartChoice& choice) {
+    if (!choice.port)
+        return;
+    DetectComPorts();
+    COM_Click(*choice.port);
+    if (choice.connect)
+        Connect_Click();
 }
 
 void Main::Connect_Click() {
@@ -281,6 +293,19 @@ void Main::describeShownEntries() {
         if (COM[k]->isVisible())
             describeEntry(*COM[k], m_detectCom.description(k));
     }
+    describePassedOver();
+}
+
+// Where ports could be but were not looked for: Detect says so for as long as
+// it holds, and stderr once each time it changes, not at every detection run.
+void Main::describePassedOver() {
+    const QString passedOver = m_detectCom.passedOver();
+    if (passedOver == m_passedOver)
+        return;
+    m_passedOver = passedOver;
+    if (!passedOver.isEmpty())
+        QTextStream(stderr) << "glcdterm: " << passedOver << Qt::endl;
+    describeEntry(*Detect, passedOver);
 }
 
 // The tooltip, and the same text for screen readers, which get no tooltips of menu entries.
@@ -313,7 +338,7 @@ void Main::COM_Click(qint16 index) {
     m_linkEvents->connected();
 }
 
-// However the device went, the words are the same; what the system said is a detail.
+// However the device went, the words are the same; what was seen is a detail.
 // Waited for, the loss is a row in the console instead of a message.
 void Main::PortCom_deviceLost(const PortFailure& failure) {
     enterDisconnected();
@@ -330,8 +355,8 @@ void Main::reconnect_due() {
     enterConnected();
 }
 
-void Main::setLoadedPicture(const QImage& preview, const QByteArray& bitmapText) {
-    Picture1->setPixmap(QPixmap::fromImage(preview));
+void Main::setLoadedPicture(const QByteArray& bitmapText) {
+    Picture1->setPixmap(QPixmap::fromImage(drawnPicture(bitmapText)));
     ImgTmp = bitmapText;
     ++m_picture;
     updateSendImg();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StartOptions.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
 
@@ -25,7 +26,6 @@ class LogControl;
 class PictureFitting;
 class QAction;
 class QGroupBox;
-class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -41,7 +41,14 @@ public:
     static constexpr int comEntryCount = ComNumbers::lastGiven;
 
     explicit Main(std::unique_ptr<DeviceLister> devices, QWidget* parent = nullptr);
+    // With the probe that the command line's port was looked up in, so that
+    // the port keeps the number it was found under.
+    explicit Main(DetectCom detectCom, QWidget* parent = nullptr);
     ~Main() override;
+
+    // What the command line asks for at start: its port picked in the Port
+    // menu, and Connect chosen, which reports a failure as it always does.
+    void start(const StartChoice& choice);
 
     // The latest detection run's ports and the loaded picture's bitmap text.
     QStringList ListCom;
@@ -69,11 +76,13 @@ private:
     void enterConnected();
     void enterDisconnected();
     void describeShownEntries();
+    void describePassedOver();
     void describeEntry(QAction& entry, const QString& description);
     void showMessage(const QString& text, const QString& detail = {});
 
-    // Makes `bitmapText` the picture SEND IMAGE sends, shown as `preview`.
-    void setLoadedPicture(const QImage& preview, const QByteArray& bitmapText);
+    // Makes `bitmapText` the picture SEND IMAGE sends, and previews what the
+    // device will draw from it.
+    void setLoadedPicture(const QByteArray& bitmapText);
     // The chosen file gave no picture: there is nothing to send, and the user is told why.
     void refusePicture(const QString& message);
     void SendImg_Click();
@@ -82,8 +91,9 @@ private:
     void updateSendImg();
 
     DetectCom m_detectCom;
-    ::PortCom PortCom{m_detectCom, this};
-    QTimer TimerCheckCom{this};
+    // Children of the window, which alone owns them, found by their names like its controls.
+    ::PortCom& PortCom = *new ::PortCom(m_detectCom, this);
+    QTimer& TimerCheckCom = *new QTimer(this);
 
     QLineEdit* CommandeTx = nullptr;
     ConsoleView* Console = nullptr;
@@ -112,6 +122,8 @@ private:
     std::unique_ptr<LinkEvents> m_linkEvents;
     std::unique_ptr<AutoReconnect> m_reconnect;
     QPointer<QMessageBox> m_message;
+    // What Detect's tooltip says was passed over; empty while nothing was.
+    QString m_passedOver;
     // Each loaded picture gets the next number, so that an upload that ends after
     // another picture was loaded does not count for that one.
     int m_picture = 0;

@@ -2,6 +2,7 @@
 
 #include "app/UserMessage.h"
 #include "image/FileAccess.h"
+#include "serial/Link.h"
 #include "terminal/Protocol.h"
 
 #include <QCheckBox>
@@ -19,8 +20,9 @@
 
 namespace {
 
-// A dark pixel is one pixel command, 10 bits a byte on a 115200 baud line.
-const double secondsPerDarkPixel = double(pixelCommand(0, 0).size()) * 10 / 115200.0;
+// A dark pixel is one pixel command on the line.
+const double secondsPerDarkPixel =
+    double(pixelCommand(0, 0).size()) / bytesPerSecond(deviceLink.line);
 
 template <typename Widget> Widget* named(Widget* widget, const char* name, const QString& spoken) {
     widget->setObjectName(QLatin1StringView(name));
@@ -151,9 +153,10 @@ void PictureFitDialog::render() {
     m_preview->setPixmap(QPixmap::fromImage(
         m_result.image().scaled(bitmapWidth * previewScale, bitmapHeight * previewScale)));
     const int dark = m_result.darkCount();
-    m_darkPixels->setText(QStringLiteral("%1 dark pixels: about %2 s to send at 115200 baud")
+    m_darkPixels->setText(QStringLiteral("%1 dark pixels: about %2 s to send at %3 baud")
                               .arg(dark)
-                              .arg(dark * secondsPerDarkPixel, 0, 'f', 1));
+                              .arg(dark * secondsPerDarkPixel, 0, 'f', 1)
+                              .arg(deviceLink.line.baudRate));
     m_preview->setAccessibleDescription(m_darkPixels->text());
 }
 
@@ -169,27 +172,10 @@ void PictureFitDialog::saveAs() {
         source.dir().filePath(source.completeBaseName() + QStringLiteral("-128x64.bmp")));
 }
 
-// Replacing a file is asked here, by a box that opens and returns.
+// Replacing a file was asked by the dialog.
 void PictureFitDialog::saveChosen() {
-    const QString fileName = m_saveDialog.FileName();
-    if (fileName.isEmpty())
-        return;
-    if (!QFileInfo::exists(fileName)) {
+    if (const QString fileName = m_saveDialog.FileName(); !fileName.isEmpty())
         save(fileName);
-        return;
-    }
-    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Save as BMP"),
-                                     QStringLiteral("%1 exists. Replace it?").arg(fileName),
-                                     QMessageBox::Yes | QMessageBox::No, this);
-    question->setObjectName(QStringLiteral("ReplaceQuestion"));
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setWindowModality(Qt::WindowModal);
-    question->setDefaultButton(QMessageBox::No);
-    connect(question, &QMessageBox::finished, this, [this, fileName](int answer) {
-        if (answer == QMessageBox::Yes)
-            save(fileName);
-    });
-    question->open();
 }
 
 void PictureFitDialog::save(const QString& fileName) {

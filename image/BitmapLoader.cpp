@@ -42,7 +42,7 @@ void BitmapLoader::load(const QString& fileName) {
         refuse(fileName, QStringLiteral("it changed while it was read"));
         return;
     }
-    emit loaded(QImage::fromData(bytes, "BMP"), *text);
+    emit loaded(*text);
 }
 
 void BitmapLoader::refuse(const QString& fileName, const QString& reason) {

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QObject>
 #include <QString>
 
 class CommonDialog;
 
 // The IMAGE button's work: asks for a BMP file and reads it. A file with the
-// one layout taken comes back as its picture and bitmap text; any other is
-// refused, with the reason in words. It touches no control of the window.
+// one layout taken comes back as its bitmap text; any other is refused, with
+// the reason in words. It touches no control of the window.
 class BitmapLoader final : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +18,7 @@ public:
     void start();
 
 signals:
-    void loaded(const QImage& preview, const QByteArray& bitmapText);
+    void loaded(const QByteArray& bitmapText);
     // The file names itself and says why, in the same words each time.
     void refused(const QString& message);
 

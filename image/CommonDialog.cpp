@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
 
@@ -17,16 +19,18 @@ namespace {
 
 } // namespace
 
-CommonDialog::CommonDialog(QWidget* parent, const QString& name)
-    : QObject(parent)
-    , m_dialog(new QFileDialog(parent)) {
+CommonDialog::CommonDialog(QWidget* window, const QString& name)
+    : m_dialog(std::make_unique<QFileDialog>(window)) {
     m_dialog->setObjectName(name);
     // A name that does not exist is handed back like any other, so that the loader
-    // reports it, instead of the dialog asking in a nested event loop of its own.
+    // reports it; and a name that does is asked about here: the dialog would ask
+    // either in a nested event loop of its own.
     m_dialog->setFileMode(QFileDialog::AnyFile);
     m_dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    connect(m_dialog, &QDialog::finished, this, &CommonDialog::onFinished);
+    connect(m_dialog.get(), &QDialog::finished, this, &CommonDialog::onFinished);
 }
+
+CommonDialog::~CommonDialog() = default;
 
 void CommonDialog::ShowOpen() {
     configure(QFileDialog::AcceptOpen);
@@ -53,5 +57,26 @@ void CommonDialog::onFinished(int result) {
         completer->popup()->hide();
     const QStringList chosen = m_dialog->selectedFiles();
     m_fileName = result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
+    if (m_dialog->acceptMode() == QFileDialog::AcceptSave && !m_fileName.isEmpty()
+        && QFileInfo::exists(m_fileName)) {
+        askToReplace();
+        return;
+    }
     emit Closed();
+}
+
+void CommonDialog::askToReplace() {
+    auto* question = new QMessageBox(QMessageBox::Question, m_dialogTitle,
+                                     QStringLiteral("%1 exists. Replace it?").arg(m_fileName),
+                                     QMessageBox::Yes | QMessageBox::No, m_dialog->parentWidget());
+    question->setObjectName(QStringLiteral("ReplaceQuestion"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    question->setDefaultButton(QMessageBox::No);
+    connect(question, &QMessageBox::finished, this, [this](int answer) {
+        if (answer != QMessageBox::Yes)
+            m_fileName.clear();
+        emit Closed();
+    });
+    question->open();
 }

@@ -4,18 +4,22 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 // A file dialog of the window. It is shown without a nested event loop:
 // ShowOpen() or ShowSave() returns at once and Closed follows when the user has
 // chosen a file or cancelled; FileName then holds the full path, or is empty
-// after a cancel.
+// after a cancel. A file chosen to save that exists is replaced only when the
+// user says so to a question, opened the same way; No is a cancel.
 class CommonDialog final : public QObject {
     Q_OBJECT
 public:
-    // The dialog is a child of `parent`, the window it is modal to, and its object
-    // is named `name`.
-    explicit CommonDialog(QWidget* parent, const QString& name = QStringLiteral("CommonDialog"));
+    // The dialog is modal to `window`, and its object is named `name`. Whoever
+    // holds this object owns the dialog: both go before the window does.
+    explicit CommonDialog(QWidget* window, const QString& name = QStringLiteral("CommonDialog"));
+    ~CommonDialog() override;
 
     void setDefaultExt(const QString& extension) { m_defaultExt = extension; }
     // Pairs of description and pattern, all separated by "|": "BitMaP File|*.bmp".
@@ -23,7 +27,6 @@ public:
     void setDialogTitle(const QString& title) { m_dialogTitle = title; }
 
     void ShowOpen();
-    // Whether a chosen file exists is not asked: the caller asks, without a nested loop.
     void ShowSave(const QString& suggestedName);
     [[nodiscard]] QString FileName() const { return m_fileName; }
 
@@ -33,8 +36,9 @@ signals:
 private:
     void configure(QFileDialog::AcceptMode mode);
     void onFinished(int result);
+    void askToReplace();
 
-    QFileDialog* m_dialog = nullptr;
+    std::unique_ptr<QFileDialog> m_dialog;
     QString m_defaultExt;
     QString m_filter;
     QString m_dialogTitle;

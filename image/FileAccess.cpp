@@ -50,6 +50,11 @@ QImage readPicture(const QString& fileName, QString& failure) {
         failure = cannotRead(fileName, opened->reason);
         return {};
     }
+    // Qt would call it an unsupported format.
+    if (!file.isSequential() && file.size() == 0) {
+        failure = cannotRead(fileName, QStringLiteral("the file is empty"));
+        return {};
+    }
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     QImage picture = reader.read();
@@ -59,8 +64,14 @@ QImage readPicture(const QString& fileName, QString& failure) {
 }
 
 std::optional<QString> writeWholeFile(const QString& fileName, const QByteArray& bytes) {
+    return writeWholeFile(fileName,
+                          [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
+std::optional<QString> writeWholeFile(const QString& fileName,
+                                      const std::function<bool(QIODevice& file)>& write) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
         return cannotWrite(fileName, file.errorString());
     return std::nullopt;
 }

@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 // The one wording of a file that failed, with its name and the reason.
 [[nodiscard]] QString cannotRead(const QString& fileName, const QString& reason);
@@ -40,3 +43,6 @@ struct FileStart {
 // written; the message when it cannot.
 [[nodiscard]] std::optional<QString> writeWholeFile(const QString& fileName,
                                                     const QByteArray& bytes);
+// The same for what `write` writes, which says false when the file failed.
+[[nodiscard]] std::optional<QString>
+writeWholeFile(const QString& fileName, const std::function<bool(QIODevice& file)>& write);

@@ -1,6 +1,7 @@
 #include "image/MonoPicture.h"
 
 #include "image/BmpLayout.h"
+#include "image/PixelWalk.h"
 
 #include <QtEndian>
 
@@ -44,12 +45,4 @@ QByteArray MonoPicture::bmpFile() const {
 
 QByteArray MonoPicture::bitmapText() const { return ::bitmapText(bmpFile()).value(); }
 
-QImage MonoPicture::image() const {
-    QImage image(bitmapWidth, bitmapHeight, QImage::Format_Mono);
-    image.setColor(0, qRgb(255, 255, 255));
-    image.setColor(1, qRgb(0, 0, 0));
-    for (int y = 0; y < bitmapHeight; ++y)
-        for (int x = 0; x < bitmapWidth; ++x)
-            image.setPixel(x, y, isDark(x, y) ? 1 : 0);
-    return image;
-}
+QImage MonoPicture::image() const { return drawnPicture(bitmapText()); }

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] QByteArray bmpFile() const;
     // What the upload sends: the bitmap text of bmpFile().
     [[nodiscard]] QByteArray bitmapText() const;
-    // 1 bit a pixel, dark pixels black on white.
+    // As the preview shows it: what the device draws from bitmapText().
     [[nodiscard]] QImage image() const;
 
     friend bool operator==(const MonoPicture&, const MonoPicture&) = default;

@@ -18,3 +18,15 @@ QList<QPoint> pixelsToDraw(QByteArrayView bitmapText) {
     }
     return pixels;
 }
+
+QImage drawnPicture(QByteArrayView bitmapText) {
+    QImage picture(bitmapWidth, bitmapHeight, QImage::Format_Mono);
+    picture.setColor(0, qRgb(255, 255, 255));
+    picture.setColor(1, qRgb(0, 0, 0));
+    picture.fill(0);
+    for (const QPoint pixel : pixelsToDraw(bitmapText)) {
+        if (picture.valid(pixel))
+            picture.setPixel(pixel, 1);
+    }
+    return picture;
+}

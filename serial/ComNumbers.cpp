@@ -66,7 +66,7 @@ QList<qint16> ComNumbers::update(const QList<SerialDevice>& present) {
         listed[*index] = true;
         SerialDevice& known = m_slots[*index]->device;
         known = {device.path, device.byIdLink.isEmpty() ? known.byIdLink : device.byIdLink,
-                 device.simulated};
+                 device.virtualPort};
     }
     for (size_t i = 0; i < m_slots.size(); ++i) {
         if (!m_slots[i])

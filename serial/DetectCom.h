@@ -29,6 +29,8 @@ public:
     // screen reader; "PATH: not present" once the device has gone, and empty
     // when the number was never given.
     [[nodiscard]] QString description(qint16 port) const;
+    // Why the latest scan passed over a place that could hold ports; empty when it did not.
+    [[nodiscard]] QString passedOver() const { return m_lister->passedOver(); }
 
 private:
     std::unique_ptr<DeviceLister> m_lister;

@@ -12,4 +12,7 @@ public:
     [[nodiscard]] virtual QList<SerialDevice> list() = 0;
     // What the device says it is (product, manufacturer, serial number), for a tooltip.
     [[nodiscard]] virtual QString describe(const SerialDevice& device) = 0;
+    // Why a place that could hold ports was passed over in the latest listing,
+    // in words for the user; empty when none was.
+    [[nodiscard]] virtual QString passedOver() const { return {}; }
 };

@@ -2,30 +2,43 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
+struct ParityLetter {
+    QChar letter;
+    QSerialPort::Parity parity;
+};
+constexpr ParityLetter parityLetters[] = {{u'n', QSerialPort::NoParity},
+                                          {u'e', QSerialPort::EvenParity},
+                                          {u'o', QSerialPort::OddParity},
+                                          {u'm', QSerialPort::MarkParity},
+                                          {u's', QSerialPort::SpaceParity}};
+
+struct StopBitsText {
+    QStringView text;
+    QSerialPort::StopBits stopBits;
+};
+constexpr StopBitsText stopBitsTexts[] = {{u"1", QSerialPort::OneStop},
+                                          {u"1.5", QSerialPort::OneAndHalfStop},
+                                          {u"2", QSerialPort::TwoStop}};
+
 std::optional<QSerialPort::Parity> parity(const QString& letter) {
-    if (letter == u"n")
-        return QSerialPort::NoParity;
-    if (letter == u"e")
-        return QSerialPort::EvenParity;
-    if (letter == u"o")
-        return QSerialPort::OddParity;
-    if (letter == u"m")
-        return QSerialPort::MarkParity;
-    if (letter == u"s")
-        return QSerialPort::SpaceParity;
-    return std::nullopt;
+    const auto* found = std::find_if(std::begin(parityLetters), std::end(parityLetters),
+                                     [&](const ParityLetter& p) { return letter == p.letter; });
+    if (found == std::end(parityLetters))
+        return std::nullopt;
+    return found->parity;
 }
 
 std::optional<QSerialPort::StopBits> stopBits(const QString& text) {
-    if (text == u"1")
-        return QSerialPort::OneStop;
-    if (text == u"1.5")
-        return QSerialPort::OneAndHalfStop;
-    if (text == u"2")
-        return QSerialPort::TwoStop;
-    return std::nullopt;
+    const auto* found = std::find_if(std::begin(stopBitsTexts), std::end(stopBitsTexts),
+                                     [&](const StopBitsText& s) { return text == s.text; });
+    if (found == std::end(stopBitsTexts))
+        return std::nullopt;
+    return found->stopBits;
 }
 
 } // namespace
@@ -46,4 +59,17 @@ std::optional<LineSettings> parseLineSettings(const QString& text) {
     if (!stop)
         return std::nullopt;
     return LineSettings{baud, *par, QSerialPort::DataBits(bits), *stop};
+}
+
+QString settingsText(const LineSettings& line) {
+    const auto* par = std::find_if(std::begin(parityLetters), std::end(parityLetters),
+                                   [&](const ParityLetter& p) { return p.parity == line.parity; });
+    const auto* stop =
+        std::find_if(std::begin(stopBitsTexts), std::end(stopBitsTexts),
+                     [&](const StopBitsText& s) { return s.stopBits == line.stopBits; });
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(line.baudRate)
+        .arg(par->letter)
+        .arg(int(line.dataBits))
+        .arg(stop->text);
 }

@@ -111,12 +111,8 @@ qint64 PortCom::OutBufferCount() const {
 }
 
 double PortCom::lineBytesPerSecond() const {
-    const int parityBits = m_port.parity() == QSerialPort::NoParity ? 0 : 1;
-    const double stopBits = m_port.stopBits() == QSerialPort::OneAndHalfStop ? 1.5
-                            : m_port.stopBits() == QSerialPort::TwoStop      ? 2
-                                                                             : 1;
-    const double bitsPerByte = 1 + int(m_port.dataBits()) + parityBits + stopBits;
-    return m_port.baudRate() / bitsPerByte;
+    return bytesPerSecond(
+        {m_port.baudRate(), m_port.parity(), m_port.dataBits(), m_port.stopBits()});
 }
 
 QByteArray PortCom::Input() { return m_port.isOpen() ? m_port.readAll() : QByteArray(); }
@@ -144,7 +140,7 @@ void PortCom::onError(QSerialPort::SerialPortError error) {
         return;
     // An unplugged device keeps raising errors while the port stays open: close at once,
     // and tell the window once.
-    const PortFailure failure{portName(), m_devicePath, m_port.errorString()};
+    const PortFailure failure{portName(), m_devicePath, lostReason(int(m_port.handle()), error)};
     m_port.close();
     m_port.clearError();
     emit deviceLost(failure);

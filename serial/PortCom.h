@@ -27,7 +27,7 @@ public:
     void setHandshaking(qint32 mode);
     void setRThreshold(qint16 count);
     void setRTSEnable(bool enable);
-    // "115200,n,8,1": speed, parity (n, e, o, m, s), data bits, stop bits (1, 1.5, 2).
+    // "speed,parity,data,stop": parity n, e, o, m or s; stop bits 1, 1.5 or 2.
     // A text that does not parse is refused and changes nothing.
     bool setSettings(const QString& settings);
     void setSThreshold(qint16 count);

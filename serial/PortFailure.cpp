@@ -1,9 +1,17 @@
 #include "serial/PortFailure.h"
 
+#include "serial/SystemNames.h"
+
+#include <QFile>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 QString PortFailure::message() const {
     const QString where =
@@ -12,16 +20,55 @@ QString PortFailure::message() const {
 }
 
 QString PortFailure::lostMessage() const {
-    return QStringLiteral("%1 (%2) was disconnected. Plug it back in and choose Connect.")
-        .arg(portName, devicePath);
+    return lostText() + QStringLiteral(" Plug it back in and choose Connect.");
+}
+
+QString PortFailure::lostText() const {
+    return QStringLiteral("%1 (%2) was disconnected.").arg(portName, devicePath);
 }
 
 QString portInUseReason() { return QStringLiteral("the port is in use by another program"); }
 
+namespace {
+
+bool isInGroup(gid_t gid) {
+    if (::getegid() == gid)
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    if (::getgroups(int(groups.size()), groups.data()) < 0)
+        return false;
+    return std::ranges::find(groups, gid) != groups.end();
+}
+
+// Joining the device's group mends only a device that its group may use, and
+// one of your own needs its mode mended instead: the advice follows the device.
+QString permissionDeniedReason(const QByteArray& path) {
+    struct stat device {};
+    if (::stat(path.constData(), &device) != 0)
+        return QStringLiteral("permission denied");
+    const QString mode = QStringLiteral("%1").arg(device.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (device.st_uid == ::geteuid())
+        return QStringLiteral("permission denied: the device is yours, but its mode %1 does not "
+                              "let you read and write it (chmod u+rw %2)")
+            .arg(mode, QFile::decodeName(path));
+    constexpr mode_t groupReadWrite = S_IRGRP | S_IWGRP;
+    if ((device.st_mode & groupReadWrite) == groupReadWrite && !isInGroup(device.st_gid)) {
+        const QString name = groupName(device.st_gid);
+        return QStringLiteral("permission denied; add yourself to the \"%1\" group "
+                              "(sudo usermod -aG %1 $USER) and log in again")
+            .arg(name);
+    }
+    return QStringLiteral("permission denied: the device belongs to %1 and the group %2, and its "
+                          "mode %3 does not let you read and write it")
+        .arg(userName(device.st_uid), groupName(device.st_gid), mode);
+}
+
+} // namespace
+
 QString openFailureReason(const QString& devicePath, bool lockRefused,
                           const QString& libraryReason) {
     // Try the device ourselves: errno says what the library's message does not.
-    const QByteArray path = devicePath.toLocal8Bit();
+    const QByteArray path = QFile::encodeName(devicePath);
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
@@ -36,11 +83,25 @@ QString openFailureReason(const QString& devicePath, bool lockRefused,
         return QStringLiteral("the device was not found (is it plugged in?)");
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied; add yourself to the \"dialout\" group "
-                              "(sudo usermod -aG dialout $USER) and log in again");
+        return permissionDeniedReason(path);
     case EBUSY:
         return portInUseReason();
     default:
         return QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+QString lostReason(int fd, QSerialPort::SerialPortError error) {
+    pollfd port{fd, POLLIN | POLLOUT, 0};
+    if (::poll(&port, 1, 0) == 1 && (port.revents & POLLHUP) != 0)
+        return QStringLiteral("the device hung up: it was unplugged, or the program at the "
+                              "other end of its pseudo-terminal closed it");
+    switch (error) {
+    case QSerialPort::ReadError:
+        return QStringLiteral("the device stopped answering reads");
+    case QSerialPort::WriteError:
+        return QStringLiteral("the device stopped taking writes");
+    default:
+        return QStringLiteral("the system stopped giving access to the device");
     }
 }

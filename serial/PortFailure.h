@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSerialPort>
 #include <QString>
 
 // Why a port could not be opened or was lost, in words for the user.
@@ -10,9 +11,11 @@ struct PortFailure {
 
     // Why the port could not be opened.
     [[nodiscard]] QString message() const;
-    // The device went away while connected: the same words whatever the
-    // system said, which `reason` keeps for a detail.
+    // The device went away while connected: the same words however it went,
+    // which `reason` keeps for a detail.
     [[nodiscard]] QString lostMessage() const;
+    // Its first sentence, "COM3 (/dev/ttyUSB0) was disconnected.", for a program without a window.
+    [[nodiscard]] QString lostText() const;
 };
 
 // The words for a port that another program holds, wherever that shows.
@@ -23,3 +26,9 @@ struct PortFailure {
 // nothing better can be found.
 [[nodiscard]] QString openFailureReason(const QString& devicePath, bool lockRefused,
                                         const QString& libraryReason);
+
+// What was seen of a device lost while the port at `fd` was open, in words, as
+// the detail of the loss message. Asked of the descriptor itself before it
+// closes: after a read that met the end of a hung-up line, the serial
+// library's text holds whatever error an earlier call had left.
+[[nodiscard]] QString lostReason(int fd, QSerialPort::SerialPortError error);

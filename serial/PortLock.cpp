@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 bool isLockedByAnotherProgram(const QString& devicePath) {
@@ -13,9 +14,12 @@ bool isLockedByAnotherProgram(const QString& devicePath) {
     // Opening the port itself will tell why the device cannot be opened.
     if (fd < 0)
         return false;
-    const bool locked = !lockOpenPort(fd);
+    // Root's open passes a port held exclusively, but the flag still tells.
+    int exclusive = 0;
+    const bool held =
+        (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) || !lockOpenPort(fd);
     ::close(fd);
-    return locked;
+    return held;
 }
 
 bool lockOpenPort(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }

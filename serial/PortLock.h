@@ -2,14 +2,15 @@
 
 #include <QString>
 
-// The advisory lock that serial programs on Linux take on a port they use:
-// flock(LOCK_EX) on its descriptor. Root passes TIOCEXCL, so for root the lock
-// is what tells that another program has the port. The lock goes with the
-// descriptor when the port closes.
+// How serial programs on Linux hold a port they use: exclusively (TIOCEXCL),
+// which refuses any other open but root's, and under the advisory lock,
+// flock(LOCK_EX) on its descriptor. The lock goes with the descriptor when the
+// port closes.
 
-// Whether another program holds the lock on the device now. Asked before the
-// port is opened and set up, so that the line settings of a port in another
-// program's use are left alone; the device is opened for the question only.
+// Whether another program holds the device now, exclusively or under the lock.
+// Asked before the port is opened and set up, so that the line settings of a
+// port in another program's use are left alone, by root too; the device is
+// opened for the question only.
 [[nodiscard]] bool isLockedByAnotherProgram(const QString& devicePath);
 
 // Takes the lock on the open port's descriptor; false when another program

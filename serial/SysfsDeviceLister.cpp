@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -47,9 +48,11 @@ bool isKernelTerminal(QByteArrayView name) {
 
 bool exists(const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; }
 
-// A sysfs attribute without its line end; empty when it cannot be read.
+// A sysfs attribute, or another small file, without its line end; empty when
+// it cannot be read. Whatever sits under the name, a pipe or a link included,
+// is neither waited for nor followed.
 QByteArray readAttribute(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
     char buffer[512];
@@ -66,24 +69,39 @@ bool hasUart(const QByteArray& ttyFolder) {
     return ok && type > 0;
 }
 
+// Where a link points, as the link holds it; empty when it is no link.
+QByteArray linkTarget(const QByteArray& link) {
+    char target[PATH_MAX];
+    const auto n = ::readlink(link.constData(), target, sizeof target);
+    return n > 0 ? QByteArray(target, n) : QByteArray();
+}
+
 // The by-id link of each device, by the device's name: "ttyUSB0" -> ".../usb-FTDI_…-port0".
 QHash<QByteArray, QByteArray> byIdLinks(const QByteArray& folder) {
     QHash<QByteArray, QByteArray> links;
     for (const QByteArray& name : entryNames(folder)) {
         const QByteArray link = folder + '/' + name;
-        char target[PATH_MAX];
-        const auto n = ::readlink(link.constData(), target, sizeof target);
-        if (n <= 0)
+        const QByteArray targetPath = linkTarget(link);
+        if (targetPath.isEmpty())
             continue;
-        const QByteArray targetPath(target, n);
         links.insert(targetPath.sliced(targetPath.lastIndexOf('/') + 1), link);
     }
     return links;
 }
 
-// A simulator announces its device by a link to its pseudo-terminal. A link
-// whose simulator has gone, or that leads to anything but this user's own
-// character device, announces nothing.
+// A pty's slave, /dev/pts/N, by its device number: the kernel numbers them
+// from major 136 on, over 8 majors (UNIX98_PTY_SLAVE_MAJOR, UNIX98_PTY_MAJOR_COUNT).
+// Nothing else answers as a device: /dev/ptmx would open a new pty with no one
+// at its other end, /dev/null or /dev/zero would swallow every byte.
+bool isPtySlave(dev_t device) {
+    constexpr unsigned firstMajor = 136;
+    constexpr unsigned majorCount = 8;
+    return major(device) >= firstMajor && major(device) < firstMajor + majorCount;
+}
+
+// A program announces its device by a link to its pseudo-terminal. A link
+// whose program has gone, or that leads to anything but a pty slave of this
+// user's, announces nothing.
 QList<SerialDevice> virtualPorts(const QString& folder) {
     QList<SerialDevice> devices;
     const QByteArray encodedFolder = QFile::encodeName(folder);
@@ -94,11 +112,23 @@ QList<SerialDevice> virtualPorts(const QString& folder) {
         if (::lstat(link.constData(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode))
             continue;
         if (::stat(link.constData(), &targetStatus) != 0 || !S_ISCHR(targetStatus.st_mode)
-            || targetStatus.st_uid != ::getuid())
+            || !isPtySlave(targetStatus.st_rdev) || targetStatus.st_uid != ::getuid())
             continue;
         devices.append({QFile::decodeName(link), {}, true});
     }
     return devices;
+}
+
+// The simulator tells its own links by the owner file it keeps beside each,
+// which holds the link's target; any other link is a virtual port by its name.
+QString virtualPortDescription(const QString& link) {
+    const QFileInfo info(link);
+    const QByteArray target = linkTarget(QFile::encodeName(link));
+    const QByteArray recorded =
+        readAttribute(QFile::encodeName(virtualPortOwnerFile(info.path(), info.fileName())));
+    if (!target.isEmpty() && recorded == target)
+        return QStringLiteral("simulated device");
+    return QStringLiteral("virtual port \"%1\"").arg(info.fileName());
 }
 
 QString usbDescription(const QDir& usbDevice) {
@@ -140,14 +170,16 @@ QList<SerialDevice> SysfsDeviceLister::list() {
             continue;
         devices.append({QFile::decodeName(node), QFile::decodeName(links.value(name)), false});
     }
-    if (const auto folder = m_virtualPorts())
-        devices.append(virtualPorts(*folder));
+    const VirtualPortFolderCheck folder = m_virtualPorts();
+    m_passedOver = folder.passedOver;
+    if (!folder.trusted.isEmpty())
+        devices.append(virtualPorts(folder.trusted));
     return devices;
 }
 
 QString SysfsDeviceLister::describe(const SerialDevice& device) {
-    if (device.simulated)
-        return QStringLiteral("simulated device");
+    if (device.virtualPort)
+        return virtualPortDescription(device.path);
     const QString name = QFileInfo(device.path).fileName();
     const QString sysfsDevice =
         QFileInfo(QFile::decodeName(m_ttyClass) + name + QStringLiteral("/device"))

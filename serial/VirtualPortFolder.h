@@ -9,9 +9,20 @@
 // or /tmp/glcdterm-<uid>/ports where XDG_RUNTIME_DIR is unset.
 [[nodiscard]] QString virtualPortFolderPath();
 
-// The folder when it exists and can be trusted: it and its parent are real
-// directories owned by this user and closed to everyone else.
-[[nodiscard]] std::optional<QString> trustedVirtualPortFolder();
+// The file that the simulator keeps beside its link `linkName` while it runs,
+// ".NAME.owner": it records where the link points, and so tells the
+// simulator's own links from those of any other program.
+[[nodiscard]] QString virtualPortOwnerFile(const QString& folder, const QString& linkName);
+
+// The folder as a listing finds it: its path when it can be trusted, that is
+// when it and its parent are real directories owned by this user and closed
+// to everyone else; else why it was passed over, in words. Both are empty
+// while the folder does not exist.
+struct VirtualPortFolderCheck {
+    QString trusted;
+    QString passedOver;
+};
+[[nodiscard]] VirtualPortFolderCheck checkVirtualPortFolder();
 
 // The same, creating what is missing with mode 0700 first.
 [[nodiscard]] std::optional<QString> createVirtualPortFolder();

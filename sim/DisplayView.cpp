@@ -1,6 +1,6 @@
 #include "sim/DisplayView.h"
 
-#include "app/MainPlace.h"
+#include "terminal/MainPlace.h"
 #include "sim/SimOptions.h"
 
 #include <QPainter>

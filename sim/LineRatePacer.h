@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/Link.h"
+
 #include <QtGlobal>
 
 #include <chrono>
@@ -9,8 +11,8 @@
 // taken at once, so that a pause does not let the next bytes through faster than the wire.
 class LineRatePacer final {
 public:
-    // 115200 baud, 8N1: ten bit times per byte.
-    static constexpr qint64 bytesPerSecond = 11520;
+    // What the terminal's line carries.
+    static constexpr qint64 bytesPerSecond = qint64(::bytesPerSecond(deviceLink.line));
     static constexpr qint64 burstBytes = 128;
 
     explicit LineRatePacer(std::chrono::nanoseconds start);

@@ -1,5 +1,7 @@
 #include "sim/PortLink.h"
 
+#include "serial/VirtualPortFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,8 +54,7 @@ std::unique_ptr<PortLink> PortLink::create(const QString& folder, const QString&
         return nullptr;
     }
     const QString path = folder + QLatin1Char('/') + name;
-    const QByteArray ownerPath =
-        QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".owner"));
+    const QByteArray ownerPath = QFile::encodeName(virtualPortOwnerFile(folder, name));
     const int ownerFd =
         ::open(ownerPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (ownerFd < 0 || ::flock(ownerFd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,5 +1,7 @@
 #include "sim/PtyEndpoint.h"
 
+#include "serial/Link.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,7 +27,8 @@ bool makeRaw(int fd) {
     if (::tcgetattr(fd, &settings) != 0)
         return false;
     ::cfmakeraw(&settings);
-    ::cfsetspeed(&settings, B115200);
+    // glibc takes the speed in baud as well as as a B constant.
+    ::cfsetspeed(&settings, speed_t(deviceLink.line.baudRate));
     return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 

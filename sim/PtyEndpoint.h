@@ -26,7 +26,7 @@ public:
     // Queues bytes for the terminal; they go out as fast as the pty takes them.
     void write(QByteArrayView bytes);
 
-    // Reads no faster than a 115200 8N1 line carries bytes.
+    // Reads no faster than the terminal's line carries bytes.
     void setLineRate(bool enabled);
 
 signals:

@@ -178,6 +178,26 @@ private slots:
         QTRY_COMPARE(described(gone), m_device->slavePath() + QStringLiteral(": not present"));
     }
 
+    // A ports folder passed over is told by Detect, to a screen reader too.
+    void detectTellsWhatWasPassedOver() {
+        auto machine = std::make_unique<FakeDeviceLister>();
+        FakeDeviceLister& devices = *machine;
+        m_driver.reset();
+        m_driver = std::make_unique<WindowDriver>(std::move(machine));
+        const QString why = QStringLiteral("The ports folder /run/user/0/glcdterm/ports is passed "
+                                           "over: it is open to other users.");
+        devices.passedOverReason = why;
+        m_driver->detect();
+        const auto described = [] {
+            const AtspiAnswer answer = ask({.path = {"Port", "Detect"}, .role = "menu item"});
+            return answer.object[u"description"].toString();
+        };
+        QTRY_COMPARE(described(), why);
+        devices.passedOverReason.clear();
+        m_driver->detect();
+        QTRY_COMPARE(described(), QString());
+    }
+
     void askingForWhatIsNotThereFails() {
         const AtspiAnswer answer = ask({.path = {"No such control"}, .waitSeconds = 1});
         QVERIFY(answer.object.isEmpty());

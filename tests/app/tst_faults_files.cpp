@@ -293,8 +293,8 @@ private slots:
         pressOpen(*dialog);
         QTRY_VERIFY(m_driver->message());
         const QString text = m_driver->message()->text();
-        QVERIFY2(text.startsWith(path + QStringLiteral(": the console could not be saved (")),
-                 qPrintable(text));
+        // In the words of every other file that fails.
+        QVERIFY2(text.startsWith(path + QStringLiteral(" cannot be written: ")), qPrintable(text));
         m_driver->message()->button(QMessageBox::Ok)->click();
         QCOMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"kept"});
         QVERIFY(!QFile::exists(path));

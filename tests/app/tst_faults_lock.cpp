@@ -20,8 +20,8 @@ enum class Leave { Disconnect, CloseWindow, DeviceLost };
 
 Q_DECLARE_METATYPE(Leave)
 
-// The advisory lock serial programs take on a port: a port another program
-// holds under it is refused, for root too, and the lock is taken while
+// How serial programs hold a port: a port another program holds exclusively
+// or under the advisory lock is refused, for root too, and the lock is taken while
 // connected and let go after. Runs as the user it is started as; with
 // --unprivileged, as a user without rights.
 class tst_FaultsLock final : public QObject {
@@ -43,6 +43,7 @@ private slots:
     void portHeldByAnotherIsRefused_data() {
         QTest::addColumn<int>("holds");
         QTest::newRow("under the lock") << int(PortHolder::Locked);
+        QTest::newRow("exclusive") << int(PortHolder::Exclusive);
         QTest::newRow("exclusive and under the lock")
             << int(PortHolder::Exclusive | PortHolder::Locked);
     }

@@ -51,14 +51,17 @@ class tst_FaultsPort final : public QObject {
         QTRY_VERIFY(!driver.message());
     }
 
-    // However the device went, the same words: what the system said varies
-    // from run to run, and is at most a detail.
+    // However the device went, the same words; the detail says in words what
+    // was seen, whatever error the system had left from an earlier call.
     static void verifyLossMessage(WindowDriver& driver, int port, const QString& path) {
         QTRY_VERIFY(driver.message());
         QCOMPARE(driver.message()->text(),
                  QStringLiteral("COM%1 (%2) was disconnected. Plug it back in and choose Connect.")
                      .arg(port)
                      .arg(path));
+        QCOMPARE(driver.message()->detailedText(),
+                 QStringLiteral("the device hung up: it was unplugged, or the program at the "
+                                "other end of its pseudo-terminal closed it"));
         QCOMPARE(driver.message()->windowModality(), Qt::WindowModal);
         driver.message()->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(!driver.message());

@@ -1,14 +1,19 @@
+#include "support/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
 #include "support/FileDialogInput.h"
 #include "support/FileDrop.h"
+#include "support/Pty.h"
 #include "support/WindowDriver.h"
 
+#include "image/BmpLayout.h"
 #include "image/PictureFit.h"
 #include "terminal/ConsoleView.h"
+#include "terminal/Protocol.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,11 +32,43 @@ QImage logo() {
     return image;
 }
 
+// A black disc on white, its edge smoothed into greys as drawing programs do.
+QImage smoothedDisc() {
+    QImage image = filledImage(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPointF(64, 32), 25.5, 25.5);
+    return image;
+}
+
+// The device's rule, as a user checks it in the picture: red 255 is light, any other red dark.
+QImage asTheDeviceDraws(const QImage& picture) {
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            drawn.setPixel(x, y,
+                           qRed(picture.pixel(x, y)) == 255 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return drawn;
+}
+
+// What SEND IMAGE puts on the line for a preview: one command for each black pixel.
+QByteArray commandsFor(const QImage& preview) {
+    QByteArray bytes = imageStart();
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            if (preview.pixel(x, y) == qRgb(0, 0, 0))
+                bytes += pixelCommand(x, y);
+    return bytes;
+}
+
 } // namespace
 
 class tst_PictureWindow final : public QObject {
     Q_OBJECT
     QTemporaryDir m_folder;
+    std::unique_ptr<Pty> m_device;
     std::unique_ptr<WindowDriver> m_driver;
 
     QString path(const char* name) const { return m_folder.filePath(QLatin1StringView(name)); }
@@ -61,7 +98,10 @@ class tst_PictureWindow final : public QObject {
 private slots:
     void initTestCase() { QVERIFY(logo().save(path("logo.png"))); }
     void init() { m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>()); }
-    void cleanup() { m_driver.reset(); }
+    void cleanup() {
+        m_driver.reset();
+        m_device.reset();
+    }
 
     void thePreviewOffersToFitAPicture() {
         auto* preview = m_driver->widget(u"Picture1");
@@ -92,6 +132,51 @@ private slots:
         QCOMPARE(m_driver->window().ImgTmp, expected.bitmapText());
         QCOMPARE(previewShown(), expected.image().convertToFormat(QImage::Format_RGB32));
         QVERIFY(sendImageEnabled());
+    }
+
+    // The preview is the device's display after SEND IMAGE: black exactly where
+    // a pixel is sent, whatever the file's header says about itself and
+    // whatever greys the picture holds, and the same through either way in.
+    void thePreviewShowsWhatIsSent_data() {
+        QTest::addColumn<QByteArray>("bmp"); // empty: logo.png, fitted
+        QTest::addColumn<QImage>("shown");
+        const QImage black = filledImage(Qt::black);
+        const QImage disc = smoothedDisc();
+        QTest::newRow("information header size 12")
+            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 12, 4)
+            << asTheDeviceDraws(black);
+        QTest::newRow("information header size 0xFFFFFFFF")
+            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 0xFFFFFFFF, 4)
+            << asTheDeviceDraws(black);
+        QTest::newRow("a smoothed edge") << bmpFile(disc) << asTheDeviceDraws(disc);
+        QTest::newRow("pure red is light")
+            << bmpFile(filledImage(Qt::red)) << asTheDeviceDraws(filledImage(Qt::red));
+        QTest::newRow("fitted")
+            << QByteArray()
+            << fitPicture(logo(), FitOptions()).image().convertToFormat(QImage::Format_RGB32);
+    }
+    void thePreviewShowsWhatIsSent() {
+        QFETCH(QByteArray, bmp);
+        QFETCH(QImage, shown);
+        m_device = std::make_unique<Pty>();
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
+        QVERIFY(m_driver->connectToOnlyPort());
+        if (bmp.isEmpty()) {
+            m_driver->action(u"FitPicture")->trigger();
+            handBack(*chooser(), path("logo.png"));
+            QTRY_VERIFY(fitDialog());
+            clickInFitDialog("Use");
+            QTRY_VERIFY(!fitDialog());
+        } else {
+            writeFile(path("shown.bmp"), bmp);
+            m_driver->loadPicture(path("shown.bmp"));
+        }
+        QVERIFY(!m_driver->message());
+        QCOMPARE(previewShown(), shown);
+
+        m_driver->click(u"SendImg");
+        QTRY_COMPARE_WITH_TIMEOUT(m_device->received().size(), commandsFor(shown).size(), 15000);
+        QCOMPARE(m_device->received(), commandsFor(shown));
     }
 
     void cancelLeavesTheWindowAsItWas() {

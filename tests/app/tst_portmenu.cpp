@@ -8,6 +8,42 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// What the process writes to stderr while it lives.
+class StderrCapture final {
+public:
+    StderrCapture()
+        : m_saved(::dup(STDERR_FILENO)) {
+        QVERIFY(m_file.open());
+        std::fflush(stderr);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    [[nodiscard]] QByteArray written() {
+        std::fflush(stderr);
+        QFile file(m_file.fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
 // The Port menu: which entries detection shows, and what choosing one does.
 class tst_PortMenu final : public QObject {
     Q_OBJECT
@@ -131,6 +167,32 @@ private slots:
         QCOMPARE(description(entry(4)), entry(4)->toolTip());
         entry(4)->trigger();
         QCOMPARE(m_driver->port().CommPort(), 4);
+    }
+
+    // A ports folder passed over is said once on stderr, and by Detect for as
+    // long as it holds, to the eye and to a screen reader.
+    void detectTellsOfAPassedOverFolder() {
+        const QString why = QStringLiteral("The ports folder /run/user/0/glcdterm/ports is passed "
+                                           "over: it is open to other users.");
+        QAction* detect = m_driver->action(u"Detect");
+        StderrCapture stderrOutput;
+        m_devices->passedOverReason = why;
+        for (int run = 0; run < 3; ++run)
+            m_driver->detect();
+        QTRY_COMPARE(timer()->isActive(), true);
+        QTest::qWait(250); // a few runs of the timer too
+        QCOMPARE(detect->toolTip(), why);
+        QCOMPARE(description(detect), why);
+        QCOMPARE(stderrOutput.written(), ("glcdterm: " + why + '\n').toUtf8());
+
+        m_devices->passedOverReason.clear();
+        m_driver->detect();
+        QCOMPARE(description(detect), QString());
+        QCOMPARE(detect->toolTip(), QStringLiteral("Detect")); // Qt's stand-in for none
+        m_devices->passedOverReason = why;
+        m_driver->detect();
+        QCOMPARE(stderrOutput.written(),
+                 ("glcdterm: " + why + "\nglcdterm: " + why + '\n').toUtf8());
     }
 
     void openingTheMenuTellsOfAGoneDeviceAfterTheChoice() {

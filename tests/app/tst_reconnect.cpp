@@ -5,8 +5,8 @@
 #include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 
-#include "app/UserSettings.h"
 #include "terminal/ConsoleView.h"
+#include "terminal/UserSettings.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -66,7 +66,7 @@ private slots:
     void init() {
         m_runtime = std::make_unique<PrivateRuntime>();
         QVERIFY(m_runtime->isValid());
-        userSettings()->clear();
+        userSettings().clear();
         m_node = file(QStringLiteral("ttyUSB0"));
         auto machine = std::make_unique<FakeDeviceLister>();
         m_machine = machine.get();
@@ -77,7 +77,7 @@ private slots:
         m_driver.reset();
         m_device.reset();
         m_runtime.reset();
-        userSettings()->clear();
+        userSettings().clear();
     }
 
     void optionIsOffAndRemembered() {

@@ -1,3 +1,4 @@
+#include "serial/LineSettings.h"
 #include "serial/Link.h"
 #include "serial/PortCom.h"
 #include "support/PtyPort.h"
@@ -97,13 +98,27 @@ private slots:
         QTest::newRow("115200 8N1") << QStringLiteral("115200,n,8,1") << 11520.0;
         QTest::newRow("9600 7E2") << QStringLiteral("9600,e,7,2") << 9600 / 11.0;
         QTest::newRow("19200 8N1.5") << QStringLiteral("19200,n,8,1.5") << 19200 / 10.5;
+        QTest::newRow("300 5O1") << QStringLiteral("300,o,5,1") << 300 / 8.0;
+        QTest::newRow("57600 8M2") << QStringLiteral("57600,m,8,2") << 57600 / 12.0;
+        QTest::newRow("1200 6S1") << QStringLiteral("1200,s,6,1") << 1200 / 9.0;
     }
+    // The port's rate, and the settings written back as the text they came from.
     void lineBytesPerSecond() {
         QFETCH(QString, settings);
         QFETCH(double, bytesPerSecond);
         PtyPort rig;
         QVERIFY(rig.port.setSettings(settings));
         QCOMPARE(rig.port.lineBytesPerSecond(), bytesPerSecond);
+        const auto parsed = parseLineSettings(settings);
+        QVERIFY(parsed);
+        QCOMPARE(settingsText(*parsed), settings);
+    }
+
+    // Connections use the one line, and what derives from it follows it.
+    void linkIsTheLineConnectionsUse() {
+        PtyPort rig;
+        QCOMPARE(parseLineSettings(settingsText(deviceLink.line)), deviceLink.line);
+        QCOMPARE(rig.port.lineBytesPerSecond(), bytesPerSecond(deviceLink.line));
     }
 };
 

@@ -56,7 +56,7 @@ private slots:
     void detectionRuns();
     void probesPortsByTheirNames();
     void replugUnderAnotherNameKeepsTheNumber();
-    void simulatedDeviceIsDetected();
+    void virtualPortIsDetected();
 };
 
 void tst_PortDetection::detectionRuns_data() {
@@ -139,7 +139,7 @@ void tst_PortDetection::replugUnderAnotherNameKeepsTheNumber() {
     QCOMPARE(probe.devicePath(2), tree.devPath(QStringLiteral("ttyUSB0")));
 }
 
-void tst_PortDetection::simulatedDeviceIsDetected() {
+void tst_PortDetection::virtualPortIsDetected() {
     FakeSysfsTree tree;
     tree.plugUsb(QStringLiteral("ttyUSB0"), {});
     const QString folder = tree.root() + QStringLiteral("/ports");
@@ -150,7 +150,7 @@ void tst_PortDetection::simulatedDeviceIsDetected() {
                       QFile::encodeName(link).constData())
             == 0);
     DeviceFolders folders = tree.folders();
-    folders.virtualPorts = [folder] { return std::optional(folder); };
+    folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
     DetectCom probe(std::make_unique<SysfsDeviceLister>(folders));
     QStringList detected;
 
@@ -158,7 +158,7 @@ void tst_PortDetection::simulatedDeviceIsDetected() {
 
     QCOMPARE(detected, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     QCOMPARE(probe.devicePath(2), link);
-    QCOMPARE(probe.description(2), link + QStringLiteral(": simulated device"));
+    QCOMPARE(probe.description(2), link + QStringLiteral(": virtual port \"sim0\""));
 }
 
 QTEST_GUILESS_MAIN(tst_PortDetection)

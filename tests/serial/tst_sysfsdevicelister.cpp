@@ -2,6 +2,7 @@
 #include "support/Pty.h"
 
 #include "serial/SysfsDeviceLister.h"
+#include "sim/PortLink.h"
 
 #include <QtTest>
 
@@ -14,7 +15,14 @@ using TreeSetup = void (*)(FakeSysfsTree&);
 Q_DECLARE_METATYPE(TreeSetup)
 
 // What a link in the virtual port folder leads to.
-enum class LinkTarget { OwnPty, ClosedPty, RegularFile, OtherUsersCharDevice, NodeNotLink };
+enum class LinkTarget {
+    OwnPty,
+    ClosedPty,
+    RegularFile,
+    OtherUsersCharDevice,
+    NodeNotLink,
+    SystemDevice
+};
 Q_DECLARE_METATYPE(LinkTarget)
 
 namespace {
@@ -75,6 +83,8 @@ private slots:
     void describesTheDevice();
     void virtualPortLinks_data();
     void virtualPortLinks();
+    void virtualPortDescriptions_data();
+    void virtualPortDescriptions();
     void virtualPortFolderMustBeTrusted_data();
     void virtualPortFolderMustBeTrusted();
 };
@@ -135,7 +145,7 @@ void tst_SysfsDeviceLister::listsOnlyTtysWithADevice() {
         expected.append(tree.devPath(name));
     QCOMPARE(listedPaths(lister), expected);
     for (const SerialDevice& device : lister.list())
-        QVERIFY(!device.simulated);
+        QVERIFY(!device.virtualPort);
 }
 
 void tst_SysfsDeviceLister::resolvesByIdLinks() {
@@ -196,17 +206,24 @@ void tst_SysfsDeviceLister::describesTheDevice() {
 
 void tst_SysfsDeviceLister::virtualPortLinks_data() {
     QTest::addColumn<LinkTarget>("target");
+    QTest::addColumn<QString>("systemDevice");
     QTest::addColumn<bool>("listed");
 
-    QTest::newRow("own pty") << LinkTarget::OwnPty << true;
-    QTest::newRow("pty of a simulator that has gone") << LinkTarget::ClosedPty << false;
-    QTest::newRow("regular file") << LinkTarget::RegularFile << false;
-    QTest::newRow("another user's character device") << LinkTarget::OtherUsersCharDevice << false;
-    QTest::newRow("device node, not a link") << LinkTarget::NodeNotLink << false;
+    QTest::newRow("own pty") << LinkTarget::OwnPty << QString() << true;
+    QTest::newRow("pty of a simulator that has gone")
+        << LinkTarget::ClosedPty << QString() << false;
+    QTest::newRow("regular file") << LinkTarget::RegularFile << QString() << false;
+    QTest::newRow("another user's character device")
+        << LinkTarget::OtherUsersCharDevice << QString() << false;
+    QTest::newRow("device node, not a link") << LinkTarget::NodeNotLink << QString() << false;
+    // Root's own character devices, yet no pty's slave: nothing at the other end.
+    for (const char* device : {"/dev/null", "/dev/zero", "/dev/ptmx", "/dev/tty"})
+        QTest::newRow(device) << LinkTarget::SystemDevice << QString::fromLatin1(device) << false;
 }
 
 void tst_SysfsDeviceLister::virtualPortLinks() {
     QFETCH(LinkTarget, target);
+    QFETCH(QString, systemDevice);
     QFETCH(bool, listed);
     FakeSysfsTree tree;
     const QString folder = tree.root() + QStringLiteral("/ports");
@@ -244,10 +261,13 @@ void tst_SysfsDeviceLister::virtualPortLinks() {
         QVERIFY(::mknod(QFile::encodeName(link).constData(), S_IFCHR | 0600, slave.st_rdev) == 0);
         break;
     }
+    case LinkTarget::SystemDevice:
+        makeLink(systemDevice, link);
+        break;
     }
 
     DeviceFolders folders = tree.folders();
-    folders.virtualPorts = [folder] { return std::optional(folder); };
+    folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
     SysfsDeviceLister lister(folders);
     const auto devices = lister.list();
     if (!listed) {
@@ -255,26 +275,78 @@ void tst_SysfsDeviceLister::virtualPortLinks() {
         return;
     }
     QCOMPARE(devices, (QList<SerialDevice>{{link, {}, true}}));
-    QCOMPARE(lister.describe(devices.front()), QStringLiteral("simulated device"));
+}
+
+void tst_SysfsDeviceLister::virtualPortDescriptions_data() {
+    QTest::addColumn<QByteArray>("ownerFile"); // beside the link; "simulator": its own
+    QTest::addColumn<bool>("pipe");            // the owner file's name is a pipe
+    QTest::addColumn<QString>("description");
+
+    const QString other = QStringLiteral("virtual port \"bridge\"");
+    QTest::newRow("the simulator's")
+        << QByteArray("simulator") << false << QStringLiteral("simulated device");
+    QTest::newRow("another program's, socat's") << QByteArray() << false << other;
+    QTest::newRow("beside a crashed simulator's owner file")
+        << QByteArray("/dev/pts/999999") << false << other;
+    QTest::newRow("a pipe under the owner file's name") << QByteArray() << true << other;
+}
+
+void tst_SysfsDeviceLister::virtualPortDescriptions() {
+    QFETCH(QByteArray, ownerFile);
+    QFETCH(bool, pipe);
+    QFETCH(QString, description);
+    FakeSysfsTree tree;
+    const QString folder = tree.root() + QStringLiteral("/ports");
+    QVERIFY(QDir().mkpath(folder));
+    const QString link = folder + QStringLiteral("/bridge");
+    const QByteArray owner = QFile::encodeName(folder + QStringLiteral("/.bridge.owner"));
+    Pty pty;
+    std::unique_ptr<PortLink> simulatorLink;
+    if (ownerFile == "simulator") {
+        QString error;
+        simulatorLink = PortLink::create(folder, QStringLiteral("bridge"), pty.slavePath(), error);
+        QVERIFY2(simulatorLink, qPrintable(error));
+    } else {
+        makeLink(pty.slavePath(), link);
+        if (!ownerFile.isEmpty()) {
+            QFile file(QFile::decodeName(owner));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ownerFile) == ownerFile.size());
+        }
+        if (pipe)
+            QVERIFY(::mkfifo(owner.constData(), 0600) == 0);
+    }
+
+    DeviceFolders folders = tree.folders();
+    folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
+    SysfsDeviceLister lister(folders);
+    const auto devices = lister.list();
+    QCOMPARE(devices, (QList<SerialDevice>{{link, {}, true}}));
+    QCOMPARE(lister.describe(devices.front()), description);
 }
 
 void tst_SysfsDeviceLister::virtualPortFolderMustBeTrusted_data() {
     QTest::addColumn<mode_t>("parentMode");
     QTest::addColumn<mode_t>("folderMode");
     QTest::addColumn<bool>("ownedByOther");
-    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("why"); // empty: listed; PARENT and FOLDER stand for the paths
 
-    QTest::newRow("private") << mode_t(0700) << mode_t(0700) << false << true;
-    QTest::newRow("folder open to others") << mode_t(0700) << mode_t(0755) << false << false;
-    QTest::newRow("parent open to others") << mode_t(0755) << mode_t(0700) << false << false;
-    QTest::newRow("folder of another user") << mode_t(0700) << mode_t(0700) << true << false;
+    QTest::newRow("private") << mode_t(0700) << mode_t(0700) << false << QString();
+    QTest::newRow("folder open to others")
+        << mode_t(0700) << mode_t(0755) << false
+        << QStringLiteral("FOLDER is open to other users (mode 0755, not 0700)");
+    QTest::newRow("parent open to others")
+        << mode_t(0755) << mode_t(0700) << false
+        << QStringLiteral("PARENT is open to other users (mode 0755, not 0700)");
+    QTest::newRow("folder of another user")
+        << mode_t(0700) << mode_t(0700) << true
+        << QStringLiteral("FOLDER belongs to nobody, not to you");
 }
 
 void tst_SysfsDeviceLister::virtualPortFolderMustBeTrusted() {
     QFETCH(mode_t, parentMode);
     QFETCH(mode_t, folderMode);
     QFETCH(bool, ownedByOther);
-    QFETCH(bool, listed);
+    QFETCH(QString, why);
     if (ownedByOther && ::getuid() != 0)
         QSKIP("giving a folder to another user needs root");
 
@@ -283,6 +355,14 @@ void tst_SysfsDeviceLister::virtualPortFolderMustBeTrusted() {
     const RuntimeFolderOverride runtimeOverride(runtime.path());
     const QString parent = runtime.filePath(QStringLiteral("glcdterm"));
     const QString folder = parent + QStringLiteral("/ports");
+    FakeSysfsTree tree;
+    DeviceFolders folders = tree.folders();
+    folders.virtualPorts = &checkVirtualPortFolder;
+    SysfsDeviceLister lister(folders);
+    // No folder at all is no news.
+    QCOMPARE(listedPaths(lister), QStringList{});
+    QCOMPARE(lister.passedOver(), QString());
+
     makePrivateFolder(folder, folderMode);
     makePrivateFolder(parent, parentMode);
     if (ownedByOther)
@@ -291,12 +371,15 @@ void tst_SysfsDeviceLister::virtualPortFolderMustBeTrusted() {
     Pty pty;
     makeLink(pty.slavePath(), folder + QStringLiteral("/sim0"));
 
-    FakeSysfsTree tree;
-    DeviceFolders folders = tree.folders();
-    folders.virtualPorts = &trustedVirtualPortFolder;
-    SysfsDeviceLister lister(folders);
     QCOMPARE(listedPaths(lister),
-             listed ? QStringList{folder + QStringLiteral("/sim0")} : QStringList{});
+             why.isEmpty() ? QStringList{folder + QStringLiteral("/sim0")} : QStringList{});
+    const QString said = QString(why)
+                             .replace(QStringLiteral("PARENT"), parent)
+                             .replace(QStringLiteral("FOLDER"), folder);
+    QCOMPARE(lister.passedOver(),
+             why.isEmpty()
+                 ? QString()
+                 : QStringLiteral("The ports folder %1 is passed over: %2.").arg(folder, said));
 }
 
 QTEST_GUILESS_MAIN(tst_SysfsDeviceLister)

@@ -8,11 +8,13 @@
 class FakeDeviceLister final : public DeviceLister {
 public:
     QList<SerialDevice> devices;
+    QString passedOverReason;
 
     QList<SerialDevice> list() override { return devices; }
     QString describe(const SerialDevice& device) override {
         return QStringLiteral("test device at ") + device.path;
     }
+    QString passedOver() const override { return passedOverReason; }
 };
 
 // A machine with one serial device, at `path`.

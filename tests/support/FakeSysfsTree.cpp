@@ -37,7 +37,7 @@ FakeSysfsTree::FakeSysfsTree() {
 
 DeviceFolders FakeSysfsTree::folders() const {
     return {path(QStringLiteral("sys")), path(QStringLiteral("dev")),
-            path(QStringLiteral("dev/serial/by-id")), [] { return std::optional<QString>(); }};
+            path(QStringLiteral("dev/serial/by-id")), [] { return VirtualPortFolderCheck(); }};
 }
 
 QString FakeSysfsTree::devPath(const QString& ttyName) const {

@@ -25,10 +25,7 @@ struct LoaderRig {
 
     // The bitmap text of the latest picture loaded; empty while none was.
     [[nodiscard]] QByteArray bitmapText() const {
-        return loaded.isEmpty() ? QByteArray() : loaded.last().at(1).toByteArray();
-    }
-    [[nodiscard]] QImage preview() const {
-        return loaded.isEmpty() ? QImage() : loaded.last().at(0).value<QImage>();
+        return loaded.isEmpty() ? QByteArray() : loaded.last().at(0).toByteArray();
     }
     [[nodiscard]] QString refusal() const {
         return refused.isEmpty() ? QString() : refused.last().at(0).toString();

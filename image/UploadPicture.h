@@ -1,0 +1,14 @@
+#pragma once
+
+#include "image/FitOptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The bitmap text that SEND IMAGE sends for a picture file: a 128x64 24-bit BMP
+// is taken as IMAGE takes it, any other picture is fitted to the display with
+// `options` first. Nothing, and the message, when the file cannot be read.
+[[nodiscard]] std::optional<QByteArray> uploadText(const QString& fileName,
+                                                   const FitOptions& options, QString& failure);
