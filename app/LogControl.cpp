@@ -17,11 +17,13 @@ LogControl::LogControl(QWidget& window)
     showState();
 }
 
+// The log appends to the file it is given, so one that exists is not to be
+// replaced: the dialog opens a file, whether it exists or not, and asks nothing.
 void LogControl::entry_triggered() {
     if (m_log.running())
         m_log.stop();
     else
-        m_dialog.ShowSave(QStringLiteral("console.log"));
+        m_dialog.ShowOpen();
 }
 
 void LogControl::dialog_Closed() {
