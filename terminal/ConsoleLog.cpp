@@ -156,7 +156,9 @@ void ConsoleLog::handOver() {
     if (m_gathered.isEmpty())
         return;
     m_writer->write(std::exchange(m_gathered, {}));
-    m_gathered.reserve(handOverSize);
+    // Room for what a read brings past the size, its times included: the lines
+    // gathered are not copied to a larger block on their way.
+    m_gathered.reserve(2 * handOverSize);
 }
 
 void ConsoleLog::writer_failed(quint64 session, const QString& reason) {
