@@ -1,11 +1,14 @@
 #include "app/Main.h"
 
+#include "app/AutoReconnect.h"
 #include "app/BuiltInPicture.h"
 #include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
 #include "app/ConsoleShortcuts.h"
 #include "app/FocusFrame.h"
 #include "app/MenuBarKeys.h"
+#include "app/LinkEvents.h"
+#include "app/LogControl.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
 #include "app/UserMessage.h"
@@ -169,6 +172,12 @@ void Main::bindEvents() {
             &ConsoleController::ClearConsole_Click);
     connect(Console, &ConsoleView::saveFailed, this,
             [this](const QString& message) { showMessage(message); });
+    m_logControl = std::make_unique<LogControl>(*this);
+    Console->addMenuAction(&m_logControl->entry());
+    m_consoleController->setLog(m_logControl->log());
+    connect(&m_logControl->log(), &ConsoleLog::failed, this,
+            [this](const QString& message) { showMessage(message); });
+    m_linkEvents = std::make_unique<LinkEvents>(PortCom, m_logControl->log(), *Console);
     auto* history = new CommandHistoryKeys(*CommandeTx);
     connect(m_consoleController.get(), &ConsoleController::commandSent, history,
             &CommandHistoryKeys::lineSent);
@@ -210,6 +219,8 @@ void Main::Load() {
         COM[i]->setCheckable(true);
         connect(COM[i], &QAction::triggered, this, [this, i] { COM_Click(i); });
     }
+    m_reconnect = std::make_unique<AutoReconnect>(m_detectCom, *Port);
+    connect(m_reconnect.get(), &AutoReconnect::due, this, &Main::reconnect_due);
     TimerCheckCom.start(detectionPeriodMs);
     // The title stays blank: an empty one would make the platform show the program's name.
     setWindowTitle(QStringLiteral(" "));
@@ -227,12 +238,14 @@ void Main::start(const StartChoice& choice) {
 }
 
 void Main::Connect_Click() {
+    m_reconnect->stop();
     // The caption is the connection state: "Connect" while disconnected.
     if (Connect->text() == u"Connect") {
         if (const auto failure = openPort()) {
             showMessage(failure->message());
             return;
         }
+        m_linkEvents->connected();
         enterConnected();
     } else {
         disconnectPort();
@@ -251,6 +264,8 @@ std::optional<PortFailure> Main::openPort() {
 // it must not go on mid-picture after a reconnect.
 void Main::disconnectPort() {
     m_upload->stop();
+    if (PortCom.PortOpen())
+        m_linkEvents->disconnected();
     PortCom.setPortOpen(false);
 }
 
@@ -312,6 +327,7 @@ void Main::describeEntry(QAction& entry, const QString& description) {
 
 void Main::COM_Click(qint16 index) {
     TimerCheckCom.stop();
+    m_reconnect->stop();
     for (int i = 1; i <= comEntryCount; ++i)
         COM[i]->setChecked(false);
     COM[index]->setChecked(true);
@@ -325,13 +341,26 @@ void Main::COM_Click(qint16 index) {
     if (const auto failure = openPort()) {
         enterDisconnected();
         showMessage(failure->message());
+        return;
     }
+    m_linkEvents->connected();
 }
 
 // However the device went, the words are the same; what was seen is a detail.
+// Waited for, the loss is a row in the console instead of a message.
 void Main::PortCom_deviceLost(const PortFailure& failure) {
     enterDisconnected();
-    showMessage(failure.lostMessage(), failure.reason);
+    const bool waited = m_reconnect->deviceLost(PortCom.CommPort());
+    m_linkEvents->lost(failure, waited);
+    if (!waited)
+        showMessage(failure.lostMessage(), failure.reason);
+}
+
+void Main::reconnect_due() {
+    if (!m_reconnect->reconnected(!openPort()))
+        return;
+    m_linkEvents->back();
+    enterConnected();
 }
 
 void Main::setLoadedPicture(const QByteArray& bitmapText) {
@@ -392,6 +421,7 @@ void Main::closeEvent(QCloseEvent* event) {
 }
 
 void Main::Unload() {
+    m_reconnect->stop();
     if (PortCom.PortOpen())
         disconnectPort();
 }

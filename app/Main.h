@@ -14,12 +14,15 @@
 #include <memory>
 #include <optional>
 
+class AutoReconnect;
 class BitmapLoader;
 class CommonDialog;
 class ConsoleController;
 class ConsoleView;
 class DeviceLister;
 class ImageUpload;
+class LinkEvents;
+class LogControl;
 class PictureFitting;
 class QAction;
 class QGroupBox;
@@ -67,6 +70,7 @@ private:
     void COM_Click(qint16 index);
     void DetectComPorts();
     void PortCom_deviceLost(const PortFailure& failure);
+    void reconnect_due();
     void Unload();
 
     void enterConnected();
@@ -115,6 +119,9 @@ private:
     std::unique_ptr<BitmapLoader> m_loader;
     std::unique_ptr<ImageUpload> m_upload;
     std::unique_ptr<PictureFitting> m_pictureFitting;
+    std::unique_ptr<LogControl> m_logControl;
+    std::unique_ptr<LinkEvents> m_linkEvents;
+    std::unique_ptr<AutoReconnect> m_reconnect;
     QPointer<QMessageBox> m_message;
     // What Detect's tooltip says was passed over; empty while nothing was.
     QString m_passedOver;

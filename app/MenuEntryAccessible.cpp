@@ -52,7 +52,10 @@ QRect MenuEntryAccessible::rect() const {
     return {m_menu->mapToGlobal(place.topLeft()), place.size()};
 }
 
-QAccessible::Role MenuEntryAccessible::role() const { return QAccessible::MenuItem; }
+// A separator is no entry: a screen reader passes it over, as a sighted user does.
+QAccessible::Role MenuEntryAccessible::role() const {
+    return m_action && m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+}
 
 QAccessible::State MenuEntryAccessible::state() const {
     QAccessible::State state;

@@ -4,6 +4,7 @@
 #include "image/FitOptions.h"
 #include "image/MonoPicture.h"
 #include "image/PictureFit.h"
+#include "terminal/UserSettings.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -59,6 +60,6 @@ private:
     QLabel* m_darkPixels = nullptr;
     QLabel* m_saved = nullptr;
     CommonDialog m_saveDialog{this, QStringLiteral("SaveBmpDialog")};
-    QSettings m_settings;
+    QSettings m_settings{userSettings()};
     QPointer<QMessageBox> m_message;
 };

@@ -18,8 +18,6 @@ int main(int argc, char* argv[]) {
         return printProgramMessage(parsed.message, out, err);
     }
     QApplication app(argc, argv);
-    // What the user chose is kept in ~/.config/glcdterm/glcdterm.conf.
-    QApplication::setOrganizationName(QStringLiteral("glcdterm"));
     QApplication::setApplicationName(QStringLiteral("glcdterm"));
     // The installed menu entry and icon, for the desktop to match the window with.
     QApplication::setDesktopFileName(QStringLiteral("org.glcdterm.glcdterm"));

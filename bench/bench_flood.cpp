@@ -8,12 +8,15 @@
 // line into the console as it shows: each must be one whole device line, and
 // their count the writer's. Measures the lateness of the window's answer to
 // an event due every 5 ms, the time from a key typed into the command entry
-// to its line's CR on the wire, and the resident memory.
-// usage: bench_flood [SECONDS]   (each round's time, 8 unless given)
+// to its line's CR on the wire, and the resident memory. With --log, the
+// window logs the flood with times into a RAM-backed folder, and every line of
+// the file is checked against the console's.
+// usage: bench_flood [SECONDS] [--log]   (each round's time, 8 unless given)
 
 #include "support/ConsoleTally.h"
 #include "support/CorePlacement.h"
 #include "support/Figure.h"
+#include "support/FloodLogCheck.h"
 #include "support/FloodWriter.h"
 #include "support/KeyProbe.h"
 #include "support/LatencyProbe.h"
@@ -22,7 +25,9 @@
 #include "support/Usage.h"
 #include "support/WindowDriver.h"
 
+#include "serial/Link.h"
 #include "sim/FloodLines.h"
+#include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleView.h"
 
 #include <QApplication>
@@ -45,14 +50,15 @@ constexpr int pinnedCores = 2;
 // pty holds. They are the bench's, not the window's: the memory figures leave them out.
 constexpr qsizetype premadeBytes = 8 * 1024 * 1024;
 constexpr quint32 floodSeed = 22;
-constexpr double headroomGoal = 1.2; // the writer over the bare loop it feeds
-constexpr double rateGoal = 0.85;    // of the bare read loop's
-constexpr double cpuGoal = 1.5;      // CPU a device line, over the bare loop's
+constexpr double headroomGoal = 1.2;   // the writer over the bare loop it feeds
+constexpr double rateGoal = 0.85;      // of the bare read loop's
+constexpr double loggedRateGoal = 0.8; // the same, logged with times
+constexpr double cpuGoal = 1.5;        // CPU a device line, over the bare loop's
 constexpr double latencyGoalMs = 2;
 constexpr double worstLatencyGoalMs = 10;
 constexpr double keyGoalMs = 3;
 constexpr double memoryGoalMb = 200;
-constexpr double lineRateBytesPerSecond = 11520;
+constexpr double lineRateBytesPerSecond = bytesPerSecond(deviceLink.line);
 const QString linkName = QStringLiteral("bench-flood");
 
 struct Bare {
@@ -165,7 +171,13 @@ int main(int argc, char* argv[]) {
     const std::optional<QString> placement = pinToCores(pinnedCores);
     PrivateRuntime runtime;
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 8;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool logged = arguments.contains(QStringLiteral("--log"));
+    const auto given =
+        std::ranges::find_if(arguments, [](const QString& a) { return !a.startsWith(u'-'); });
+    const int seconds = given != arguments.end() ? given->toInt() : 8;
+    // Each figure's name says which flood it is of.
+    const QString flood = logged ? QStringLiteral("flood, logged") : QStringLiteral("flood");
     if (!placement)
         return fail("cannot pin the bench to its CPUs");
     if (!runtime.isValid() || seconds <= 0)
@@ -186,6 +198,18 @@ int main(int argc, char* argv[]) {
     const qint64 idleResident = residentBytes() - lines.size();
     if (!window.connectTo(windowWriter.linkPath()))
         return fail("the window did not connect to the flooded port");
+    const QString logPath = QStringLiteral("/dev/shm/glcdterm-bench-flood-%1.log").arg(getpid());
+    std::optional<FloodLogCheck> logCheck;
+    if (logged) {
+        QFile::remove(logPath);
+        window.startLog(logPath);
+        // Until the console's Timestamps toggle drives it, the log's times are set here.
+        auto* log = window.window().findChild<ConsoleLog*>();
+        if (!log || !log->running())
+            return fail("the log did not start");
+        log->setWithTimes(true);
+        logCheck.emplace(window.console());
+    }
 
     LatencyProbe probe;
     KeyProbe keys(*window.widget(u"CommandeTx"));
@@ -244,24 +268,25 @@ int main(int argc, char* argv[]) {
     qint64 missing = 0;
     for (const Windowed& w : windows)
         missing += w.linesMissing;
-    report(QStringLiteral("flood: lines missing from the console, or extra"), double(missing),
+    report(flood + QStringLiteral(": lines missing from the console, or extra"), double(missing),
            QStringLiteral("lines"), Goal::AtMost, 0,
            QStringLiteral("%1 in the console").arg(tally.lines()));
-    report(QStringLiteral("flood: lines torn or changed"), double(tally.malformed()),
+    report(flood + QStringLiteral(": lines torn or changed"), double(tally.malformed()),
            QStringLiteral("lines"), Goal::AtMost, 0);
-    const QString headroomName = QStringLiteral("flood: writer's pace / bare read loop's");
-    const QString rateName = QStringLiteral("flood: received rate / bare read loop");
+    const QString headroomName = flood + QStringLiteral(": writer's pace / bare read loop's");
+    const QString rateName = flood + QStringLiteral(": received rate / bare read loop");
     report(headroomName, headroom, QStringLiteral("x"), Goal::AtLeast, headroomGoal,
            QStringLiteral("the writer waited for room %1% of the loop's time")
                .arg(100 * (1 - 1 / std::max(headroom, 1.0)), 0, 'f', 0));
     if (headroom >= headroomGoal) {
-        report(rateName, median(rateRatios), QStringLiteral("x"), Goal::AtLeast, rateGoal,
+        report(rateName, median(rateRatios), QStringLiteral("x"), Goal::AtLeast,
+               logged ? loggedRateGoal : rateGoal,
                QStringLiteral("median %1 MB/s of the loop's %2; %3")
                    .arg(windowRate / 1e6, 0, 'f', 1)
                    .arg(bareRate / 1e6, 0, 'f', 1)
                    .arg(made));
         report(
-            QStringLiteral("flood: CPU a device line / bare read loop's"), median(cpuRatios),
+            flood + QStringLiteral(": CPU a device line / bare read loop's"), median(cpuRatios),
             QStringLiteral("x"), Goal::AtMost, cpuGoal,
             QStringLiteral("median %1 us a line, the loop %2 us; the check of the lines left out")
                 .arg(median(each(windows, [](const Windowed& w) { return w.cpuPerLine; })) * 1e6, 0,
@@ -272,32 +297,32 @@ int main(int argc, char* argv[]) {
         invalid(rateName,
                 QStringLiteral("the writer is not clear of the loop it feeds: %1").arg(made));
     }
-    inform(QStringLiteral("flood: received rate / line rate"), windowRate / lineRateBytesPerSecond,
-           QStringLiteral("x"));
-    report(QStringLiteral("flood: event lateness, 99th percentile"), probe.percentile(0.99).count(),
-           QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
+    inform(flood + QStringLiteral(": received rate / line rate"),
+           windowRate / lineRateBytesPerSecond, QStringLiteral("x"));
+    report(flood + QStringLiteral(": event lateness, 99th percentile"),
+           probe.percentile(0.99).count(), QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
            QStringLiteral("median %1 ms, %2 events")
                .arg(probe.percentile(0.5).count(), 0, 'f', 2)
                .arg(probe.count()));
-    report(QStringLiteral("flood: event lateness, worst"), probe.worst().count(),
+    report(flood + QStringLiteral(": event lateness, worst"), probe.worst().count(),
            QStringLiteral("ms"), Goal::AtMost, worstLatencyGoalMs);
-    report(QStringLiteral("flood: key to wire, 99th percentile"), percentile(keyMs, 0.99),
+    report(flood + QStringLiteral(": key to wire, 99th percentile"), percentile(keyMs, 0.99),
            QStringLiteral("ms"), Goal::AtMost, keyGoalMs,
            QStringLiteral("median %1 ms, worst %2 ms, %3 of %4 lines typed reached the device")
                .arg(median(keyMs), 0, 'f', 2)
                .arg(percentile(keyMs, 1), 0, 'f', 2)
                .arg(arrivals.size())
                .arg(keys.typed().size()));
-    report(QStringLiteral("flood: lines typed that did not reach the device"),
+    report(flood + QStringLiteral(": lines typed that did not reach the device"),
            double(keys.typed().size() - std::min(arrivals.size(), keys.typed().size())),
            QStringLiteral("lines"), Goal::AtMost, 0);
     inform(
-        QStringLiteral("flood: waiting for a CPU, the window's thread"),
+        flood + QStringLiteral(": waiting for a CPU, the window's thread"),
         100 * median(each(windows, [](const Windowed& w) { return w.preempted; })),
         QStringLiteral("% of a round"),
         QStringLiteral("median; the bare loop %1%: ready to run, on a CPU taken by another process")
             .arg(100 * median(each(bares, [](const Bare& b) { return b.preempted; })), 0, 'f', 1));
-    report(QStringLiteral("flood: resident memory at the end"), double(endResident) / mebibyte,
+    report(flood + QStringLiteral(": resident memory at the end"), double(endResident) / mebibyte,
            QStringLiteral("MB"), Goal::AtMost, memoryGoalMb,
            QStringLiteral("%1 MB before, %2 MB at most")
                .arg(double(idleResident) / mebibyte, 0, 'f', 1)
@@ -310,10 +335,32 @@ int main(int argc, char* argv[]) {
         checking += w.checking;
         time += w.time;
     }
-    inform(QStringLiteral("flood: window thread CPU / flood time"), cpu / std::max(time, 1e-9),
+    inform(flood + QStringLiteral(": window thread CPU / flood time"), cpu / std::max(time, 1e-9),
            QStringLiteral("cores"),
            QStringLiteral("%1 s CPU, and %2 s of the bench's check of the lines left out")
                .arg(cpu, 0, 'f', 2)
                .arg(checking, 0, 'f', 2));
+    if (logCheck) {
+        window.window().findChild<ConsoleLog*>()->stop();
+        const auto written = [&] { return logCheck->check(logPath); };
+        runUntil([&] { return written().sameAsConsole; }, 30s);
+        const FloodLogCheck::Result file = written();
+        QFile::remove(logPath);
+        if (!file.readable)
+            return fail("the log file could not be read");
+        report(flood + QStringLiteral(": lines of the file unlike the console's"),
+               double(file.sameAsConsole
+                          ? 0
+                          : std::max<qint64>(1, std::abs(file.lines - tally.lines()))),
+               QStringLiteral("lines"), Goal::AtMost, 0,
+               QStringLiteral("%1 in the file, %2 in the console; %3 %4")
+                   .arg(file.lines)
+                   .arg(tally.lines())
+                   .arg(file.sameAsConsole ? QStringLiteral("each the same")
+                                           : QStringLiteral("not the same"))
+                   .arg(logPath));
+        report(flood + QStringLiteral(": lines of the file without their time, or out of order"),
+               double(file.malformed + file.timesBack), QStringLiteral("lines"), Goal::AtMost, 0);
+    }
     return benchExitCode();
 }

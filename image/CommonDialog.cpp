@@ -1,11 +1,11 @@
 #include "image/CommonDialog.h"
+#include "terminal/UserSettings.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSettings>
 
 namespace {
 
@@ -49,7 +49,7 @@ void CommonDialog::ShowSave(const QString& suggestedName) {
 
 void CommonDialog::configure(QFileDialog::AcceptMode mode) {
     // A folder that has gone since leaves the dialog where it was.
-    if (const QString folder = QSettings().value(lastFolderKey).toString();
+    if (const QString folder = userSettings().value(lastFolderKey).toString();
         !folder.isEmpty() && QFileInfo(folder).isDir())
         m_dialog->setDirectory(folder);
     m_dialog->setAcceptMode(mode);
@@ -66,7 +66,7 @@ void CommonDialog::onFinished(int result) {
     const QStringList chosen = m_dialog->selectedFiles();
     m_fileName = result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
     if (!m_fileName.isEmpty())
-        QSettings().setValue(lastFolderKey, QFileInfo(m_fileName).absolutePath());
+        userSettings().setValue(lastFolderKey, QFileInfo(m_fileName).absolutePath());
     if (m_dialog->acceptMode() == QFileDialog::AcceptSave && !m_fileName.isEmpty()
         && QFileInfo::exists(m_fileName)) {
         askToReplace();

@@ -11,6 +11,9 @@
 PortCom::PortCom(const PortDirectory& directory, QObject* parent)
     : QObject(parent)
     , m_directory(directory) {
+    // A reader that holds back leaves the rest in the driver, whose handshake
+    // then stops the device, instead of in a buffer here that grows without end.
+    m_port.setReadBufferSize(readBufferSize);
     connect(&m_port, &QSerialPort::readyRead, this, &PortCom::onReadyRead);
     connect(&m_port, &QSerialPort::bytesWritten, this, &PortCom::onBytesWritten);
     connect(&m_port, &QSerialPort::errorOccurred, this, &PortCom::onError);
@@ -134,15 +137,18 @@ void PortCom::raise(Event event) {
 // more follows at once: it is read here, in the same turn, up to readChunk, and
 // handed on a read at a time, so that the driver refills while the last read is
 // handled. A failure is left for the port's own next read, which reports it.
+// What a reader that holds back has not taken stays bounded: past
+// readBufferSize nothing more is moved here, the port's own buffer fills, and
+// then the driver's, whose handshake stops the device.
 void PortCom::onReadyRead() {
-    if (m_rThreshold <= 0)
+    if (m_rThreshold <= 0 || m_received.size() >= readBufferSize)
         return;
     m_received.append(m_port.readAll());
     qsizetype thisTurn = m_received.size();
     for (;;) {
         if (m_received.size() >= m_rThreshold)
             raise(Receive);
-        if (thisTurn >= readChunk || !m_port.isOpen())
+        if (thisTurn >= readChunk || !m_port.isOpen() || m_received.size() >= readBufferSize)
             return;
         const qsizetype had = m_received.size();
         const qsizetype room = readChunk - thisTurn;

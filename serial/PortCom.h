@@ -18,6 +18,8 @@ public:
     // Event codes read from CommEvent() inside an OnComm handler.
     enum Event : qint16 { NoEvent = 0, Send = 1, Receive = 2 };
     enum Handshake : qint32 { NoHandshake = 0, XOnXOff = 1, RtsCts = 2 };
+    // What is read from the driver and not yet taken by Input(), at most.
+    static constexpr qint64 readBufferSize = 1024 * 1024;
 
     explicit PortCom(const PortDirectory& directory, QObject* parent = nullptr);
     ~PortCom() override;

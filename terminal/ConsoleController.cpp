@@ -38,6 +38,19 @@ void ConsoleController::PortCom_OnComm() {
     // PortCom raises Send and Receive only; Send needs nothing here.
     if (m_portCom.CommEvent() != PortCom::Receive)
         return;
+    readPort();
+}
+
+void ConsoleController::setLog(ConsoleLog& log) {
+    m_log = &log;
+    connect(&log, &ConsoleLog::caughtUp, this, &ConsoleController::readPort);
+}
+
+void ConsoleController::readPort() {
+    // What is not read now waits in the port, whose handshake stops the device
+    // once it is full; the log says when to go on.
+    if (m_log && m_log->behind())
+        return;
     // A held piece goes when the quiet timer says so. A read that comes while a
     // piece is held, its timer not yet handled, came late only because the
     // window was busy: the line was not quiet, and what is read now is its rest.
@@ -55,6 +68,8 @@ void ConsoleController::PortCom_OnComm() {
 // A piece cut for length ends no line of the device's: it goes to the console
 // whole, and the next piece goes on with the same line.
 void ConsoleController::show(ReceivedChunk chunk) {
+    if (m_log)
+        m_log->received(chunk);
     if (chunk.cutForLength) {
         m_console.appendText(chunk.bytes);
         return;
@@ -85,6 +100,9 @@ void ConsoleController::armQuietTimer() {
 }
 
 void ConsoleController::quietTimer_Timeout() {
+    // Held back, the line is not quiet: its rest waits in the port.
+    if (m_log && m_log->behind())
+        return;
     if (auto piece = m_gatherer.takeQuiet())
         show(std::move(*piece));
     armQuietTimer();

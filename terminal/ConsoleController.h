@@ -2,6 +2,7 @@
 
 #include "serial/PortCom.h"
 #include "terminal/ChunkGatherer.h"
+#include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleView.h"
 
 #include <QByteArray>
@@ -24,12 +25,15 @@ public:
     // Asks the device to clear; the console empties when the device answers.
     void ClearConsole_Click();
     void PortCom_OnComm();
+    // Every line shown goes to `log` too; a log behind on its disk holds the reading back.
+    void setLog(ConsoleLog& log);
 
 signals:
     // A command line went to the device: one line of the entry's text, without its CR.
     void commandSent(const QString& text);
 
 private:
+    void readPort();
     void show(ReceivedChunk chunk);
     void armQuietTimer();
     void quietTimer_Timeout();
@@ -37,6 +41,7 @@ private:
     PortCom& m_portCom;
     ConsoleView& m_console;
     QLineEdit& m_commandeTx;
+    ConsoleLog* m_log = nullptr;
     ChunkGatherer m_gatherer;
     QTimer m_quietTimer;
 };

@@ -8,6 +8,7 @@
 #include "terminal/ConsoleLines.h"
 #include "terminal/ConsoleText.h"
 #include "terminal/Traitement.h"
+#include "terminal/UserSettings.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -91,7 +92,7 @@ ConsoleView::ConsoleView(QWidget* parent)
     m_timesAction.setObjectName(QStringLiteral("Timestamps"));
     m_hexAction.setObjectName(QStringLiteral("Hex"));
     layOut();
-    const QSettings chosen;
+    const QSettings chosen = userSettings();
     setForm({chosen.value(timesKey, false).toBool(), chosen.value(hexKey, false).toBool()});
 }
 
@@ -113,6 +114,15 @@ void ConsoleView::clear() {
 }
 
 void ConsoleView::typeLineBreak() { appendText(consoleLineEnd); }
+
+void ConsoleView::appendMarker(QByteArrayView text) {
+    if (!m_lines.bytes(m_lines.last()).isEmpty())
+        m_lines.append(consoleLineEnd);
+    m_markers.dropBefore(m_lines.first());
+    m_markers.add(m_lines.last());
+    m_lines.append(text);
+    appendText(consoleLineEnd);
+}
 
 // The first change in a frame shows at once; those that follow wait for the
 // frame's end and show together, however many reads brought them.
@@ -167,7 +177,7 @@ void ConsoleView::setForm(ShownForm form) {
     if (form == m_state.form())
         return;
     m_state.setForm(form);
-    QSettings chosen;
+    QSettings chosen = userSettings();
     chosen.setValue(timesKey, form.times);
     chosen.setValue(hexKey, form.hex);
     // Every character may have moved: to a reader the old text goes and the new one comes.
@@ -188,8 +198,10 @@ void ConsoleView::addMenuAction(QAction* action) { m_menuActions.append(action);
 QList<QByteArray> ConsoleView::receivedLines() const {
     QList<QByteArray> received;
     received.reserve(lineCount());
-    for (qint64 n = m_lines.first(); n < m_lines.last(); ++n)
-        received.append(m_lines.content(n).toByteArray());
+    for (qint64 n = m_lines.first(); n < m_lines.last(); ++n) {
+        if (!isMarker(n))
+            received.append(m_lines.content(n).toByteArray());
+    }
     return received;
 }
 
@@ -392,7 +404,8 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
     } else {
         cells = shownCells(content).mid(first, end - first);
     }
-    paintCells(painter, cells, gutter, y, selected, palette().text().color());
+    paintCells(painter, cells, gutter, y, selected,
+               isMarker(line) ? palette().link().color() : palette().text().color());
 }
 
 // Draws `cells` from the row's cell `at` on; the selected cells in the selection's colour.
@@ -586,6 +599,7 @@ QMenu* ConsoleView::contextMenu() {
     menu->addSeparator();
     add(QStringLiteral("&Find\u2026"), QKeySequence::Find, &ConsoleView::showFind);
     add(QStringLiteral("&Save As\u2026"), QKeySequence::Save, &ConsoleView::saveAs);
+    menu->setToolTipsVisible(true);
     menu->addSeparator();
     menu->addAction(&m_timesAction);
     menu->addAction(&m_hexAction);

@@ -2,6 +2,7 @@
 
 #include "terminal/ConsoleViewState.h"
 #include "terminal/LineStore.h"
+#include "terminal/MarkerLines.h"
 #include "terminal/ShownLines.h"
 #include "terminal/TextPosition.h"
 
@@ -46,6 +47,10 @@ public:
     // A line whose first byte this is arrived at `arrival` (ms since 1970 UTC).
     void appendText(QByteArrayView bytes, qint64 arrival = QDateTime::currentMSecsSinceEpoch());
     void clear();
+    // A row of the program's own on a line of its own, drawn in a colour of
+    // its own and never taken for the device's.
+    void appendMarker(QByteArrayView text);
+    [[nodiscard]] bool isMarker(qint64 line) const { return m_markers.contains(line); }
     // What Enter types when it does not send: a line break, as a text box ends its lines.
     void typeLineBreak();
 
@@ -53,7 +58,7 @@ public:
     // The lines as shown now, in the form chosen.
     [[nodiscard]] ShownLines shown() const { return m_state.shown(); }
     [[nodiscard]] const ConsoleViewState& state() const { return m_state; }
-    // The lines held that have ended, without their line ends, oldest first.
+    // The device's lines held that have ended, without their line ends, oldest first.
     [[nodiscard]] QList<QByteArray> receivedLines() const;
     [[nodiscard]] qint64 lineCount() const { return m_lines.last() - m_lines.first(); }
     // The whole text as shown, lines ended by "\n".
@@ -134,6 +139,7 @@ private:
     QMenu* contextMenu();
 
     LineStore m_lines;
+    MarkerLines m_markers;
     ConsoleViewState m_state{m_lines};
     qreal m_cellWidth = 1;
     int m_rowHeight = 1;

@@ -2,8 +2,14 @@
 
 #include "terminal/Protocol.h"
 
+std::optional<QByteArrayView> receivedLine(QByteArrayView chunk) {
+    if (chunk.isEmpty() || chunk == QByteArrayView("\0", 1))
+        return std::nullopt;
+    return chunk.chopped(1);
+}
+
 ConsoleUpdate Traitement(QByteArray& Tampon) {
-    if (Tampon.isEmpty() || Tampon == QByteArrayView("\0", 1))
+    if (!receivedLine(Tampon))
         return {};
     Tampon.chop(1);
     if (Tampon == screenClear)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <optional>
+
 // What follows each line appended to the console's text: the line end of a text box.
 inline constexpr QByteArrayView consoleLineEnd{"\r\n"};
 
@@ -15,6 +17,10 @@ struct ConsoleUpdate {
 
     friend bool operator==(const ConsoleUpdate&, const ConsoleUpdate&) = default;
 };
+
+// The line a received chunk carries: all of it but its terminator, the last
+// byte, whatever it is. An empty chunk and a lone NUL carry none.
+[[nodiscard]] std::optional<QByteArrayView> receivedLine(QByteArrayView chunk);
 
 // Takes one received chunk as one line. An empty chunk and a lone NUL carry
 // nothing and stay as they are. Otherwise the last byte is the terminator,

@@ -69,6 +69,7 @@ private slots:
         QTest::newRow("port") << QStringList{"Port"} << "menu item";
         QTest::newRow("detect") << QStringList{"Port", "Detect"} << "menu item";
         QTest::newRow("first port") << QStringList{"Port", "COM1"} << "menu item";
+        QTest::newRow("reconnect") << QStringList{"Port", "Reconnect Automatically"} << "menu item";
     }
     void controlsHaveTheirNames() {
         QFETCH(QStringList, path);

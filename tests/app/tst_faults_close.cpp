@@ -94,7 +94,8 @@ private slots:
             break;
         case Moment::FileDialog:
             driver->click(u"LoadImage");
-            QTRY_VERIFY(window.findChild<QFileDialog*>()->isVisible());
+            QTRY_VERIFY(
+                window.findChild<QFileDialog*>(QStringLiteral("CommonDialog"))->isVisible());
             QTimer::singleShot(0, &window, &QWidget::close);
             break;
         }

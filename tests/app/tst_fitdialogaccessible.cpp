@@ -3,10 +3,10 @@
 #include "support/FakeDeviceLister.h"
 #include "support/FileDrop.h"
 #include "support/WindowDriver.h"
+#include "terminal/UserSettings.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -33,7 +33,7 @@ class tst_FitDialogAccessible final : public QObject {
 
 private slots:
     void init() {
-        QSettings().clear();
+        userSettings().clear();
         m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
         drop(&m_driver->window(), *fileDrag(QFINDTESTDATA("../image/data/photo.png")));
         QTRY_VERIFY(dialog() && dialog()->isVisible());

@@ -4,6 +4,7 @@
 #include "support/BmpFixture.h"
 #include "support/FileDialogInput.h"
 #include "support/LoaderRig.h"
+#include "terminal/UserSettings.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -89,7 +89,7 @@ private slots:
     }
     // Each test starts from the options of a first run.
     void init() {
-        QSettings().clear();
+        userSettings().clear();
         openDialog(m_photo, path("photo.png"));
     }
     void cleanup() {
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(child<QCheckBox>(*m_dialog, "Invert").isChecked());
         QCOMPARE(preview(*m_dialog), expectedPreview(m_fitter->fit(kept)));
 
-        QSettings settings;
+        QSettings settings = userSettings();
         settings.sync();
         QFile file(settings.fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));

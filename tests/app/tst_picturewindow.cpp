@@ -4,6 +4,7 @@
 #include "support/FileDrop.h"
 #include "support/Pty.h"
 #include "support/WindowDriver.h"
+#include "terminal/UserSettings.h"
 
 #include "image/BmpLayout.h"
 #include "image/PictureFit.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,7 +100,7 @@ private slots:
     void initTestCase() { QVERIFY(logo().save(path("logo.png"))); }
     // Each test starts as a first run does: no options, no folder used last.
     void init() {
-        QSettings().clear();
+        userSettings().clear();
         m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
     }
     void cleanup() {

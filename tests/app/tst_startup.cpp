@@ -124,12 +124,14 @@ private slots:
         QStringList portEntries{"Detect", "COM"};
         for (int i = 1; i <= 15; ++i)
             portEntries << QStringLiteral("COM%1").arg(i);
+        // Below the ports, apart from them, an option that is off at first.
+        portEntries << QString() << QStringLiteral("Reconnect Automatically");
         QStringList seen;
         for (QAction* entry : bar[1]->menu()->actions()) {
             seen << entry->text();
             QVERIFY(!entry->isChecked());
             QVERIFY(entry->shortcut().isEmpty());
-            QCOMPARE(entry->isVisible(), entry->text() == u"Detect");
+            QCOMPARE(entry->isVisible(), !entry->text().startsWith(u"COM"));
         }
         QCOMPARE(seen, portEntries);
     }

@@ -27,7 +27,7 @@ keys() { for key in "$@"; do xdotool key "$key"; sleep 0.1; done; }
 
 sleep 1
 click 57 9                  # Port
-keys Up Return             # the last entry: the simulated port is numbered last
+keys Up Up Return          # above Reconnect Automatically: the simulated port is numbered last
 click 14 9                  # Menu
 keys Down Return            # Connect
 click 200 28                # the command entry

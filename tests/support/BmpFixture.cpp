@@ -66,6 +66,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         qFatal("cannot write the fixture %s", qPrintable(path));
 }
 
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray uniformText(char pixel) {
     QByteArray row(128, pixel);
     row.append("\r\n");

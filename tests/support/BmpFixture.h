@@ -16,6 +16,8 @@ enum class RowOrder { BottomUp, TopDown };
 // `file` with `value` written little-endian over `size` bytes at `offset`.
 [[nodiscard]] QByteArray patched(QByteArray file, qsizetype offset, quint32 value, int size);
 void writeFile(const QString& path, const QByteArray& bytes);
+// The whole file; empty when it cannot be read.
+[[nodiscard]] QByteArray readFile(const QString& path);
 
 // The bitmap text of a picture in one colour: "1" for white, "0" for black.
 [[nodiscard]] QByteArray uniformText(char pixel);

@@ -2,8 +2,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -36,6 +38,18 @@ void Pty::write(QByteArrayView bytes) {
         else if (n < 0 && errno != EAGAIN && errno != EINTR)
             qFatal("pty write failed: %s", strerror(errno));
     }
+}
+
+qsizetype Pty::offer(QByteArrayView bytes) {
+    const auto n = ::write(m_master, bytes.data(), size_t(bytes.size()));
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+        qFatal("pty write failed: %s", strerror(errno));
+    return std::max<qsizetype>(n, 0);
+}
+
+void Pty::waitWritable(int timeoutMs) const {
+    pollfd writable{m_master, POLLOUT, 0};
+    ::poll(&writable, 1, timeoutMs);
 }
 
 void Pty::closeMaster() {

@@ -22,6 +22,11 @@ public:
     void clearReceived() { m_received.clear(); }
 
     void write(QByteArrayView bytes);
+    // Writes as much of `bytes` as the pty takes now, as a device held back by
+    // the handshake sends; how much that was.
+    [[nodiscard]] qsizetype offer(QByteArrayView bytes);
+    // Waits until the pty takes bytes again, or `timeout` has passed.
+    void waitWritable(int timeoutMs) const;
     // The device vanishes: the program's side sees a hang-up.
     void closeMaster();
     [[nodiscard]] termios slaveTermios() const;

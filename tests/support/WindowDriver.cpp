@@ -112,6 +112,33 @@ void WindowDriver::loadPicture(const QString& path) {
     pressOpen();
 }
 
+QMenu* WindowDriver::consoleMenu() const {
+    QWidget* viewport = console().viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, viewport->rect().center(),
+                            viewport->mapToGlobal(viewport->rect().center()));
+    QCoreApplication::sendEvent(viewport, &event);
+    for (auto* menu : m_main->findChildren<QMenu*>(QStringLiteral("ConsoleMenu"))) {
+        if (menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+void WindowDriver::startLog(const QString& path) {
+    QMenu* menu = consoleMenu();
+    QVERIFY(menu);
+    const auto entries = menu->actions();
+    const auto entry =
+        std::ranges::find(entries, QStringLiteral("LogToFile"), &QAction::objectName);
+    QVERIFY(entry != entries.end());
+    (*entry)->trigger();
+    menu->close();
+    auto* dialog = m_main->findChild<QFileDialog*>(QStringLiteral("LogFile"));
+    QVERIFY(dialog && dialog->isVisible());
+    typeFileName(*dialog, path);
+    ::pressOpen(*dialog);
+}
+
 void WindowDriver::choosePicture(const QString& path) {
     click(u"LoadImage");
     typeFileName(*fileDialog(), path);

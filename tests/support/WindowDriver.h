@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -57,6 +58,10 @@ public:
     void loadPicture(const QString& path);
     // IMAGE, then a dialog that hands `path` back as chosen, whatever it is.
     void handBackPicture(const QString& path);
+    // The console's menu, as a right click opens it; the caller closes it.
+    [[nodiscard]] QMenu* consoleMenu() const;
+    // "Log to File…" from the console's menu, then `path` typed in its dialog, Save.
+    void startLog(const QString& path);
     // Opens the dialog with `path` chosen and leaves it open.
     void choosePicture(const QString& path);
     // Open, pressed in the dialog that choosePicture left open.

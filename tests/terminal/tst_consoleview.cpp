@@ -34,11 +34,6 @@ void fill(ConsoleView& console, qint64 lines) {
     return QDateTime(QDate::currentDate().addDays(1), time).toMSecsSinceEpoch();
 }
 
-[[nodiscard]] QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
                Qt::MouseButtons held) {
     QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);

@@ -1,0 +1,38 @@
+#include "app/LinkEvents.h"
+
+#include "serial/PortCom.h"
+#include "serial/PortFailure.h"
+#include "terminal/ConsoleLog.h"
+#include "terminal/ConsoleView.h"
+
+#include <QTime>
+
+LinkEvents::LinkEvents(const PortCom& port, ConsoleLog& log, ConsoleView& console)
+    : m_port(port)
+    , m_log(log)
+    , m_console(console) {}
+
+QString LinkEvents::link() const {
+    return QStringLiteral("%1 (%2)").arg(m_port.portName(), m_port.devicePath());
+}
+
+void LinkEvents::connected() { m_log.marker(link() + QStringLiteral(" connected")); }
+
+void LinkEvents::disconnected() { m_log.marker(link() + QStringLiteral(" disconnected")); }
+
+void LinkEvents::lost(const PortFailure& failure, bool waited) {
+    const QString link =
+        QStringLiteral("%1 (%2) was lost").arg(failure.portName, failure.devicePath);
+    if (waited)
+        toBoth(link + QStringLiteral("; waiting for it to come back"));
+    else
+        m_log.marker(link);
+}
+
+void LinkEvents::back() { toBoth(link() + QStringLiteral(" is back; connected again")); }
+
+void LinkEvents::toBoth(const QString& text) {
+    m_log.marker(text);
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    m_console.appendMarker(QStringLiteral("[%1] %2").arg(time, text).toLatin1());
+}

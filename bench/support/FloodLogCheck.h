@@ -1,0 +1,30 @@
+#pragma once
+
+#include "support/ArrivingLines.h"
+
+#include <QString>
+
+class ConsoleView;
+
+// Checks a log written with times against the console it logged: each device
+// line of the file, after its time, must be the console's line in the same
+// place, and the times must never go back. The console's lines are digested as
+// they arrive, so that a flood can be checked that the scrollback no longer holds.
+class FloodLogCheck final {
+public:
+    explicit FloodLogCheck(const ConsoleView& console);
+
+    struct Result {
+        qint64 lines = 0;     // device lines in the file
+        qint64 malformed = 0; // lines without a time in front
+        qint64 timesBack = 0; // lines whose time is before the line's above
+        bool sameAsConsole = false;
+        bool readable = false;
+    };
+    [[nodiscard]] Result check(const QString& path) const;
+
+private:
+    qint64 m_consoleLines = 0;
+    quint64 m_consoleDigest = 0;
+    ArrivingLines m_arriving;
+};

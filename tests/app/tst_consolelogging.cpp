@@ -1,0 +1,214 @@
+#include "support/BmpFixture.h"
+#include "support/ChildProcess.h"
+#include "support/DeviceFlood.h"
+#include "support/FakeDeviceLister.h"
+#include "support/PrivateRuntime.h"
+#include "support/Pty.h"
+#include "support/RunUntil.h"
+#include "support/WindowDriver.h"
+
+#include "terminal/ConsoleLog.h"
+#include "terminal/ConsoleView.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The file's lines that the program wrote itself, its markers left out.
+QList<QByteArray> deviceLinesIn(const QString& path) {
+    QList<QByteArray> lines = readFile(path).split('\n');
+    lines.removeLast();
+    lines.removeIf([](const QByteArray& line) { return line.startsWith("[glcdterm "); });
+    return lines;
+}
+
+QList<QByteArray> numberedLines(int count) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i)
+        lines.append("line " + QByteArray::number(i) + ' ' + QByteArray(i % 50, '*'));
+    return lines;
+}
+
+// The device sends `lines`, and the console shows the last.
+void send(Pty& device, const QList<QByteArray>& lines, WindowDriver& driver) {
+    QByteArray all;
+    for (const QByteArray& line : lines)
+        all.append(line).append("\r\n");
+    const DeviceFlood flood(device, all);
+    QVERIFY(runUntil(
+        [&] { return flood.done() && driver.console().receivedLines().endsWith(lines.last()); },
+        60s));
+}
+
+// The window of the program, as a user leaves it logging: connected to the
+// device at `device`, the log running into `path`. It says "ready" once so.
+int runLoggingWindow(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString device = QString::fromLocal8Bit(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    WindowDriver driver(machineWith(device));
+    if (!driver.connectToOnlyPort())
+        return 2;
+    driver.startLog(path);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace
+
+// The log as the user works it in the window: from the console's menu, in a
+// flood, on a full disk and when the program is killed.
+class tst_ConsoleLogging final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<PrivateRuntime> m_runtime;
+    std::unique_ptr<Pty> m_device;
+    std::unique_ptr<WindowDriver> m_driver;
+
+    [[nodiscard]] QString file(const QString& name) const { return m_runtime->filePath(name); }
+
+private slots:
+    void init() {
+        m_runtime = std::make_unique<PrivateRuntime>();
+        QVERIFY(m_runtime->isValid());
+        m_device = std::make_unique<Pty>();
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
+        QVERIFY(m_driver->connectToOnlyPort());
+    }
+    void cleanup() {
+        m_driver.reset();
+        m_device.reset();
+        m_runtime.reset();
+    }
+
+    void logFromTheConsoleMenu() {
+        const QString path = file(QStringLiteral("console.log"));
+        writeFile(path, "kept\n");
+        QAction* entry = m_driver->action(u"LogToFile");
+        QCOMPARE(entry->text(), QStringLiteral("Log to File\u2026"));
+        m_driver->startLog(path);
+        QCOMPARE(entry->text(), QStringLiteral("Stop Logging"));
+        QVERIFY2(entry->toolTip().contains(path), qPrintable(entry->toolTip()));
+
+        m_device->write("one\r\ntwo\xe9\r\n");
+        QTRY_COMPARE(deviceLinesIn(path), (QList<QByteArray>{"kept", "one", "two\xe9"}));
+        // Stopped, the log takes nothing more; the file keeps what it has.
+        QMenu* menu = m_driver->consoleMenu();
+        QVERIFY(menu && menu->actions().contains(entry));
+        entry->trigger();
+        menu->close();
+        QCOMPARE(entry->text(), QStringLiteral("Log to File\u2026"));
+        m_device->write("three\r\n");
+        QTRY_VERIFY(m_driver->console().receivedLines().endsWith(QByteArray("three")));
+        runFor(ConsoleLog::handOverTime * 3);
+        QCOMPARE(deviceLinesIn(path), (QList<QByteArray>{"kept", "one", "two\xe9"}));
+        QVERIFY(!m_driver->message());
+    }
+
+    void floodGivesTheLinesSent() {
+        const QString path = file(QStringLiteral("flood.log"));
+        m_driver->startLog(path);
+        const QList<QByteArray> sent = numberedLines(200'000);
+        send(*m_device, sent, *m_driver);
+        QTRY_VERIFY(deviceLinesIn(path).size() >= sent.size());
+        const QList<QByteArray> logged = deviceLinesIn(path);
+        for (qsizetype i = 0; i < std::min(logged.size(), sent.size()); ++i)
+            QCOMPARE(logged[i], sent[i]);
+        QCOMPARE(logged.size(), sent.size());
+        QCOMPARE(m_driver->console().receivedLines(), sent);
+    }
+
+    // A disk that fills, as a file-size limit does: one message, and the
+    // console and the link go on.
+    void fullDiskGivesOneMessage() {
+        const QString path = file(QStringLiteral("full.log"));
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit before = limit;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        m_driver->startLog(path);
+        const QList<QByteArray> sent = numberedLines(20'000);
+        send(*m_device, sent, *m_driver);
+        QTRY_VERIFY(m_driver->message());
+        QCOMPARE(m_driver->message()->text(),
+                 QStringLiteral("%1: the console could not be logged (File too large).").arg(path));
+        QCOMPARE(m_driver->action(u"LogToFile")->text(), QStringLiteral("Log to File\u2026"));
+        m_driver->message()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!m_driver->message());
+
+        send(*m_device, {"after"}, *m_driver);
+        QVERIFY(m_driver->console().receivedLines().endsWith(QByteArray("after")));
+        runFor(200ms);
+        QVERIFY(!m_driver->message());
+        QVERIFY(m_driver->connected());
+        m_driver->typeLine(QStringLiteral("still here"));
+        QTRY_COMPARE(m_device->received(), QByteArray("still here\r"));
+    }
+
+    // Killed, the program leaves in the file every line sent more than a
+    // tenth of a second before.
+    void killedProgramLeavesItsLines() {
+        m_driver.reset();
+        const QString path = file(QStringLiteral("killed.log"));
+        QProcess program;
+        endWithThisProcess(program);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--logging-window"), m_device->slavePath(), path});
+        QByteArray said;
+        QVERIFY(runUntil(
+            [&] {
+                said += program.readAllStandardOutput();
+                return said.contains("ready");
+            },
+            10s));
+
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> sentAt;
+        while (clock.elapsed() < 1500) {
+            m_device->write("line " + QByteArray::number(sentAt.size()) + "\r\n");
+            sentAt.append(clock.elapsed());
+            runFor(2ms);
+        }
+        const qint64 killedAt = clock.elapsed();
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished(5000));
+
+        const QList<QByteArray> logged = deviceLinesIn(path);
+        qsizetype due = 0;
+        while (due < sentAt.size() && sentAt[due] < killedAt - 100)
+            ++due;
+        QVERIFY2(logged.size() >= due, qPrintable(QStringLiteral("%1 of %2 lines due, %3 sent")
+                                                      .arg(logged.size())
+                                                      .arg(due)
+                                                      .arg(sentAt.size())));
+        for (qsizetype i = 0; i < logged.size(); ++i)
+            QCOMPARE(logged[i], "line " + QByteArray::number(i));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (argc == 4 && std::strcmp(argv[1], "--logging-window") == 0)
+        return runLoggingWindow(argc, argv);
+    QApplication app(argc, argv);
+    tst_ConsoleLogging test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_consolelogging.moc"

@@ -1,0 +1,336 @@
+#include "terminal/ConsoleController.h"
+#include "terminal/ConsoleLog.h"
+
+#include "support/BmpFixture.h"
+#include "support/DeviceFlood.h"
+#include "support/PtyPort.h"
+#include "support/RunUntil.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Chunks = QList<ReceivedChunk>;
+
+// "YYYY-MM-DD HH:MM:SS.mmm ", the time a line begins with.
+const QRegularExpression
+    timeInFront(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} "));
+
+// The time in front of a log line, and the line after it.
+std::pair<QDateTime, QByteArray> splitTime(const QByteArray& line) {
+    constexpr qsizetype length = 23;
+    const QDateTime time = QDateTime::fromString(QString::fromLatin1(line.first(length)),
+                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return {time, line.sliced(length + 1)};
+}
+
+// Numbered lines of 1 to 60 printable characters, as a chatty device sends them.
+QList<QByteArray> deviceLines(int count) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i) {
+        QByteArray line = QByteArray::number(i) + ':';
+        line.append(QByteArray(i % 57, char('a' + i % 26)));
+        lines.append(line);
+    }
+    return lines;
+}
+
+// The terminal as the window builds it, with its log.
+struct LoggedTerminal {
+    LoggedTerminal() { controller.setLog(log); }
+
+    PtyPort pty;
+    ConsoleView Console;
+    QLineEdit CommandeTx;
+    ConsoleController controller{pty.port, Console, CommandeTx};
+    ConsoleLog log;
+};
+
+QByteArray joined(const QList<QByteArray>& lines, QByteArrayView end) {
+    QByteArray all;
+    for (const QByteArray& line : lines)
+        all.append(line).append(end);
+    return all;
+}
+
+} // namespace
+
+// The log of the console: what the file holds, as lines come through the port,
+// and what a disk that is slow or fails does.
+class tst_ConsoleLog final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    [[nodiscard]] QString file(const QString& name) const { return m_dir->filePath(name); }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup() { m_dir.reset(); }
+
+    void linesAsReceived_data();
+    void linesAsReceived();
+    void markersStandApart_data();
+    void markersStandApart();
+    void floodThroughThePort();
+    void slowFileHoldsTheReadingBack();
+    void failedWriteStopsTheLog_data();
+    void failedWriteStopsTheLog();
+};
+
+void tst_ConsoleLog::linesAsReceived_data() {
+    QTest::addColumn<bool>("withTimes");
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<QByteArray>("logged"); // "T " stands for each time in front
+
+    for (const bool withTimes : {false, true}) {
+        const QByteArray t = withTimes ? "T " : "";
+        const auto row = [&](const char* name) -> QTestData& {
+            QTestData& data = QTest::newRow(
+                qPrintable(QStringLiteral("%1, times %2")
+                               .arg(QLatin1StringView(name), withTimes ? u"on" : u"off")));
+            data << withTimes;
+            return data;
+        };
+        row("a line ended by CR") << Chunks{"OK\r"} << t + "OK\n";
+        row("its terminator is dropped, whatever it is") << Chunks{"OKx"} << t + "OK\n";
+        row("lines read together are lines apart, as in the console")
+            << Chunks{"A\rB\r", "C\r\nD\n"} << t + "A\n" + t + "B\n" + t + "C\n" + t + "D\n";
+        row("one byte: an empty line") << Chunks{"\r"} << t + "\n";
+        row("nothing for an empty chunk or a lone NUL")
+            << Chunks{"", QByteArray("\0", 1), "x\r"} << t + "x\n";
+        row("Latin-1 and C1 bytes as they are, no pictures")
+            << Chunks{QByteArray("\xe9\x85\x01\x7f\r")} << t + "\xe9\x85\x01\x7f\n";
+        row("the screen-clear line in its place")
+            << Chunks{"a\r", "\x1b[2J\r", "b\r"} << t + "a\n" + t + "\x1b[2J\n" + t + "b\n";
+        row("a line cut for length is one line, with one time")
+            << Chunks{ReceivedChunk("abc", true), ReceivedChunk("def", true), "ghi\r"}
+            << t + "abcdefghi\n";
+        row("a CR LF split by a cut is one line end")
+            << Chunks{ReceivedChunk("ab\r", true), "\ncd\r"} << t + "ab\n" + t + "cd\n";
+    }
+}
+
+void tst_ConsoleLog::linesAsReceived() {
+    QFETCH(bool, withTimes);
+    QFETCH(Chunks, chunks);
+    QFETCH(QByteArray, logged);
+    const QString path = file(QStringLiteral("console.log"));
+    writeFile(path, "kept\n");
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
+    {
+        ConsoleLog log;
+        log.setWithTimes(withTimes);
+        log.start(path);
+        for (const ReceivedChunk& chunk : std::as_const(chunks))
+            log.received(chunk);
+    }
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    QByteArray written = readFile(path);
+    // What the file held stays: the log goes after it.
+    QVERIFY(written.startsWith("kept\n"));
+    written.remove(0, 5);
+    if (withTimes) {
+        QList<QByteArray> lines = written.split('\n');
+        lines.removeLast();
+        for (QByteArray& line : lines) {
+            QVERIFY2(timeInFront.match(QString::fromLatin1(line)).hasMatch(), line.constData());
+            const auto [time, rest] = splitTime(line);
+            QVERIFY(time.toMSecsSinceEpoch() >= before && time.toMSecsSinceEpoch() <= after);
+            line = "T " + rest;
+        }
+        written = joined(lines, "\n");
+    }
+    QCOMPARE(written, logged);
+}
+
+void tst_ConsoleLog::markersStandApart_data() {
+    QTest::addColumn<bool>("withTimes");
+    QTest::newRow("times off") << false;
+    QTest::newRow("times on") << true;
+}
+
+// A marker line carries its time whether or not the lines do, and breaks a
+// line cut for length, which goes on after it as a line of its own.
+void tst_ConsoleLog::markersStandApart() {
+    QFETCH(bool, withTimes);
+    const QString path = file(QStringLiteral("console.log"));
+    {
+        ConsoleLog log;
+        log.setWithTimes(withTimes);
+        log.start(path);
+        log.received("one\r");
+        log.received(ReceivedChunk("cut", true));
+        log.marker(u"COM3 (/dev/ttyUSB0) was lost");
+        log.received("two\r");
+    }
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    QCOMPARE(lines.size(), 5);
+    const QRegularExpression marker(
+        QStringLiteral("^\\[glcdterm \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] "
+                       "COM3 \\(/dev/ttyUSB0\\) was lost$"));
+    QVERIFY2(marker.match(QString::fromLatin1(lines[2])).hasMatch(), lines[2].constData());
+    const auto device = [&](int i) { return withTimes ? splitTime(lines[i]).second : lines[i]; };
+    QCOMPARE(device(0), "one");
+    QCOMPARE(device(1), "cut");
+    QCOMPARE(device(3), "two");
+    QCOMPARE(lines[4], "");
+}
+
+// Every line the device sends reaches the file as sent, in order, with its time.
+void tst_ConsoleLog::floodThroughThePort() {
+    LoggedTerminal t;
+    QVERIFY(t.pty.open());
+    const QString path = file(QStringLiteral("flood.log"));
+    t.log.setWithTimes(true);
+    t.log.start(path);
+    const QList<QByteArray> sent = deviceLines(100'000);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
+    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
+    QVERIFY(runUntil([&] { return device.done() && t.Console.lineCount() >= sent.size(); }, 60s));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    t.log.stop();
+    QVERIFY(runUntil([&] { return readFile(path).count('\n') >= sent.size(); }, 5s));
+
+    QList<QByteArray> lines = readFile(path).split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.size(), sent.size());
+    qint64 previous = before;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto [time, line] = splitTime(lines[i]);
+        QCOMPARE(line, sent[i]);
+        QVERIFY2(time.toMSecsSinceEpoch() >= previous, lines[i].constData());
+        previous = time.toMSecsSinceEpoch();
+    }
+    QVERIFY(previous <= after);
+}
+
+// A file that takes nothing for a while, a pipe no one reads, stands for a disk
+// that cannot keep up: the reading stops, the device is held back, and once the
+// file takes again every line is there, in the file and in the console.
+void tst_ConsoleLog::slowFileHoldsTheReadingBack() {
+    const QString path = file(QStringLiteral("slow.fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    LoggedTerminal t;
+    // The writer waits on the pipe; closed, it gives up, and the log can end.
+    const auto closeReader = qScopeGuard([&] { ::close(reader); });
+    QVERIFY(t.pty.open());
+    t.log.start(path);
+    // More than the log lets wait for its file, the port's buffer and the pty's together.
+    const qsizetype total = ConsoleLog::backlogLimit * 3 / 2;
+    const QList<QByteArray> sent = deviceLines(int(total / 32));
+    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
+
+    QVERIFY(runUntil([&] { return t.log.behind(); }, 30s));
+    const qint64 shown = t.Console.lineCount();
+    runFor(300ms);
+    QVERIFY(!device.done());
+    QCOMPARE(t.Console.lineCount(), shown);
+
+    QByteArray logged;
+    QSocketNotifier readable(reader, QSocketNotifier::Read);
+    connect(&readable, &QSocketNotifier::activated, this, [&] {
+        char buffer[65536];
+        for (qsizetype n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+            logged.append(buffer, n);
+    });
+    const QByteArray expected = joined(sent, "\n");
+    QVERIFY(runUntil([&] { return logged.size() >= expected.size(); }, 60s));
+    runFor(ConsoleLog::handOverTime * 4);
+    // The file holds the console's lines, and together they are every byte
+    // sent. (Where a loaded machine stalls the sending thread for longer than
+    // the quiet time mid-line, the console ends the line there: not this
+    // test's matter, so only the bytes are compared with what was sent.)
+    const QList<QByteArray> lines = t.Console.receivedLines();
+    QVERIFY(logged == joined(lines, "\n"));
+    QVERIFY(joined(lines, "") == joined(sent, ""));
+}
+
+void tst_ConsoleLog::failedWriteStopsTheLog_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full: a file-size limit")
+        << QStringLiteral("size") << QStringLiteral("File too large");
+    QTest::newRow("the file's folder removed")
+        << QStringLiteral("removed") << QStringLiteral("the file or its folder was removed");
+    QTest::newRow("no permission")
+        << QStringLiteral("permission") << QStringLiteral("Permission denied");
+    QTest::newRow("a folder of that name")
+        << QStringLiteral("folder") << QStringLiteral("Is a directory");
+}
+
+// One message that names the file and says why; the console goes on.
+void tst_ConsoleLog::failedWriteStopsTheLog() {
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    if (failure == u"permission" && ::geteuid() == 0)
+        QSKIP("root may write anywhere");
+    const QString folder = file(QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/console.log");
+    if (failure == u"permission")
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    if (failure == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    constexpr rlim_t sizeLimit = 256 * 1024;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    // A write beyond the limit fails with EFBIG, as on a full disk, instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (failure == u"size") {
+        limit.rlim_cur = sizeLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, oldHandler);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    LoggedTerminal t;
+    QVERIFY(t.pty.open());
+    QSignalSpy failed(&t.log, &ConsoleLog::failed);
+    t.log.start(path);
+    t.pty.device.write("first\r");
+    QTRY_COMPARE(t.Console.lineCount(), 1);
+    if (failure == u"removed") {
+        QTRY_COMPARE(readFile(path), QByteArray("first\n"));
+        QVERIFY(QDir(folder).removeRecursively());
+    }
+    const QList<QByteArray> more = deviceLines(20'000); // well over the size limit
+    DeviceFlood device(t.pty.device, joined(more, "\r\n"));
+    QVERIFY(
+        runUntil([&] { return device.done() && t.Console.lineCount() == 1 + more.size(); }, 30s));
+    runFor(200ms);
+
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0][0].toString(),
+             QStringLiteral("%1: the console could not be logged (%2).").arg(path, reason));
+    QVERIFY(!t.log.running());
+    QVERIFY(t.log.path().isEmpty());
+    QVERIFY(!t.log.behind());
+    QCOMPARE(t.Console.receivedLines().last(), more.last());
+    if (failure == u"size")
+        QVERIFY(QFileInfo(path).size() <= qint64(sizeLimit));
+}
+
+QTEST_MAIN(tst_ConsoleLog)
+#include "tst_consolelog.moc"
