@@ -6,9 +6,9 @@
 #include "app/CommandHistoryKeys.h"
 #include "app/ConsoleShortcuts.h"
 #include "app/FocusFrame.h"
-#include "app/MenuBarKeys.h"
 #include "app/LinkEvents.h"
 #include "app/LogControl.h"
+#include "app/MenuBarKeys.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
 #include "app/UserMessage.h"
@@ -175,6 +175,10 @@ void Main::bindEvents() {
     m_logControl = std::make_unique<LogControl>(*this);
     Console->addMenuAction(&m_logControl->entry());
     m_consoleController->setLog(m_logControl->log());
+    // The log's lines carry their times while the console shows them.
+    m_logControl->log().setWithTimes(Console->form().times);
+    connect(Console, &ConsoleView::formChanged, &m_logControl->log(),
+            [this](ShownForm form) { m_logControl->log().setWithTimes(form.times); });
     connect(&m_logControl->log(), &ConsoleLog::failed, this,
             [this](const QString& message) { showMessage(message); });
     m_linkEvents = std::make_unique<LinkEvents>(PortCom, m_logControl->log(), *Console);

@@ -202,12 +202,12 @@ int main(int argc, char* argv[]) {
     std::optional<FloodLogCheck> logCheck;
     if (logged) {
         QFile::remove(logPath);
+        // Times on, as the console's Timestamps entry turns them on for both.
+        window.console().setForm({true, false});
         window.startLog(logPath);
-        // Until the console's Timestamps toggle drives it, the log's times are set here.
         auto* log = window.window().findChild<ConsoleLog*>();
         if (!log || !log->running())
             return fail("the log did not start");
-        log->setWithTimes(true);
         logCheck.emplace(window.console());
     }
 

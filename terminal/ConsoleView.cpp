@@ -187,6 +187,7 @@ void ConsoleView::setForm(ShownForm form) {
     m_reportedCharacters = shown().characters();
     syncScrollBar();
     viewport()->update();
+    emit formChanged(form);
 }
 
 void ConsoleView::formActions_toggled() {

@@ -101,6 +101,8 @@ public:
 signals:
     // The view has caught up with the text: the lines up to the open one are shown.
     void refreshed();
+    // Timestamps or Hex was switched.
+    void formChanged(ShownForm form);
     // Saving failed; the message names the file and the reason.
     void saveFailed(const QString& message);
 

@@ -114,6 +114,36 @@ private slots:
         QVERIFY(!m_driver->message());
     }
 
+    // The console's Timestamps entry gives the log's lines their times too,
+    // from the line after it is switched on, and takes them away again.
+    void timestampsEntryTimesTheLog() {
+        const QString path = file(QStringLiteral("times.log"));
+        m_driver->startLog(path);
+        m_device->write("plain\r\n");
+        QTRY_COMPARE(deviceLinesIn(path), QList<QByteArray>{"plain"});
+        const auto switchTimes = [&] {
+            QMenu* menu = m_driver->consoleMenu();
+            QVERIFY(menu);
+            const auto actions = menu->actions();
+            const auto times = std::ranges::find_if(
+                actions, [](const QAction* a) { return a->objectName() == u"Timestamps"; });
+            QVERIFY(times != actions.end());
+            (*times)->trigger();
+            menu->close();
+        };
+        switchTimes();
+        m_device->write("timed\r\n");
+        QTRY_COMPARE(deviceLinesIn(path).size(), 2);
+        const QRegularExpression timed(
+            QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} timed$"));
+        QVERIFY2(timed.match(QString::fromLatin1(deviceLinesIn(path).at(1))).hasMatch(),
+                 deviceLinesIn(path).at(1).constData());
+        switchTimes();
+        m_device->write("plain again\r\n");
+        QTRY_COMPARE(deviceLinesIn(path).size(), 3);
+        QCOMPARE(deviceLinesIn(path).at(2), QByteArray("plain again"));
+    }
+
     void floodGivesTheLinesSent() {
         const QString path = file(QStringLiteral("flood.log"));
         m_driver->startLog(path);
