@@ -4,6 +4,7 @@
 #include "terminal/UserSettings.h"
 
 #include <QMenu>
+#include <QSignalBlocker>
 
 namespace {
 const QString settingKey = QStringLiteral("port/reconnectAutomatically");
@@ -40,6 +41,12 @@ bool AutoReconnect::reconnected(bool opened) {
 void AutoReconnect::stop() {
     m_wait.stop();
     m_timer.stop();
+}
+
+void AutoReconnect::turnOnForThisRun() {
+    const QSignalBlocker unremembered(m_entry);
+    m_entry.setChecked(true);
+    m_wait.setEnabled(true);
 }
 
 void AutoReconnect::entry_toggled(bool on) {

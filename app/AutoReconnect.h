@@ -29,6 +29,8 @@ public:
     bool reconnected(bool opened);
     // The user chose something about the link: no more waiting.
     void stop();
+    // On, as the entry turns it on, without changing what is remembered.
+    void turnOnForThisRun();
     [[nodiscard]] bool waiting() const { return m_wait.waitingFor().has_value(); }
 
 signals:

@@ -233,6 +233,13 @@ void Main::Load() {
 }
 
 void Main::start(const StartChoice& choice) {
+    if (choice.timestamps || choice.hex)
+        Console->showForm(
+            {choice.timestamps || Console->form().times, choice.hex || Console->form().hex});
+    if (choice.reconnect)
+        m_reconnect->turnOnForThisRun();
+    if (!choice.log.isEmpty())
+        m_logControl->log().start(choice.log);
     if (!choice.port)
         return;
     DetectComPorts();

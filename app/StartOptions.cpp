@@ -1,6 +1,7 @@
 #include "app/StartOptions.h"
 
 #include "serial/DetectCom.h"
+#include "serial/Link.h"
 #include "serial/PortNaming.h"
 
 #include <QCommandLineParser>
@@ -9,8 +10,9 @@ StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
     ProgramCommandLine line(
         QLatin1StringView("glcdterm"),
         QStringLiteral("A serial terminal for a device with a 128x64 graphic display: command "
-                       "lines to the device at 115200 8N1 with RTS/CTS, its replies in a "
-                       "console, and pictures drawn on its display."));
+                       "lines to the device at %1 baud 8N1 with RTS/CTS, its replies in a "
+                       "console, and pictures drawn on its display.")
+            .arg(deviceLink.line.baudRate));
     QCommandLineParser& parser = line.parser;
     parser.addPositionalArgument(
         QStringLiteral("PORT"),
@@ -21,6 +23,19 @@ StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
     const QCommandLineOption connect(QStringLiteral("connect"),
                                      QStringLiteral("Connect to PORT at start."));
     parser.addOption(connect);
+    const QCommandLineOption log(
+        QStringLiteral("log"),
+        QStringLiteral("Log every line the device sends to FILE, appending, as Log to File does."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption timestamps(
+        QStringLiteral("timestamps"),
+        QStringLiteral("Show each line's time in the console, and write it in the log."));
+    const QCommandLineOption hex(QStringLiteral("hex"),
+                                 QStringLiteral("Show the console's lines as hex bytes."));
+    const QCommandLineOption reconnect(
+        QStringLiteral("reconnect"),
+        QStringLiteral("Connect again when a lost device returns, as Reconnect Automatically."));
+    parser.addOptions({log, timestamps, hex, reconnect});
 
     if (auto message = line.parse(arguments))
         return {std::nullopt, std::move(*message)};
@@ -30,6 +45,10 @@ StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
                 line.mistake(QStringLiteral("unexpected argument %1").arg(positional[1]))};
     StartChoice choice;
     choice.connect = parser.isSet(connect);
+    choice.log = parser.value(log);
+    choice.timestamps = parser.isSet(timestamps);
+    choice.hex = parser.isSet(hex);
+    choice.reconnect = parser.isSet(reconnect);
     if (positional.isEmpty()) {
         if (choice.connect)
             return {std::nullopt, line.mistake(QStringLiteral("--connect needs a PORT"))};

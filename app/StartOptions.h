@@ -8,11 +8,17 @@
 
 class DetectCom;
 
-// glcdterm [PORT] [--connect]: the port chosen at start, as if picked in the
-// Port menu, and whether to connect to it at once.
+// glcdterm [PORT] [--connect] [--log FILE] [--timestamps] [--hex] [--reconnect]:
+// the port chosen at start, as if picked in the Port menu, whether to connect
+// to it at once, and the console's tools for this run, as if chosen in their
+// menus but not remembered.
 struct StartChoice {
     std::optional<qint16> port;
     bool connect = false;
+    QString log; // empty: no log
+    bool timestamps = false;
+    bool hex = false;
+    bool reconnect = false;
 
     friend bool operator==(const StartChoice&, const StartChoice&) = default;
 };

@@ -93,7 +93,7 @@ ConsoleView::ConsoleView(QWidget* parent)
     m_hexAction.setObjectName(QStringLiteral("Hex"));
     layOut();
     const QSettings chosen = userSettings();
-    setForm({chosen.value(timesKey, false).toBool(), chosen.value(hexKey, false).toBool()});
+    showForm({chosen.value(timesKey, false).toBool(), chosen.value(hexKey, false).toBool()});
 }
 
 ConsoleView::~ConsoleView() = default;
@@ -168,6 +168,13 @@ void ConsoleView::notifyAccessibility() {
 }
 
 void ConsoleView::setForm(ShownForm form) {
+    QSettings chosen = userSettings();
+    chosen.setValue(timesKey, form.times);
+    chosen.setValue(hexKey, form.hex);
+    showForm(form);
+}
+
+void ConsoleView::showForm(ShownForm form) {
     {
         const QSignalBlocker timesBlocker(m_timesAction);
         const QSignalBlocker hexBlocker(m_hexAction);
@@ -177,9 +184,6 @@ void ConsoleView::setForm(ShownForm form) {
     if (form == m_state.form())
         return;
     m_state.setForm(form);
-    QSettings chosen = userSettings();
-    chosen.setValue(timesKey, form.times);
-    chosen.setValue(hexKey, form.hex);
     // Every character may have moved: to a reader the old text goes and the new one comes.
     if (QAccessible::isActive())
         reportTextReplaced(*this, m_reportedCharacters);

@@ -81,7 +81,10 @@ public:
 
     // The form, from the context menu's Timestamps and Hex; remembered across runs.
     [[nodiscard]] ShownForm form() const { return m_state.form(); }
+    // The user's choice of form, remembered across runs.
     void setForm(ShownForm form);
+    // The same for this run only.
+    void showForm(ShownForm form);
     // Entries the window adds to the context menu, after the console's own.
     void addMenuAction(QAction* action);
 

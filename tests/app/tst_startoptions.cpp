@@ -3,6 +3,9 @@
 #include "serial/SysfsDeviceLister.h"
 #include "serial/VirtualPortFolder.h"
 #include "sim/PortLink.h"
+#include "terminal/ConsoleLog.h"
+#include "terminal/ConsoleView.h"
+#include "terminal/UserSettings.h"
 
 #include "support/FakeSysfsTree.h"
 #include "support/PortHolder.h"
@@ -35,6 +38,7 @@ public:
     }
     [[nodiscard]] QString linkPath() const { return m_link->path(); }
     [[nodiscard]] QString ptyPath() const { return m_pty.slavePath(); }
+    [[nodiscard]] QString filePath(const QString& name) const { return m_runtime.filePath(name); }
 
     // The row's words for the machine's paths, made real.
     [[nodiscard]] QStringList arguments(QStringList arguments) const {
@@ -158,6 +162,62 @@ private slots:
         } else {
             QVERIFY(!driver.message());
         }
+    }
+
+    // The console's tools asked for at start: on for this run, as if chosen
+    // in their menus, and nothing of it remembered for the next.
+    void consoleToolsForThisRun_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("times");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<bool>("logging");
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("none") << QStringList{} << false << false << false << false;
+        QTest::newRow("--timestamps")
+            << QStringList{"--timestamps"} << true << false << false << false;
+        QTest::newRow("--hex") << QStringList{"--hex"} << false << true << false << false;
+        QTest::newRow("--log") << QStringList{"--log", "{log}"} << false << false << true << false;
+        QTest::newRow("--reconnect")
+            << QStringList{"--reconnect"} << false << false << false << true;
+        QTest::newRow("all, with a port")
+            << QStringList{"dev",          "--connect", "--log",      "{log}",
+                           "--timestamps", "--hex",     "--reconnect"}
+            << true << true << true << true;
+    }
+    void consoleToolsForThisRun() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, times);
+        QFETCH(bool, hex);
+        QFETCH(bool, logging);
+        QFETCH(bool, reconnect);
+        userSettings().clear();
+        const Machine machine;
+        QVERIFY(machine.isValid());
+        const QString logPath = machine.filePath(QStringLiteral("start.log"));
+        arguments.replaceInStrings(QStringLiteral("{log}"), logPath);
+        DetectCom probe = machine.probe();
+        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
+        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
+        WindowDriver driver(std::move(probe), *outcome.choice);
+
+        QCOMPARE(driver.console().form(), (ShownForm{times, hex}));
+        QCOMPARE(driver.action(u"ReconnectAutomatically")->isChecked(), reconnect);
+        const auto* log = driver.window().findChild<ConsoleLog*>(QStringLiteral("ConsoleLog"));
+        QVERIFY(log);
+        QCOMPARE(log->running(), logging);
+        if (logging)
+            QCOMPARE(log->path(), logPath);
+        QCOMPARE(userSettings().allKeys(), QStringList());
+    }
+
+    void missingLogFileIsAMistake() {
+        const Machine machine;
+        DetectCom probe = machine.probe();
+        const StartOutcome outcome = parseStart(machine.arguments({"--log"}), probe);
+        QVERIFY(!outcome.choice);
+        QCOMPARE(outcome.message.exitCode, 2);
+        QCOMPARE(firstLine(outcome.message.text),
+                 QStringLiteral("glcdterm: Missing value after '--log'."));
     }
 
     // The real program: what only prints needs no display and loads no
