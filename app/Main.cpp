@@ -1,14 +1,12 @@
 #include "app/Main.h"
 
+#include "app/BitmapLoader.h"
 #include "app/BuiltInPicture.h"
 #include "app/CommandHistoryKeys.h"
-#include "terminal/MainPlace.h"
+#include "app/CommonDialog.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
-#include "terminal/Twips.h"
 #include "app/UserMessage.h"
-#include "image/BitmapLoader.h"
-#include "image/CommonDialog.h"
 #include "image/ImageUpload.h"
 #include "image/PixelWalk.h"
 #include "serial/DeviceLister.h"
@@ -16,6 +14,8 @@
 #include "serial/PortDetection.h"
 #include "terminal/ConsoleController.h"
 #include "terminal/ConsoleView.h"
+#include "terminal/MainPlace.h"
+#include "terminal/Twips.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -207,17 +207,13 @@ void Main::Load() {
 }
 
 void Main::Connect_Click() {
-    // The caption is the connection state: "Connect" while disconnected.
-    if (Connect->text() == u"Connect") {
-        if (const auto failure = openPort()) {
-            showMessage(failure->message());
-            return;
-        }
-        enterConnected();
-    } else {
+    if (PortCom.PortOpen()) {
         disconnectPort();
-        enterDisconnected();
+    } else if (const auto failure = openPort()) {
+        showMessage(failure->message());
+        return;
     }
+    showConnection();
 }
 
 // A device that was unplugged may be back at another path, and its old path may
@@ -234,20 +230,18 @@ void Main::disconnectPort() {
     PortCom.setPortOpen(false);
 }
 
-// Connected, the user types commands: the keys go to the entry. Disconnected,
-// they go back to the console, where they are at start-up.
-void Main::enterConnected() {
-    Connect->setText(QStringLiteral("Disconnect"));
-    CommandeTx->setEnabled(true);
-    Frame->setEnabled(true);
-    CommandeTx->setFocus();
-}
-
-void Main::enterDisconnected() {
-    Connect->setText(QStringLiteral("Connect"));
-    CommandeTx->setEnabled(false);
-    Frame->setEnabled(false);
-    Console->setFocus();
+// What the window shows of the link follows the port alone. Connected, the user
+// types commands: the keys go to the entry. Disconnected, they go back to the
+// console, where they are at start-up.
+void Main::showConnection() {
+    const bool connected = PortCom.PortOpen();
+    Connect->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    CommandeTx->setEnabled(connected);
+    Frame->setEnabled(connected);
+    if (connected)
+        CommandeTx->setFocus();
+    else
+        Console->setFocus();
 }
 
 void Main::DetectComPorts() {
@@ -303,14 +297,14 @@ void Main::COM_Click(qint16 index) {
     disconnectPort();
     PortCom.setCommPort(index);
     if (const auto failure = openPort()) {
-        enterDisconnected();
+        showConnection();
         showMessage(failure->message());
     }
 }
 
 // However the device went, the words are the same; what was seen is a detail.
 void Main::PortCom_deviceLost(const PortFailure& failure) {
-    enterDisconnected();
+    showConnection();
     showMessage(failure.lostMessage(), failure.reason);
 }
 

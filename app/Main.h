@@ -61,8 +61,8 @@ private:
     void PortCom_deviceLost(const PortFailure& failure);
     void Unload();
 
-    void enterConnected();
-    void enterDisconnected();
+    // The caption of Connect, and whether the entry and the frame take input.
+    void showConnection();
     void describeShownEntries();
     void describePassedOver();
     void describeEntry(QAction& entry, const QString& description);

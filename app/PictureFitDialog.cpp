@@ -20,6 +20,9 @@
 
 namespace {
 
+// The save dialog's title, and that of its question whether to replace a file.
+const QString saveTitle = QStringLiteral("Save as BMP");
+
 // A dark pixel is one pixel command on the line.
 const double secondsPerDarkPixel =
     double(pixelCommand(0, 0).size()) / bytesPerSecond(deviceLink.line);
@@ -126,9 +129,7 @@ void PictureFitDialog::buildControls() {
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_saveDialog.setDefaultExt(QStringLiteral("bmp"));
-    m_saveDialog.setFilter(QStringLiteral("BitMaP File|*.bmp"));
-    m_saveDialog.setDialogTitle(QStringLiteral("Save as BMP"));
+    offerBmpFiles(m_saveDialog, saveTitle);
 }
 
 void PictureFitDialog::bindEvents() {
@@ -181,7 +182,7 @@ void PictureFitDialog::saveChosen() {
         save(fileName);
         return;
     }
-    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Save as BMP"),
+    auto* question = new QMessageBox(QMessageBox::Question, saveTitle,
                                      QStringLiteral("%1 exists. Replace it?").arg(fileName),
                                      QMessageBox::Yes | QMessageBox::No, this);
     question->setObjectName(QStringLiteral("ReplaceQuestion"));

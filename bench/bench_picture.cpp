@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -89,10 +90,10 @@ int main(int argc, char* argv[]) {
     const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
     if (!picture.save(jpeg, "JPEG", 90))
         return fail(QStringLiteral("the JPEG was not written"));
-    QString failure;
-    const Times decoding = timed(3, [&](int) { (void)readPicture(jpeg, failure); });
-    if (!failure.isEmpty())
-        return fail(QStringLiteral("the JPEG was not read: ") + failure);
+    std::optional<QString> failure;
+    const Times decoding = timed(3, [&](int) { failure = readPicture(jpeg).failure; });
+    if (failure)
+        return fail(QStringLiteral("the JPEG was not read: ") + *failure);
     inform(QStringLiteral("picture: reading a 4000x3000 JPEG, median"), decoding.median,
            QStringLiteral("ms"), QStringLiteral("off the window's thread, before the reduction"));
 

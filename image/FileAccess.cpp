@@ -1,5 +1,6 @@
 #include "image/FileAccess.h"
 
+#include <QDir>
 #include <QImageReader>
 #include <QSaveFile>
 
@@ -15,6 +16,11 @@ QString cannotRead(const QString& fileName, const QString& reason) {
 
 QString cannotWrite(const QString& fileName, const QString& reason) {
     return QStringLiteral("%1 cannot be written: %2.").arg(fileName, reason);
+}
+
+QString notTheBmpTaken(const QString& fileName, const QString& reason) {
+    return QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.")
+        .arg(QDir::toNativeSeparators(fileName), reason);
 }
 
 std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName) {
@@ -33,29 +39,27 @@ std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileNa
     return std::nullopt;
 }
 
-FileStart readStart(const QString& fileName, qint64 count) {
+Result<FileStart, OpenFailure> readStart(const QString& fileName, qint64 count) {
     QFile file;
     if (auto opened = openWithoutWaiting(file, fileName))
-        return {{}, 0, std::move(opened)};
+        return {.failure = std::move(opened)};
     QByteArray bytes = file.read(count);
     if (file.error() != QFileDevice::NoError)
-        return {{}, 0, OpenFailure{file.errorString()}};
+        return {.failure = OpenFailure{file.errorString()}};
     const qint64 size = file.isSequential() ? bytes.size() : file.size();
-    return {std::move(bytes), size, std::nullopt};
+    return {.value = {std::move(bytes), size}};
 }
 
-QImage readPicture(const QString& fileName, QString& failure) {
+Result<QImage> readPicture(const QString& fileName) {
     QFile file;
-    if (const auto opened = openWithoutWaiting(file, fileName)) {
-        failure = cannotRead(fileName, opened->reason);
-        return {};
-    }
+    if (const auto opened = openWithoutWaiting(file, fileName))
+        return {.failure = cannotRead(fileName, opened->reason)};
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     QImage picture = reader.read();
     if (picture.isNull())
-        failure = cannotRead(fileName, reader.errorString().toLower());
-    return picture;
+        return {.failure = cannotRead(fileName, reader.errorString().toLower())};
+    return {.value = std::move(picture)};
 }
 
 std::optional<QString> writeWholeFile(const QString& fileName, const QByteArray& bytes) {

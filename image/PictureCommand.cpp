@@ -111,11 +111,10 @@ PictureCommandOutcome parsePictureCommand(const QStringList& arguments) {
 }
 
 std::optional<QString> runPictureCommand(const PictureCommand& command) {
-    QString failure;
-    const QImage picture = readPicture(command.input, failure);
-    if (picture.isNull())
-        return failure;
-    const MonoPicture result = fitPicture(picture, command.options);
+    const auto picture = readPicture(command.input);
+    if (picture.failure)
+        return picture.failure;
+    const MonoPicture result = fitPicture(picture.value, command.options);
     return writeWholeFile(command.output, command.text ? result.bitmapText() : result.bmpFile());
 }
 

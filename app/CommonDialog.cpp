@@ -1,4 +1,4 @@
-#include "image/CommonDialog.h"
+#include "app/CommonDialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -55,4 +55,10 @@ void CommonDialog::onFinished(int result) {
     const QStringList chosen = m_dialog->selectedFiles();
     m_fileName = result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
     emit Closed();
+}
+
+void offerBmpFiles(CommonDialog& dialog, const QString& title) {
+    dialog.setDefaultExt(QStringLiteral("bmp"));
+    dialog.setFilter(QStringLiteral("BitMaP File|*.bmp"));
+    dialog.setDialogTitle(title);
 }

@@ -24,7 +24,6 @@ signals:
 
 private:
     void load(const QString& fileName);
-    void refuse(const QString& fileName, const QString& reason);
 
     CommonDialog& m_dialog;
 };
