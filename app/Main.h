@@ -39,10 +39,6 @@ public:
     explicit Main(std::unique_ptr<DeviceLister> devices, QWidget* parent = nullptr);
     ~Main() override;
 
-    // The latest detection run's ports and the loaded picture's bitmap text.
-    QStringList ListCom;
-    QByteArray ImgTmp;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +73,10 @@ private:
     void upload_finished(bool complete);
     // The one rule for SEND IMAGE: a picture is loaded that has not yet gone out whole.
     void updateSendImg();
+
+    // The latest detection run's ports and the loaded picture's bitmap text.
+    QStringList ListCom;
+    QByteArray ImgTmp;
 
     DetectCom m_detectCom;
     // Children of the window, which alone owns them, found by their names like its controls.
