@@ -19,8 +19,8 @@ void BitmapLoader::start() {
 
 void BitmapLoader::load(const QString& fileName) {
     const auto read = readBitmapFile(fileName);
-    if (read.failure)
-        emit refused(*read.failure);
+    if (const auto& refusal = read.failure)
+        emit refused(refusal->message, refusal->otherPicture ? fileName : QString());
     else
         emit loaded(read.value);
 }

@@ -19,8 +19,10 @@ public:
 
 signals:
     void loaded(const QByteArray& bitmapText);
-    // The file names itself and says why, in the same words each time.
-    void refused(const QString& message);
+    // The file names itself and says why, in the same words each time. A
+    // picture of another size, depth or kind, which can be fitted to the
+    // display instead, comes as `otherPicture`; it is empty for any other file.
+    void refused(const QString& message, const QString& otherPicture);
 
 private:
     void load(const QString& fileName);

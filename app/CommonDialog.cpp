@@ -3,8 +3,14 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
 
 namespace {
+
+// The folder of the file chosen last in any of the window's file dialogs.
+const QString lastFolderKey = QStringLiteral("files/lastFolder");
 
 // "BitMaP File|*.bmp" as Qt writes it: {"BitMaP File (*.bmp)"}.
 [[nodiscard]] QStringList qtNameFilters(const QString& filter) {
@@ -21,7 +27,8 @@ CommonDialog::CommonDialog(QWidget* window, const QString& name)
     : m_dialog(std::make_unique<QFileDialog>(window)) {
     m_dialog->setObjectName(name);
     // A name that does not exist is handed back like any other, so that the loader
-    // reports it, instead of the dialog asking in a nested event loop of its own.
+    // reports it; and a name that does is asked about here: the dialog would ask
+    // either in a nested event loop of its own.
     m_dialog->setFileMode(QFileDialog::AnyFile);
     m_dialog->setOption(QFileDialog::DontConfirmOverwrite);
     connect(m_dialog.get(), &QDialog::finished, this, &CommonDialog::onFinished);
@@ -41,6 +48,10 @@ void CommonDialog::ShowSave(const QString& suggestedName) {
 }
 
 void CommonDialog::configure(QFileDialog::AcceptMode mode) {
+    // A folder that has gone since leaves the dialog where it was.
+    if (const QString folder = QSettings().value(lastFolderKey).toString();
+        !folder.isEmpty() && QFileInfo(folder).isDir())
+        m_dialog->setDirectory(folder);
     m_dialog->setAcceptMode(mode);
     m_dialog->setDefaultSuffix(m_defaultExt);
     m_dialog->setNameFilters(qtNameFilters(m_filter));
@@ -54,7 +65,30 @@ void CommonDialog::onFinished(int result) {
         completer->popup()->hide();
     const QStringList chosen = m_dialog->selectedFiles();
     m_fileName = result == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
+    if (!m_fileName.isEmpty())
+        QSettings().setValue(lastFolderKey, QFileInfo(m_fileName).absolutePath());
+    if (m_dialog->acceptMode() == QFileDialog::AcceptSave && !m_fileName.isEmpty()
+        && QFileInfo::exists(m_fileName)) {
+        askToReplace();
+        return;
+    }
     emit Closed();
+}
+
+void CommonDialog::askToReplace() {
+    auto* question = new QMessageBox(QMessageBox::Question, m_dialogTitle,
+                                     QStringLiteral("%1 exists. Replace it?").arg(m_fileName),
+                                     QMessageBox::Yes | QMessageBox::No, m_dialog->parentWidget());
+    question->setObjectName(QStringLiteral("ReplaceQuestion"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    question->setDefaultButton(QMessageBox::No);
+    connect(question, &QMessageBox::finished, this, [this](int answer) {
+        if (answer != QMessageBox::Yes)
+            m_fileName.clear();
+        emit Closed();
+    });
+    question->open();
 }
 
 void offerBmpFiles(CommonDialog& dialog, const QString& title) {

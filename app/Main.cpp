@@ -51,9 +51,12 @@ QAction* makeEntry(const QString& caption, const QString& name, QMenu* menu) {
 } // namespace
 
 Main::Main(std::unique_ptr<DeviceLister> devices, QWidget* parent)
+    : Main(DetectCom(std::move(devices)), parent) {}
+
+Main::Main(DetectCom detectCom, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , m_detectCom(std::move(devices)) {
+    , m_detectCom(std::move(detectCom)) {
     setObjectName(QStringLiteral("Main"));
     QAccessible::installFactory(menuEntryAccessible);
     PortCom.setObjectName(QStringLiteral("PortCom"));
@@ -206,6 +209,15 @@ void Main::Load() {
     move(mainScreenPlace);
 }
 
+void Main::start(const StartChoice& choice) {
+    if (!choice.port)
+        return;
+    DetectComPorts();
+    COM_Click(*choice.port);
+    if (choice.connect)
+        Connect_Click();
+}
+
 void Main::Connect_Click() {
     if (PortCom.PortOpen()) {
         disconnectPort();
@@ -315,12 +327,16 @@ void Main::setLoadedPicture(const QByteArray& bitmapText) {
     updateSendImg();
 }
 
-void Main::refusePicture(const QString& message) {
+void Main::refusePicture(const QString& message, const QString& otherPicture) {
     Picture1->clear();
     ImgTmp.clear();
     ++m_picture;
     updateSendImg();
-    showMessage(message);
+    MessageOffer fit;
+    if (!otherPicture.isEmpty())
+        fit = {QStringLiteral("Fit This Picture…"),
+               [this, otherPicture] { m_pictureFitting->open(otherPicture); }};
+    showUserMessage(m_message, this, message, {}, fit);
 }
 
 void Main::SendImg_Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StartOptions.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
 
@@ -37,7 +38,14 @@ public:
     static constexpr int comEntryCount = ComNumbers::lastGiven;
 
     explicit Main(std::unique_ptr<DeviceLister> devices, QWidget* parent = nullptr);
+    // With the probe that the command line's port was looked up in, so that
+    // the port keeps the number it was found under.
+    explicit Main(DetectCom detectCom, QWidget* parent = nullptr);
     ~Main() override;
+
+    // What the command line asks for at start: its port picked in the Port
+    // menu, and Connect chosen, which reports a failure as it always does.
+    void start(const StartChoice& choice);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -67,8 +75,9 @@ private:
     // Makes `bitmapText` the picture SEND IMAGE sends, and previews what the
     // device will draw from it.
     void setLoadedPicture(const QByteArray& bitmapText);
-    // The chosen file gave no picture: there is nothing to send, and the user is told why.
-    void refusePicture(const QString& message);
+    // The chosen file gave no picture: there is nothing to send, and the user is
+    // told why; a picture of another form is offered to the fit dialog.
+    void refusePicture(const QString& message, const QString& otherPicture);
     void SendImg_Click();
     void upload_finished(bool complete);
     // The one rule for SEND IMAGE: a picture is loaded that has not yet gone out whole.

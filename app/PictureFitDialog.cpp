@@ -1,5 +1,6 @@
 #include "app/PictureFitDialog.h"
 
+#include "app/SavedFitOptions.h"
 #include "app/UserMessage.h"
 #include "image/FileAccess.h"
 #include "serial/Link.h"
@@ -19,9 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The save dialog's title, and that of its question whether to replace a file.
-const QString saveTitle = QStringLiteral("Save as BMP");
 
 // A dark pixel is one pixel command on the line.
 const double secondsPerDarkPixel =
@@ -54,6 +52,7 @@ PictureFitDialog::PictureFitDialog(const QString& fileName,
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
+    setOptions(savedFitOptions(m_settings));
     bindEvents();
     render();
 }
@@ -79,13 +78,10 @@ void PictureFitDialog::buildControls() {
                  {QStringLiteral("Jarvis–Judice–Ninke"), int(Dithering::JarvisJudiceNinke)},
                  {QStringLiteral("Bayer 4×4"), int(Dithering::Bayer4x4)}});
 
-    const FitOptions defaults;
     m_threshold = named(new QSlider(Qt::Horizontal), "Threshold", QStringLiteral("Threshold"));
     m_thresholdValue = named(new QSpinBox, "ThresholdValue", QStringLiteral("Threshold value"));
     m_threshold->setRange(0, 255);
     m_thresholdValue->setRange(0, 255);
-    m_threshold->setValue(defaults.threshold);
-    m_thresholdValue->setValue(defaults.threshold);
     auto* threshold = new QHBoxLayout;
     threshold->addWidget(m_threshold);
     threshold->addWidget(m_thresholdValue);
@@ -129,7 +125,7 @@ void PictureFitDialog::buildControls() {
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    offerBmpFiles(m_saveDialog, saveTitle);
+    offerBmpFiles(m_saveDialog, QStringLiteral("Save as BMP"));
 }
 
 void PictureFitDialog::bindEvents() {
@@ -149,7 +145,18 @@ FitOptions PictureFitDialog::options() const {
             Dithering(m_dithering->currentData().toInt()), m_invert->isChecked()};
 }
 
+// Before the controls are bound: the preview is drawn once, after.
+void PictureFitDialog::setOptions(const FitOptions& options) {
+    m_placement->setCurrentIndex(m_placement->findData(int(options.placement)));
+    m_background->setCurrentIndex(m_background->findData(int(options.background)));
+    m_dithering->setCurrentIndex(m_dithering->findData(int(options.dithering)));
+    m_threshold->setValue(options.threshold);
+    m_thresholdValue->setValue(options.threshold);
+    m_invert->setChecked(options.invert);
+}
+
 void PictureFitDialog::render() {
+    saveFitOptions(m_settings, options());
     m_result = m_fitter->fit(options());
     m_preview->setPixmap(QPixmap::fromImage(
         m_result.image().scaled(bitmapWidth * previewScale, bitmapHeight * previewScale)));
@@ -173,27 +180,10 @@ void PictureFitDialog::saveAs() {
         source.dir().filePath(source.completeBaseName() + QStringLiteral("-128x64.bmp")));
 }
 
-// Replacing a file is asked here, by a box that opens and returns.
+// Replacing a file was asked by the dialog.
 void PictureFitDialog::saveChosen() {
-    const QString fileName = m_saveDialog.FileName();
-    if (fileName.isEmpty())
-        return;
-    if (!QFileInfo::exists(fileName)) {
+    if (const QString fileName = m_saveDialog.FileName(); !fileName.isEmpty())
         save(fileName);
-        return;
-    }
-    auto* question = new QMessageBox(QMessageBox::Question, saveTitle,
-                                     QStringLiteral("%1 exists. Replace it?").arg(fileName),
-                                     QMessageBox::Yes | QMessageBox::No, this);
-    question->setObjectName(QStringLiteral("ReplaceQuestion"));
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    question->setWindowModality(Qt::WindowModal);
-    question->setDefaultButton(QMessageBox::No);
-    connect(question, &QMessageBox::finished, this, [this, fileName](int answer) {
-        if (answer == QMessageBox::Yes)
-            save(fileName);
-    });
-    question->open();
 }
 
 void PictureFitDialog::save(const QString& fileName) {

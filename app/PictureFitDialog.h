@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSettings>
 
 #include <memory>
 
@@ -19,7 +20,8 @@ class QSpinBox;
 
 // A picture of any size as the device will show it, 1 bit at three times the
 // display's size, following its controls at once. "Use" hands the result on,
-// "Save as BMP…" writes it as the BMP that IMAGE loads.
+// "Save as BMP…" writes it as the BMP that IMAGE loads. It opens with the
+// options the user left it with, for an earlier picture or in an earlier run.
 class PictureFitDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ private:
     void buildControls();
     void bindEvents();
     [[nodiscard]] FitOptions options() const;
+    void setOptions(const FitOptions& options);
     void render();
     void use();
     void saveAs();
@@ -56,5 +59,6 @@ private:
     QLabel* m_darkPixels = nullptr;
     QLabel* m_saved = nullptr;
     CommonDialog m_saveDialog{this, QStringLiteral("SaveBmpDialog")};
+    QSettings m_settings;
     QPointer<QMessageBox> m_message;
 };

@@ -1,6 +1,7 @@
 // The console with its scrollback full, in the real window: memory a line on top
 // of the idle window, the cost of a line appended at 10,000 and at 1,000,000
-// lines, a full repaint, Select All then Copy, and a Find that matches nothing.
+// lines, a full repaint, Select All then Copy, and a Find that matches nothing;
+// then Timestamps and Hex switched on and off, a repaint and a Find in hex.
 // Costs are the window thread's CPU time or the steady clock, as each says.
 
 #include "support/Figure.h"
@@ -32,6 +33,8 @@ constexpr double bytesPerLineGoal = 64;
 constexpr double repaintGoalMs = 5;
 constexpr double copyGoalMs = 250;
 constexpr double findGoalMs = 100;
+constexpr double switchGoalMs = 50;
+constexpr double hexFindGoalMs = 150;
 
 // Lines as a chatty device sends them: 1 to 80 printable characters, CR LF.
 class LineSource {
@@ -65,6 +68,35 @@ double percentile(std::vector<double> values, double share) {
 }
 
 double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// A switch of the form as the context menu makes it, and the repaint that shows it.
+double switchTo(ConsoleView& console, ShownForm form) {
+    QElapsedTimer clock;
+    clock.start();
+    console.setForm(form);
+    console.viewport()->repaint();
+    return msSince(clock);
+}
+
+std::vector<double> repaintTimes(ConsoleView& console) {
+    std::vector<double> paints;
+    for (int i = 0; i < repaints; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        console.viewport()->repaint();
+        paints.push_back(msSince(clock));
+    }
+    return paints;
+}
+
+// A find of a needle that is nowhere: false and its time, or true when it was found.
+std::pair<bool, double> findNothing(ConsoleView& console, const QString& needle) {
+    console.findField().setText(needle);
+    QElapsedTimer clock;
+    clock.start();
+    const bool found = console.findNext();
+    return {found, msSince(clock)};
+}
 
 // One round of lines appended one at a time, each followed by a turn of the
 // event loop, as reads come: the window thread's CPU time a line, in microseconds.
@@ -117,13 +149,7 @@ int main(int argc, char* argv[]) {
         ratios.push_back(largeCost / smallCost);
     }
 
-    std::vector<double> paints;
-    for (int i = 0; i < repaints; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        large.viewport()->repaint();
-        paints.push_back(msSince(clock));
-    }
+    const std::vector<double> paints = repaintTimes(large);
 
     QElapsedTimer copyClock;
     copyClock.start();
@@ -132,11 +158,20 @@ int main(int argc, char* argv[]) {
     const double copyMs = msSince(copyClock);
     const qsizetype copied = QGuiApplication::clipboard()->text().size();
 
-    large.findField().setText(QStringLiteral("no such line"));
-    QElapsedTimer findClock;
-    findClock.start();
-    const bool found = large.findNext();
-    const double findMs = msSince(findClock);
+    const auto [found, findMs] = findNothing(large, QStringLiteral("no such line"));
+
+    // Each switch the menu makes, from the text to each form and back, and
+    // between the forms; the worst of them.
+    std::vector<double> switches;
+    for (const ShownForm form : {ShownForm{true, false}, ShownForm{}, ShownForm{false, true},
+                                 ShownForm{true, true}, ShownForm{false, true}, ShownForm{}})
+        switches.push_back(switchTo(large, form));
+    switchTo(large, {false, true});
+    const std::vector<double> hexPaints = repaintTimes(large);
+    // The lines hold printable characters only: never DEL, 7F.
+    const auto [hexFound, hexFindMs] = findNothing(large, QStringLiteral("7F 7F"));
+    const qint64 hexRows = large.lines().rows();
+    switchTo(large, {});
 
     report(QStringLiteral("console: memory per line, 40 characters"), heapPerLine,
            QStringLiteral("bytes"), Goal::AtMost, bytesPerLineGoal,
@@ -162,6 +197,20 @@ int main(int argc, char* argv[]) {
            Goal::AtMost, copyGoalMs, QStringLiteral("%1 characters copied").arg(copied));
     report(QStringLiteral("console full: Find with no match"), found ? 1e9 : findMs,
            QStringLiteral("ms"), Goal::AtMost, findGoalMs,
+           QStringLiteral("over %1 lines").arg(large.lineCount()));
+    report(QStringLiteral("console full: Timestamps or Hex switched, worst"),
+           *std::ranges::max_element(switches), QStringLiteral("ms"), Goal::AtMost, switchGoalMs,
+           QStringLiteral("%1 switches on and off, each with its repaint; median %2 ms")
+               .arg(switches.size())
+               .arg(median(switches), 0, 'f', 1));
+    report(QStringLiteral("console full, hex: repaint, 99th percentile"),
+           percentile(hexPaints, 0.99), QStringLiteral("ms"), Goal::AtMost, repaintGoalMs,
+           QStringLiteral("median %1 ms of %2, %3 rows in all")
+               .arg(median(hexPaints), 0, 'f', 2)
+               .arg(repaints)
+               .arg(hexRows));
+    report(QStringLiteral("console full, hex: Find with no match"), hexFound ? 1e9 : hexFindMs,
+           QStringLiteral("ms"), Goal::AtMost, hexFindGoalMs,
            QStringLiteral("over %1 lines").arg(large.lineCount()));
     return benchExitCode();
 }

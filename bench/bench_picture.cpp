@@ -1,8 +1,12 @@
 // The picture converter: a 4000x3000 photo to the display with Atkinson
 // dithering, and the dialog's answer to a change of an option once the photo
-// has been reduced, through the fitter alone and through the dialog's preview.
+// has been reduced, through the fitter alone and through the dialog's preview;
+// and a 108-megapixel JPEG read and reduced as the fit dialog does it, in a
+// process of its own, so that its memory is the reading's alone.
 
 #include "support/Figure.h"
+#include "support/MadeUpPhoto.h"
+#include "support/Usage.h"
 
 #include "app/PictureFitDialog.h"
 #include "image/FileAccess.h"
@@ -11,6 +15,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -31,24 +37,9 @@ using Millis = std::chrono::duration<double, std::milli>;
 constexpr int conversions = 15;
 constexpr double conversionGoalMs = 50;
 constexpr double frameMs = 16;
-
-// Smooth gradients under a fine deterministic noise, as a camera's picture has.
-QImage photo(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = int(seed >> 27) - 16;
-            const int r = std::clamp(x * 255 / width + noise, 0, 255);
-            const int g = std::clamp(y * 255 / height + noise, 0, 255);
-            const int b = std::clamp((x + y) * 255 / (width + height) + noise, 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
+constexpr double largeGoalMs = 1500;
+constexpr double largeGoalMb = 300;
+const QString largeRead = QStringLiteral("--read-large");
 
 int fail(const QString& what) {
     std::fprintf(stderr, "bench_picture: %s\n", qPrintable(what));
@@ -71,11 +62,54 @@ Times timed(int runs, const std::function<void(int)>& work) {
     return {times[times.size() / 2], times.back()};
 }
 
+// The child's part: what the fit dialog does with a file, then the time it
+// took and the most memory the process held, on one line.
+int readLarge(const QString& fileName) {
+    const auto start = Clock::now();
+    const auto picture = readPicture(fileName);
+    if (picture.failure)
+        return fail(*picture.failure);
+    const PictureFitter fitter(picture.value);
+    (void)fitter.fit(FitOptions());
+    std::printf("%f %lld\n", Millis(Clock::now() - start).count(), peakResidentBytes());
+    return 0;
+}
+
+// A camera's photo of 12000x9000 as a JPEG, read and fitted in a child process.
+int benchLargePhoto() {
+    QTemporaryDir folder;
+    const QString jpeg = folder.filePath(QStringLiteral("large.jpg"));
+    if (!madeUpPhoto(12000, 9000).save(jpeg, "JPEG", 90))
+        return fail(QStringLiteral("the large JPEG was not written"));
+    const QString command = QStringLiteral("'%1' %2 '%3'")
+                                .arg(QCoreApplication::applicationFilePath(), largeRead, jpeg);
+    FILE* child = ::popen(QFile::encodeName(command).constData(), "r");
+    if (!child)
+        return fail(QStringLiteral("the reading process did not start"));
+    double ms = 0;
+    long long peak = 0;
+    const int read = std::fscanf(child, "%lf %lld", &ms, &peak);
+    if (::pclose(child) != 0 || read != 2)
+        return fail(QStringLiteral("the large JPEG was not read"));
+    report(QStringLiteral("picture: a 12000x9000 JPEG read and reduced"), ms, QStringLiteral("ms"),
+           Goal::AtMost, largeGoalMs,
+           QStringLiteral("as the fit dialog opens it: read at its reading size, then the "
+                          "three placements"));
+    report(QStringLiteral("picture: its process's memory, at most"), double(peak) / mebibyte,
+           QStringLiteral("MB"), Goal::AtMost, largeGoalMb,
+           QStringLiteral("the peak resident size of the process that read it"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == largeRead) {
+        const QCoreApplication app(argc, argv);
+        return readLarge(QString::fromLocal8Bit(argv[2]));
+    }
     QApplication app(argc, argv);
-    const QImage picture = photo(4000, 3000);
+    const QImage picture = madeUpPhoto(4000, 3000);
     FitOptions atkinson;
     atkinson.dithering = Dithering::Atkinson;
 
@@ -149,5 +183,7 @@ int main(int argc, char* argv[]) {
                           "%1 ms")
                .arg(control.median, 0, 'f', 3));
     delete dialog;
+    if (const int failed = benchLargePhoto())
+        return failed;
     return benchExitCode();
 }

@@ -1,6 +1,9 @@
 #include "image/FileAccess.h"
 
+#include "image/ReadingSize.h"
+
 #include <QDir>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QSaveFile>
 
@@ -9,6 +12,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Raised once, before any thread reads a picture: the limit is shared by every reader.
+void raisePictureMemoryLimit() { QImageReader::setAllocationLimit(pictureMemoryLimitMb); }
+Q_CONSTRUCTOR_FUNCTION(raisePictureMemoryLimit)
+
+// Whether holding the picture whole, at 4 bytes a pixel, takes more than a read may.
+[[nodiscard]] bool tooLargeToHold(QSize size) {
+    return qint64(size.width()) * size.height() * 4 > qint64(pictureMemoryLimitMb) * 1024 * 1024;
+}
+
+} // namespace
 
 QString cannotRead(const QString& fileName, const QString& reason) {
     return QStringLiteral("%1 cannot be read: %2.").arg(fileName, reason);
@@ -54,17 +70,37 @@ Result<QImage> readPicture(const QString& fileName) {
     QFile file;
     if (const auto opened = openWithoutWaiting(file, fileName))
         return {.failure = cannotRead(fileName, opened->reason)};
+    // Qt would call it an unsupported format.
+    if (!file.isSequential() && file.size() == 0)
+        return {.failure = cannotRead(fileName, QStringLiteral("the file is empty"))};
     QImageReader reader(&file);
     reader.setAutoTransform(true);
+    // The size is that of the picture as stored; it is turned upright after the read.
+    const QSize stored = reader.size();
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+    if (const QSize reduced = readingSize(upright); stored.isValid() && reduced != upright)
+        reader.setScaledSize(turned ? reduced.transposed() : reduced);
     QImage picture = reader.read();
     if (picture.isNull())
-        return {.failure = cannotRead(fileName, reader.errorString().toLower())};
+        return {.failure =
+                    cannotRead(fileName, stored.isValid() && tooLargeToHold(stored)
+                                             ? QStringLiteral("it is too large (%1×%2 pixels)")
+                                                   .arg(upright.width())
+                                                   .arg(upright.height())
+                                             : reader.errorString().toLower())};
     return {.value = std::move(picture)};
 }
 
 std::optional<QString> writeWholeFile(const QString& fileName, const QByteArray& bytes) {
+    return writeWholeFile(fileName,
+                          [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
+std::optional<QString> writeWholeFile(const QString& fileName,
+                                      const std::function<bool(QIODevice& file)>& write) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
         return cannotWrite(fileName, file.errorString());
     return std::nullopt;
 }

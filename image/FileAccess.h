@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 // The one wording of a file that failed, with its name and the reason.
 [[nodiscard]] QString cannotRead(const QString& fileName, const QString& reason);
@@ -36,10 +39,14 @@ struct FileStart {
 [[nodiscard]] Result<FileStart, OpenFailure> readStart(const QString& fileName, qint64 count);
 
 // The picture in a file of any format Qt reads, turned upright as its camera
-// says; the message when it cannot be read.
+// says, at no more than its readingSize; the message when it cannot be read,
+// which says so when the picture is too large to hold.
 [[nodiscard]] Result<QImage> readPicture(const QString& fileName);
 
 // Writes `bytes` as the whole of `fileName`, replacing it only when all is
 // written; the message when it cannot.
 [[nodiscard]] std::optional<QString> writeWholeFile(const QString& fileName,
                                                     const QByteArray& bytes);
+// The same for what `write` writes, which says false when the file failed.
+[[nodiscard]] std::optional<QString>
+writeWholeFile(const QString& fileName, const std::function<bool(QIODevice& file)>& write);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/FitOptions.h"
+#include "tools/ProgramCommandLine.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,8 +10,9 @@
 
 class QTextStream;
 
-// glcdterm-picture IN OUT.bmp [options]: a picture of any format to the 128x64
-// BMP that IMAGE loads, or with --text to the bitmap text that the upload sends.
+// glcdterm-picture IN OUT [options]: a picture of any format to the 128x64
+// picture that IMAGE loads, in the format OUT's extension names, or with --text
+// to the bitmap text that the upload sends.
 struct PictureCommand {
     QString input;
     QString output;
@@ -18,11 +20,10 @@ struct PictureCommand {
     bool text = false;
 };
 
-// The command, or, for --help and for a mistake, the text to print and the exit code.
+// The command, or, for --help, --version and a mistake, what to print instead.
 struct PictureCommandOutcome {
     std::optional<PictureCommand> command;
-    QString message;
-    int exitCode = 0;
+    ProgramMessage message;
 };
 
 // `arguments` starts with the program's name, as argv does.

@@ -20,8 +20,11 @@ QString PortFailure::message() const {
 }
 
 QString PortFailure::lostMessage() const {
-    return QStringLiteral("%1 (%2) was disconnected. Plug it back in and choose Connect.")
-        .arg(portName, devicePath);
+    return lostText() + QStringLiteral(" Plug it back in and choose Connect.");
+}
+
+QString PortFailure::lostText() const {
+    return QStringLiteral("%1 (%2) was disconnected.").arg(portName, devicePath);
 }
 
 QString portInUseReason() { return QStringLiteral("the port is in use by another program"); }

@@ -14,6 +14,8 @@ struct PortFailure {
     // The device went away while connected: the same words however it went,
     // which `reason` keeps for a detail.
     [[nodiscard]] QString lostMessage() const;
+    // Its first sentence, "COM3 (/dev/ttyUSB0) was disconnected.", for a program without a window.
+    [[nodiscard]] QString lostText() const;
 };
 
 // The words for a port that another program holds, wherever that shows.

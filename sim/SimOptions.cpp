@@ -7,10 +7,6 @@
 
 namespace {
 
-SimOptionsOutcome mistake(const QString& message) {
-    return {std::nullopt, QStringLiteral("glcdterm-sim: %1\nTry --help.\n").arg(message), 1};
-}
-
 // A whole number from `least` on, or nothing.
 std::optional<int> count(const QString& text, int least) {
     bool ok = false;
@@ -21,12 +17,14 @@ std::optional<int> count(const QString& text, int least) {
 } // namespace
 
 SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Plays a device with a 128x64 display on a pseudo-terminal, announced as a port "
-        "in the virtual port folder."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help."));
+    ProgramCommandLine line(
+        SimOptions::defaultName,
+        QStringLiteral("Plays a device with a 128x64 display on a pseudo-terminal, announced as "
+                       "a port in the virtual port folder."));
+    QCommandLineParser& parser = line.parser;
+    const auto mistake = [&](const QString& what) {
+        return SimOptionsOutcome{std::nullopt, line.mistake(what)};
+    };
     const QCommandLineOption name(QStringLiteral("name"),
                                   QStringLiteral("The port's name in the virtual port folder."),
                                   QStringLiteral("NAME"), SimOptions::defaultName);
@@ -55,12 +53,10 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
     const QCommandLineOption floodSeconds(QStringLiteral("flood-seconds"),
                                           QStringLiteral("Stop flooding after N seconds."),
                                           QStringLiteral("N"));
-    parser.addOptions({help, name, headless, png, show, lineRate, replyDelay, flood, floodSeconds});
+    parser.addOptions({name, headless, png, show, lineRate, replyDelay, flood, floodSeconds});
 
-    if (!parser.parse(arguments))
-        return mistake(parser.errorText());
-    if (parser.isSet(help))
-        return {std::nullopt, parser.helpText(), 0};
+    if (auto message = line.parse(arguments))
+        return {std::nullopt, std::move(*message)};
     if (!parser.positionalArguments().isEmpty())
         return mistake(
             QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().front()));
@@ -91,5 +87,5 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
             return mistake(QStringLiteral("--flood-seconds needs --flood"));
         options.floodDuration = std::chrono::seconds(*seconds);
     }
-    return {options, {}, 0};
+    return {options, {}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ProgramCommandLine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,11 +21,10 @@ struct SimOptions {
     std::optional<std::chrono::seconds> floodDuration; // empty: flood until the end
 };
 
-// The options, or, for --help and for a mistake, the text to print and the exit code.
+// The options, or, for --help, --version and a mistake, what to print instead.
 struct SimOptionsOutcome {
     std::optional<SimOptions> options;
-    QString message;
-    int exitCode = 0;
+    ProgramMessage message;
 };
 
 // `arguments` starts with the program's name, as argv does.

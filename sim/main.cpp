@@ -7,6 +7,7 @@
 #include "sim/PtyEndpoint.h"
 #include "sim/QuitOnSignals.h"
 #include "sim/Simulator.h"
+#include "tools/ProgramCommandLine.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -15,13 +16,6 @@
 #include <memory>
 
 namespace {
-
-QStringList argumentList(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
 
 int fail(const QString& message) {
     QTextStream(stderr) << "glcdterm-sim: " << message << Qt::endl;
@@ -33,8 +27,9 @@ int fail(const QString& message) {
 int main(int argc, char* argv[]) {
     const SimOptionsOutcome parsed = parseSimOptions(argumentList(argc, argv));
     if (!parsed.options) {
-        QTextStream(parsed.exitCode == 0 ? stdout : stderr) << parsed.message;
-        return parsed.exitCode;
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return printProgramMessage(parsed.message, out, err);
     }
     const SimOptions& options = *parsed.options;
     // Headless needs no display server at all.
@@ -62,7 +57,7 @@ int main(int argc, char* argv[]) {
     if (!options.showPath.isEmpty()) {
         const auto picture = readBitmapFile(options.showPath);
         if (picture.failure)
-            return fail(*picture.failure);
+            return fail(picture.failure->message);
         simulator.show(picture.value);
     }
     std::unique_ptr<PngRecorder> png;

@@ -5,6 +5,10 @@
 namespace {
 constexpr char16_t controlPictures = 0x2400; // U+2400 SYMBOL FOR NULL, then one per C0 code
 constexpr char16_t deletePicture = 0x2421;
+// ESC's own picture, U+241B, is three letters on a slant that no console font
+// size makes readable; ESC shows as the escape key's symbol, which reads at any size.
+constexpr uchar escapeCode = 0x1b;
+constexpr char16_t escapePicture = 0x238b;
 constexpr char16_t replacementCharacter = 0xfffd;
 constexpr uchar firstPrintable = 0x20;
 constexpr uchar deleteCode = 0x7f;
@@ -16,6 +20,8 @@ constexpr char16_t latin1End = 0x100;
 constexpr char16_t shownCode(uchar code) {
     if (code == '\t')
         return u'\t';
+    if (code == escapeCode)
+        return escapePicture;
     if (code < firstPrintable)
         return char16_t(controlPictures + code);
     if (code == deleteCode)

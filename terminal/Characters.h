@@ -15,9 +15,9 @@
 
 // How one received byte shows in the console: one character for every byte,
 // so that nothing the device sends vanishes. Control bytes show as their
-// Unicode control pictures, the C1 bytes 0x80 to 0x9F as the replacement
-// character and the soft hyphen as a hyphen; TAB stays a TAB, which the
-// console widens to the next tab stop.
+// Unicode control pictures (ESC as the escape key's symbol), the C1 bytes 0x80 to 0x9F as the
+// replacement character and the soft hyphen as a hyphen; TAB stays a TAB, which the console widens
+// to the next tab stop.
 [[nodiscard]] QChar shownCharacter(uchar byte);
 
 // The shown characters of a line's bytes, one for each byte.

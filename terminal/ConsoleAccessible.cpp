@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr qint64 replacedTextTold = 64 * 1024;
+
 class ConsoleAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ConsoleAccessible(ConsoleView* view)
@@ -107,7 +109,7 @@ public:
 
 private:
     ConsoleView& view() const { return *static_cast<ConsoleView*>(widget()); }
-    const LineStore& lines() const { return view().lines(); }
+    ShownLines lines() const { return view().shown(); }
 
     // The offsets of the unit of text around an offset.
     std::pair<qint64, qint64> unitAt(qint64 offset, QAccessible::TextBoundaryType boundary) const {
@@ -121,7 +123,7 @@ private:
         case QAccessible::WordBoundary: {
             const TextPosition at = positionAt(lines(), offset);
             const qint64 lineStart = offset - at.index;
-            const auto [from, to] = wordAround(lines().content(at.line), at.index);
+            const auto [from, to] = wordAround(lines().line(at.line), at.index);
             return {lineStart + from, lineStart + to};
         }
         case QAccessible::SentenceBoundary:
@@ -156,7 +158,7 @@ void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 add
     QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
     if (!console)
         return;
-    const LineStore& lines = view.lines();
+    const ShownLines lines = view.shown();
     // The dropped text itself is gone; its length is what a reader needs.
     if (dropped > 0) {
         QAccessibleTextRemoveEvent removed(console, 0, QString(dropped, u' '));
@@ -183,4 +185,27 @@ void reportSelection(ConsoleView& view) {
     console->textInterface()->selection(0, &start, &end);
     QAccessibleTextSelectionEvent selected(console, start, end);
     QAccessible::updateAccessibility(&selected);
+}
+
+void reportTextReplaced(ConsoleView& view, qint64 before) {
+    QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
+    if (!console)
+        return;
+    const ShownLines lines = view.shown();
+    const qint64 after = lines.characters();
+    // A reader is told the text anew, but not a whole scrollback in one event:
+    // past that it reads the new text through the text interface, from the caret.
+    if (before <= replacedTextTold && after <= replacedTextTold) {
+        if (before > 0) {
+            QAccessibleTextRemoveEvent removed(console, 0, QString(before, u' '));
+            QAccessible::updateAccessibility(&removed);
+        }
+        if (after > 0) {
+            QAccessibleTextInsertEvent inserted(
+                console, 0, shownText(lines, positionAt(lines, 0), view.endPosition()));
+            QAccessible::updateAccessibility(&inserted);
+        }
+    }
+    QAccessibleTextCursorEvent caret(console, int(after));
+    QAccessible::updateAccessibility(&caret);
 }

@@ -15,4 +15,7 @@ void installConsoleAccessibility();
 // characters gone from the front, then `added` characters after the `kept`
 // ones (fewer when negative: taken back at the end).
 void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 added);
+// Tells the readers that the whole text changed its form: the `before`
+// characters shown until now are what it shows now.
+void reportTextReplaced(ConsoleView& view, qint64 before);
 void reportSelection(ConsoleView& view);

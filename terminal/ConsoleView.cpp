@@ -1,7 +1,10 @@
 #include "terminal/ConsoleView.h"
 
+#include "app/CommonDialog.h"
+#include "image/FileAccess.h"
 #include "terminal/Characters.h"
 #include "terminal/ConsoleAccessible.h"
+#include "terminal/ConsoleFindField.h"
 #include "terminal/ConsoleLines.h"
 #include "terminal/ConsoleText.h"
 #include "terminal/Traitement.h"
@@ -9,31 +12,43 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
+#include <QSettings>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 constexpr int autoScrollMs = 50;
 constexpr int findFieldColumns = 30;
 // Room between the frame and the text, as a text box leaves.
 constexpr int textMargin = 3;
+const QString timesKey = QStringLiteral("console/timestamps");
+const QString hexKey = QStringLiteral("console/hex");
+
 // Characters outside Latin-1 are pictures the console's font may lack; they are
 // drawn one by one, each kept to its own cell.
 bool isPicture(QChar c) { return c.unicode() >= 0x100; }
+
+// The times are there to be read past: halfway between the text and the background.
+QColor dimmed(const QPalette& palette) {
+    const QColor text = palette.text().color();
+    const QColor base = palette.base().color();
+    return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                  (text.blue() + base.blue()) / 2);
+}
 } // namespace
 
 ConsoleView::ConsoleView(QWidget* parent)
-    : QAbstractScrollArea(parent) {
+    : QAbstractScrollArea(parent)
+    , m_timesAction(QStringLiteral("&Timestamps"))
+    , m_hexAction(QStringLiteral("&Hex")) {
     installConsoleAccessibility();
     setObjectName(QStringLiteral("Console"));
     setAccessibleName(QStringLiteral("Console"));
@@ -55,45 +70,49 @@ ConsoleView::ConsoleView(QWidget* parent)
     m_autoScroll.setInterval(autoScrollMs);
     connect(&m_autoScroll, &QTimer::timeout, this, &ConsoleView::autoScroll_Timeout);
 
-    m_findField = new QLineEdit(this);
-    m_findField->setObjectName(QStringLiteral("ConsoleFind"));
-    m_findField->setAccessibleName(QStringLiteral("Find"));
-    m_findField->setPlaceholderText(QStringLiteral("Find"));
-    m_findField->installEventFilter(this);
+    m_findField = new ConsoleFindField(this);
     m_findField->hide();
+    connect(m_findField, &ConsoleFindField::nextWanted, this, &ConsoleView::findNext);
+    connect(m_findField, &ConsoleFindField::closeWanted, this, [this] {
+        m_findField->hide();
+        setFocus();
+    });
+
+    m_saveDialog = std::make_unique<CommonDialog>(this, QStringLiteral("SaveConsole"));
+    m_saveDialog->setDialogTitle(QStringLiteral("Save the console"));
+    m_saveDialog->setFilter(QStringLiteral("Text files|*.txt|All files|*"));
+    m_saveDialog->setDefaultExt(QStringLiteral("txt"));
+    connect(m_saveDialog.get(), &CommonDialog::Closed, this, &ConsoleView::saveDialog_Closed);
+
+    for (QAction* action : {&m_timesAction, &m_hexAction}) {
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, &ConsoleView::formActions_toggled);
+    }
+    m_timesAction.setObjectName(QStringLiteral("Timestamps"));
+    m_hexAction.setObjectName(QStringLiteral("Hex"));
     layOut();
+    const QSettings chosen;
+    setForm({chosen.value(timesKey, false).toBool(), chosen.value(hexKey, false).toBool()});
 }
 
 ConsoleView::~ConsoleView() = default;
 
-void ConsoleView::appendText(QByteArrayView bytes) {
+void ConsoleView::appendText(QByteArrayView bytes, qint64 arrival) {
     if (bytes.isEmpty())
         return;
-    m_lines.append(bytes);
-    keepTopInText();
+    m_lines.append(bytes, arrival);
+    m_state.keepTopInText();
     changed();
 }
 
 void ConsoleView::clear() {
     m_lines.clear();
-    m_anchor.reset();
-    m_head = {};
-    keepTopInText();
+    m_state.clearSelection();
+    m_state.keepTopInText();
     changed();
 }
 
 void ConsoleView::typeLineBreak() { appendText(consoleLineEnd); }
-
-// The text changes between two catchings up of the view, and a paint may come
-// between them: the top row must name a row still there.
-void ConsoleView::keepTopInText() {
-    if (m_top.line < m_lines.first())
-        m_top = {m_lines.first(), 0};
-    else if (m_top.line > m_lines.last())
-        m_top = {m_lines.last(), 0};
-    else
-        m_top.index = std::min(m_top.index, m_lines.rows(m_top.line) - 1);
-}
 
 // The first change in a frame shows at once; those that follow wait for the
 // frame's end and show together, however many reads brought them.
@@ -118,7 +137,7 @@ void ConsoleView::frameTimer_Timeout() {
 // as after every change of a text box whose caret goes to the end.
 void ConsoleView::refresh() {
     if (!m_dragging)
-        showEnd();
+        m_state.showEnd();
     syncScrollBar();
     viewport()->update();
     notifyAccessibility();
@@ -126,16 +145,45 @@ void ConsoleView::refresh() {
 }
 
 void ConsoleView::notifyAccessibility() {
+    const ShownLines lines = shown();
     // What went from the front since the last report was reported first, as it is the oldest.
     const qint64 dropped =
-        std::min(m_lines.droppedCharacters() - m_reportedDropped, m_reportedCharacters);
+        std::min(lines.droppedCharacters() - m_reportedDropped, m_reportedCharacters);
     const qint64 kept = m_reportedCharacters - dropped;
-    const qint64 added = m_lines.characters() - kept;
-    m_reportedDropped = m_lines.droppedCharacters();
-    m_reportedCharacters = m_lines.characters();
+    const qint64 added = lines.characters() - kept;
+    m_reportedDropped = lines.droppedCharacters();
+    m_reportedCharacters = lines.characters();
     if (QAccessible::isActive())
         reportTextChange(*this, dropped, kept, added);
 }
+
+void ConsoleView::setForm(ShownForm form) {
+    {
+        const QSignalBlocker timesBlocker(m_timesAction);
+        const QSignalBlocker hexBlocker(m_hexAction);
+        m_timesAction.setChecked(form.times);
+        m_hexAction.setChecked(form.hex);
+    }
+    if (form == m_state.form())
+        return;
+    m_state.setForm(form);
+    QSettings chosen;
+    chosen.setValue(timesKey, form.times);
+    chosen.setValue(hexKey, form.hex);
+    // Every character may have moved: to a reader the old text goes and the new one comes.
+    if (QAccessible::isActive())
+        reportTextReplaced(*this, m_reportedCharacters);
+    m_reportedDropped = shown().droppedCharacters();
+    m_reportedCharacters = shown().characters();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void ConsoleView::formActions_toggled() {
+    setForm({m_timesAction.isChecked(), m_hexAction.isChecked()});
+}
+
+void ConsoleView::addMenuAction(QAction* action) { m_menuActions.append(action); }
 
 QList<QByteArray> ConsoleView::receivedLines() const {
     QList<QByteArray> received;
@@ -145,28 +193,17 @@ QList<QByteArray> ConsoleView::receivedLines() const {
     return received;
 }
 
-TextPosition ConsoleView::endPosition() const {
-    return {m_lines.last(), m_lines.content(m_lines.last()).size()};
-}
-
 QString ConsoleView::shownText() const {
-    return ::shownText(m_lines, {m_lines.first(), 0}, endPosition());
-}
-
-std::optional<std::pair<TextPosition, TextPosition>> ConsoleView::selection() const {
-    if (!m_anchor || *m_anchor == m_head)
-        return std::nullopt;
-    return std::minmax(*m_anchor, m_head);
+    return ::shownText(shown(), {m_lines.first(), 0}, endPosition());
 }
 
 QString ConsoleView::selectedText() const {
     const auto range = selection();
-    return range ? ::shownText(m_lines, range->first, range->second) : QString();
+    return range ? ::shownText(shown(), range->first, range->second) : QString();
 }
 
 void ConsoleView::select(TextPosition from, TextPosition to) {
-    m_anchor = from;
-    m_head = to;
+    m_state.select(from, to);
     viewport()->update();
     if (QAccessible::isActive())
         reportSelection(*this);
@@ -175,8 +212,15 @@ void ConsoleView::select(TextPosition from, TextPosition to) {
 void ConsoleView::selectAll() { select({m_lines.first(), 0}, endPosition()); }
 
 void ConsoleView::copy() const {
-    if (const auto range = selection())
-        QGuiApplication::clipboard()->setText(::shownText(m_lines, range->first, range->second));
+    if (selection())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+// What the mouse selects is also the X primary selection, which a middle click pastes.
+void ConsoleView::selectionMade() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (selection() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
 void ConsoleView::paste() {
@@ -184,33 +228,23 @@ void ConsoleView::paste() {
     appendText(typedBytes(text));
 }
 
-void ConsoleView::saveAs() {
-    if (!m_saveDialog) {
-        m_saveDialog = new QFileDialog(this, QStringLiteral("Save the console"));
-        m_saveDialog->setObjectName(QStringLiteral("SaveConsole"));
-        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
-        m_saveDialog->setNameFilters(
-            {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
-        m_saveDialog->setDefaultSuffix(QStringLiteral("txt"));
-        connect(m_saveDialog, &QFileDialog::fileSelected, this, &ConsoleView::saveTo);
-    }
-    m_saveDialog->open();
+void ConsoleView::saveAs() { m_saveDialog->ShowSave(QStringLiteral("console.txt")); }
+
+void ConsoleView::saveDialog_Closed() {
+    if (const QString path = m_saveDialog->FileName(); !path.isEmpty())
+        saveTo(path);
 }
 
 // Written to a temporary file that replaces the chosen one only once whole, so
 // that a failure leaves both the console and any earlier file as they were.
 void ConsoleView::saveTo(const QString& path) {
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly))
-        reason = file.errorString();
-    else if (!m_lines.writeTo(file) || !file.commit())
-        reason = file.errorString();
-    if (!reason.isEmpty())
-        emit saveFailed(
-            QStringLiteral("%1: the console could not be saved (%2).").arg(path, reason));
+    const ShownLines lines = shown();
+    if (const auto failure = writeWholeFile(
+            path, [&lines](QIODevice& file) { return writeShownLines(lines, file); }))
+        emit saveFailed(*failure);
 }
+
+QLineEdit& ConsoleView::findField() const { return *m_findField; }
 
 void ConsoleView::showFind() {
     placeFindField();
@@ -225,12 +259,9 @@ bool ConsoleView::findNext(bool backwards) {
     TextPosition from = endPosition();
     if (const auto range = selection())
         from = backwards ? range->first : TextPosition{range->first.line, range->first.index + 1};
-    const auto found = findText(m_lines, needle, from,
+    const auto found = findText(shown(), needle, from,
                                 backwards ? SearchDirection::Backward : SearchDirection::Forward);
-    QPalette palette = m_findField->palette();
-    palette.setColor(QPalette::Text,
-                     found || needle.isEmpty() ? this->palette().text().color() : QColor(Qt::red));
-    m_findField->setPalette(palette);
+    m_findField->showFound(found.has_value());
     if (!found)
         return false;
     select(*found, {found->line, found->index + needle.size()});
@@ -238,161 +269,57 @@ bool ConsoleView::findNext(bool backwards) {
     return true;
 }
 
-bool ConsoleView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_findField || event->type() != QEvent::KeyPress)
-        return QAbstractScrollArea::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const bool back = key->modifiers() & Qt::ShiftModifier;
-    switch (key->key()) {
-    case Qt::Key_Escape:
-        m_findField->hide();
-        setFocus();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F3:
-        findNext(back);
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Rows ----------------------------------------------------------------------
 
-int ConsoleView::rowsInSight() const { return std::max(1, viewport()->height() / m_rowHeight); }
-
-TextPosition ConsoleView::rowsDown(TextPosition row, qint64 count) const {
-    while (count > 0) {
-        const qint64 left = m_lines.rows(row.line) - 1 - row.index;
-        if (count <= left)
-            return {row.line, row.index + qsizetype(count)};
-        if (row.line == m_lines.last())
-            return {row.line, row.index + qsizetype(left)};
-        count -= left + 1;
-        row = {row.line + 1, 0};
-    }
-    return row;
-}
-
-TextPosition ConsoleView::rowsUp(TextPosition row, qint64 count) const {
-    while (count > 0) {
-        if (count <= row.index)
-            return {row.line, row.index - qsizetype(count)};
-        if (row.line == m_lines.first())
-            return {row.line, 0};
-        count -= row.index + 1;
-        row = {row.line - 1, m_lines.rows(row.line - 1) - 1};
-    }
-    return row;
-}
-
-TextPosition ConsoleView::endTop() const {
-    const TextPosition lastRow{m_lines.last(), m_lines.rows(m_lines.last()) - 1};
-    return rowsUp(lastRow, rowsInSight() - 1);
-}
-
-bool ConsoleView::endShown() const { return m_top >= endTop(); }
-
-qint64 ConsoleView::rowsBefore(TextPosition row) const {
-    qint64 rows = 0;
-    if (row.line - m_lines.first() <= m_lines.last() - row.line) {
-        for (qint64 n = m_lines.first(); n < row.line; ++n)
-            rows += m_lines.rows(n);
-        return rows + row.index;
-    }
-    for (qint64 n = row.line; n <= m_lines.last(); ++n)
-        rows += m_lines.rows(n);
-    return m_lines.rows() - rows + row.index;
-}
-
-void ConsoleView::showEnd() { m_top = endTop(); }
+int ConsoleView::rowsInSight() const { return int(m_state.rowsInSight()); }
 
 void ConsoleView::syncScrollBar() {
     QScrollBar* bar = verticalScrollBar();
-    const qint64 most = std::max<qint64>(0, m_lines.rows() - rowsInSight());
-    m_topValue = endShown() ? most : rowsBefore(m_top);
     m_settingBar = true;
-    bar->setRange(0, int(std::min<qint64>(most, INT_MAX)));
+    bar->setRange(0, int(std::min<qint64>(m_state.scrollMaximum(), INT_MAX)));
     bar->setPageStep(rowsInSight());
     bar->setSingleStep(1);
-    bar->setValue(int(std::min<qint64>(m_topValue, INT_MAX)));
+    bar->setValue(int(std::min<qint64>(m_state.scrollValue(), INT_MAX)));
     m_settingBar = false;
 }
 
-// The scroll bar counts rows; the view moves from the nearest place it knows.
 void ConsoleView::scrollBar_valueChanged(int value) {
     if (m_settingBar)
         return;
-    const qint64 most = verticalScrollBar()->maximum();
-    const qint64 delta = value - m_topValue;
-    if (value >= most)
-        m_top = endTop();
-    else if (value <= 0)
-        m_top = {m_lines.first(), 0};
-    else if (std::abs(delta) <= std::min<qint64>(value, most - value))
-        m_top = delta > 0 ? rowsDown(m_top, delta) : rowsUp(m_top, -delta);
-    else if (value < most - value)
-        m_top = rowsDown({m_lines.first(), 0}, value);
-    else
-        m_top = rowsUp(endTop(), most - value);
-    m_topValue = value;
+    m_state.setScrollValue(value);
+    viewport()->update();
+}
+
+// After the state moved the top by itself.
+void ConsoleView::moved() {
+    syncScrollBar();
     viewport()->update();
 }
 
 void ConsoleView::scrollContentsBy(int, int) {}
 
-void ConsoleView::scrollRows(qint64 rows) {
-    QScrollBar* bar = verticalScrollBar();
-    bar->setValue(int(std::clamp<qint64>(bar->value() + rows, 0, bar->maximum())));
-}
-
-TextPosition ConsoleView::rowOf(TextPosition position) const {
-    const qsizetype cell = cellOf(position.line, position.index);
-    const qsizetype row = std::min(cell / m_lines.wrap(), m_lines.rows(position.line) - 1);
-    return {position.line, row};
-}
-
 void ConsoleView::showPosition(TextPosition position) {
-    const TextPosition row = rowOf(position);
-    const TextPosition lastInSight = rowsDown(m_top, rowsInSight() - 1);
-    if (row < m_top || row > lastInSight)
-        m_top = std::min(rowsUp(row, rowsInSight() / 2), endTop());
-    syncScrollBar();
-    viewport()->update();
+    m_state.showPosition(position);
+    moved();
 }
 
 // Cells ---------------------------------------------------------------------
 
-qsizetype ConsoleView::cellOf(qint64 line, qsizetype index) const {
-    const QByteArrayView content = m_lines.content(line);
-    index = std::clamp<qsizetype>(index, 0, content.size());
-    if (m_lines.columns(line) == content.size())
-        return index;
-    return columnsAfter(0, content.first(index));
-}
-
-qsizetype ConsoleView::indexOfCell(qint64 line, qsizetype cell) const {
-    const QByteArrayView content = m_lines.content(line);
-    if (m_lines.columns(line) == content.size())
-        return std::clamp<qsizetype>(cell, 0, content.size());
-    qsizetype column = 0;
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        const qsizetype next = nextColumn(column, content[i]);
-        if (cell < next)
-            return 2 * (cell - column) < next - column ? i : i + 1;
-        column = next;
-    }
-    return content.size();
-}
-
 TextPosition ConsoleView::positionAtPoint(QPoint point) const {
     const qint64 rows = point.y() >= 0 ? point.y() / m_rowHeight : point.y() / m_rowHeight - 1;
-    const TextPosition row = rows >= 0 ? rowsDown(m_top, rows) : rowsUp(m_top, -rows);
-    const auto column = std::clamp<qsizetype>(
-        qsizetype((point.x() - textMargin) / m_cellWidth + 0.5), 0, m_lines.wrap());
-    const qsizetype cell = std::min(row.index * m_lines.wrap() + column, m_lines.columns(row.line));
-    return {row.line, indexOfCell(row.line, cell)};
+    return m_state.positionAt(rows,
+                              qsizetype(std::floor((point.x() - textMargin) / m_cellWidth + 0.5)));
+}
+
+QRect ConsoleView::cellRect(TextPosition position) const {
+    const TextPosition row = m_state.rowOf(position);
+    if (row < m_state.top())
+        return {};
+    const qint64 rows = m_state.rowsFromTop(row);
+    if (rows > rowsInSight())
+        return {};
+    return QRect(textMargin + int(m_state.cellOf(position) * m_cellWidth), int(rows * m_rowHeight),
+                 int(std::ceil(m_cellWidth)), m_rowHeight);
 }
 
 // Painting ------------------------------------------------------------------
@@ -401,10 +328,10 @@ void ConsoleView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().base());
     painter.setFont(font());
-    TextPosition row = m_top;
+    TextPosition row = m_state.top();
     for (int y = 0; y < viewport()->height(); y += m_rowHeight) {
         paintRow(painter, row, y);
-        const TextPosition next = rowsDown(row, 1);
+        const TextPosition next = m_state.rowsDown(row, 1);
         if (next == row)
             break;
         row = next;
@@ -420,64 +347,66 @@ void ConsoleView::paintEvent(QPaintEvent*) {
         palette().text());
 }
 
-// How many rows down from the top a row lies, looking no further than the rows in sight.
-qint64 ConsoleView::rowsInSightBefore(TextPosition row) const {
-    qint64 rows = 0;
-    for (TextPosition r = m_top; r < row && rows <= rowsInSight(); r = rowsDown(r, 1))
-        ++rows;
-    return rows;
-}
-
-QRect ConsoleView::cellRect(TextPosition position) const {
-    const TextPosition row = rowOf(position);
-    if (row < m_top)
-        return {};
-    const qint64 rows = rowsInSightBefore(row);
-    if (rows > rowsInSight())
-        return {};
-    const qsizetype cell = cellOf(position.line, position.index) - row.index * m_lines.wrap();
-    return QRect(textMargin + int(cell * m_cellWidth), int(rows * m_rowHeight),
-                 int(std::ceil(m_cellWidth)), m_rowHeight);
-}
-
 void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
+    const ShownLines lines = shown();
     const qint64 line = row.line;
-    const QByteArrayView content = m_lines.content(line);
-    const qsizetype columns = m_lines.columns(line);
-    const qsizetype first = row.index * m_lines.wrap();
-    const qsizetype end = std::min(first + m_lines.wrap(), columns);
-    // Where every byte takes one column, a TAB among them takes one too: drawn
-    // as a space, as the painter would otherwise move it to a tab stop of its own.
-    const QString cells =
-        columns == content.size()
-            ? shownLine(content.sliced(first, std::max<qsizetype>(0, end - first)))
-                  .replace(u'\t', u' ')
-            : shownCells(content).mid(first, end - first);
+    const qsizetype prefix = lines.prefixLength(line);
+    const qsizetype gutter = m_state.gutter();
+    const auto [first, end] = m_state.bodyCellsOf(row);
 
-    // The selected cells of this row; a line end inside the selection takes one cell more.
-    qsizetype selectedFrom = 0;
-    qsizetype selectedTo = 0;
+    // The selected cells of this row, the gutter counted; a line end inside the
+    // selection takes one cell more.
+    std::pair<qsizetype, qsizetype> selected{0, 0};
     if (const auto range = selection();
         range && range->first.line <= line && line <= range->second.line) {
-        const qsizetype from = line == range->first.line ? cellOf(line, range->first.index) : 0;
+        const auto cellAt = [&](qsizetype index) {
+            if (index < prefix)
+                return row.index == 0 ? index : gutter;
+            const qsizetype body = index > lines.length(line)
+                                       ? lines.bodyColumns(line) + 1
+                                       : lines.bodyCell(line, index - prefix);
+            return gutter + std::clamp<qsizetype>(body - first, 0, m_lines.wrap());
+        };
+        const qsizetype from = line == range->first.line ? cellAt(range->first.index) : 0;
         const qsizetype to =
-            line == range->second.line ? cellOf(line, range->second.index) : columns + 1;
-        selectedFrom = std::clamp(from - first, qsizetype(0), m_lines.wrap());
-        selectedTo = std::clamp(to - first, qsizetype(0), m_lines.wrap());
-        if (selectedTo > selectedFrom)
-            painter.fillRect(QRectF(textMargin + selectedFrom * m_cellWidth, y,
-                                    (selectedTo - selectedFrom) * m_cellWidth, m_rowHeight),
-                             palette().highlight());
+            cellAt(line == range->second.line ? range->second.index : lines.length(line) + 1);
+        selected = {from, to};
+        if (to > from)
+            painter.fillRect(
+                QRectF(textMargin + from * m_cellWidth, y, (to - from) * m_cellWidth, m_rowHeight),
+                palette().highlight());
     }
-    const auto penAt = [&](qsizetype i) {
-        return i >= selectedFrom && i < selectedTo ? palette().highlightedText().color()
-                                                   : palette().text().color();
+
+    const QByteArrayView shownLine = lines.line(line);
+    if (row.index == 0 && prefix > 0)
+        paintCells(painter, QString::fromLatin1(shownLine.first(ShownLines::timeLength)), 0, y,
+                   selected, dimmed(palette()));
+    const QByteArrayView content = m_lines.content(line);
+    QString cells;
+    if (form().hex) {
+        cells = QString::fromLatin1(shownLine.sliced(prefix + first, end - first));
+    } else if (m_lines.columns(line) == content.size()) {
+        // Where every byte takes one column, a TAB among them takes one too: drawn
+        // as a space, as the painter would otherwise move it to a tab stop of its own.
+        cells = ::shownLine(content.sliced(first, end - first)).replace(u'\t', u' ');
+    } else {
+        cells = shownCells(content).mid(first, end - first);
+    }
+    paintCells(painter, cells, gutter, y, selected, palette().text().color());
+}
+
+// Draws `cells` from the row's cell `at` on; the selected cells in the selection's colour.
+void ConsoleView::paintCells(QPainter& painter, const QString& cells, qsizetype at, int y,
+                             std::pair<qsizetype, qsizetype> selected, const QColor& colour) const {
+    const auto isSelected = [&](qsizetype i) {
+        return at + i >= selected.first && at + i < selected.second;
     };
     qsizetype i = 0;
     while (i < cells.size()) {
-        painter.setPen(penAt(i));
+        painter.setPen(isSelected(i) ? palette().highlightedText().color() : colour);
+        const qreal x = textMargin + (at + i) * m_cellWidth;
         if (isPicture(cells[i])) {
-            const QRectF cell(textMargin + i * m_cellWidth, y, m_cellWidth, m_rowHeight);
+            const QRectF cell(x, y, m_cellWidth, m_rowHeight);
             painter.save();
             painter.setClipRect(cell);
             painter.drawText(cell, Qt::AlignCenter, QString(cells[i]));
@@ -485,13 +414,11 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
             ++i;
             continue;
         }
-        const bool selected = i >= selectedFrom && i < selectedTo;
+        const bool selectedRun = isSelected(i);
         qsizetype j = i + 1;
-        while (j < cells.size() && !isPicture(cells[j])
-               && (j >= selectedFrom && j < selectedTo) == selected)
+        while (j < cells.size() && !isPicture(cells[j]) && isSelected(j) == selectedRun)
             ++j;
-        painter.drawText(QPointF(textMargin + i * m_cellWidth, y + m_ascent),
-                         cells.sliced(i, j - i));
+        painter.drawText(QPointF(x, y + m_ascent), cells.sliced(i, j - i));
         i = j;
     }
 }
@@ -503,12 +430,8 @@ void ConsoleView::layOut() {
     m_cellWidth = std::max<qreal>(1, metrics.horizontalAdvance(u'M'));
     m_rowHeight = std::max(1, int(std::ceil(metrics.height())));
     m_ascent = int(std::ceil(metrics.ascent()));
-    const bool atEnd = endShown();
-    m_lines.setWrap(std::max(1, int((viewport()->width() - 2 * textMargin) / m_cellWidth)));
-    if (atEnd)
-        showEnd();
-    else
-        keepTopInText();
+    m_state.setSize(std::max(1, int((viewport()->width() - 2 * textMargin) / m_cellWidth)),
+                    std::max(1, viewport()->height() / m_rowHeight));
     syncScrollBar();
     placeFindField();
 }
@@ -551,15 +474,20 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
         }
         typeLineBreak();
     } else if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
-        scrollRows(event->key() == Qt::Key_PageUp ? -rowsInSight() : rowsInSight());
+        m_state.scrollPages(event->key() == Qt::Key_PageUp ? -1 : 1);
+        moved();
     } else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        scrollRows(event->key() == Qt::Key_Up ? -1 : 1);
+        m_state.scrollRows(event->key() == Qt::Key_Up ? -1 : 1);
+        moved();
     } else if (control && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
-        QScrollBar* bar = verticalScrollBar();
-        bar->setValue(event->key() == Qt::Key_Home ? 0 : bar->maximum());
+        if (event->key() == Qt::Key_Home)
+            m_state.scrollToTop();
+        else
+            m_state.showEnd();
+        moved();
     } else if (event->key() == Qt::Key_Backspace) {
         m_lines.eraseLast();
-        keepTopInText();
+        m_state.keepTopInText();
         changed();
     } else if (!event->text().isEmpty() && !control && !(modifiers & Qt::AltModifier)
                && event->text().front().isPrint()) {
@@ -573,14 +501,23 @@ void ConsoleView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
-    const TextPosition at = positionAtPoint(event->position().toPoint());
-    if (event->modifiers() & Qt::ShiftModifier && m_anchor) {
-        select(*m_anchor, at);
-    } else {
-        select(at, at);
+    const QPoint point = event->position().toPoint();
+    const TextPosition at = positionAtPoint(point);
+    if (m_sinceDoubleClick.isValid()
+        && m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval()
+        && (point - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        m_sinceDoubleClick.invalidate();
+        select({at.line, 0}, {at.line, shown().length(at.line)});
+        selectionMade();
+        return;
     }
+    const auto anchor = m_state.anchor();
+    if (event->modifiers() & Qt::ShiftModifier && anchor)
+        select(*anchor, at);
+    else
+        select(at, at);
     m_dragging = true;
-    m_dragPoint = event->position().toPoint();
+    m_dragPoint = point;
 }
 
 void ConsoleView::mouseMoveEvent(QMouseEvent* event) {
@@ -597,6 +534,8 @@ void ConsoleView::mouseMoveEvent(QMouseEvent* event) {
 void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseReleaseEvent(event);
+    if (m_dragging)
+        selectionMade();
     m_dragging = false;
     m_autoScroll.stop();
 }
@@ -604,10 +543,14 @@ void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
 void ConsoleView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
-    const TextPosition at = positionAtPoint(event->position().toPoint());
-    const auto [from, to] = wordAround(m_lines.content(at.line), at.index);
+    const QPoint point = event->position().toPoint();
+    const TextPosition at = positionAtPoint(point);
+    const auto [from, to] = wordAround(shown().line(at.line), at.index);
     select({at.line, from}, {at.line, to});
+    selectionMade();
     m_dragging = false;
+    m_sinceDoubleClick.start();
+    m_doubleClickPoint = point;
 }
 
 // While a drag is held above or below the rows, the view moves a row a tick
@@ -615,13 +558,14 @@ void ConsoleView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ConsoleView::autoScroll_Timeout() {
     const int y = m_dragPoint.y();
     const int away = y < 0 ? y / m_rowHeight - 1 : (y - viewport()->height()) / m_rowHeight + 1;
-    scrollRows(away);
+    m_state.scrollRows(away);
+    moved();
     extendSelection(m_dragPoint);
 }
 
 void ConsoleView::extendSelection(QPoint point) {
-    if (m_anchor)
-        select(*m_anchor, positionAtPoint(point));
+    if (const auto anchor = m_state.anchor())
+        select(*anchor, positionAtPoint(point));
 }
 
 QMenu* ConsoleView::contextMenu() {
@@ -642,6 +586,13 @@ QMenu* ConsoleView::contextMenu() {
     menu->addSeparator();
     add(QStringLiteral("&Find\u2026"), QKeySequence::Find, &ConsoleView::showFind);
     add(QStringLiteral("&Save As\u2026"), QKeySequence::Save, &ConsoleView::saveAs);
+    menu->addSeparator();
+    menu->addAction(&m_timesAction);
+    menu->addAction(&m_hexAction);
+    if (!m_menuActions.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_menuActions);
+    }
     return menu;
 }
 

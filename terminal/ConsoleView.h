@@ -1,29 +1,36 @@
 #pragma once
 
+#include "terminal/ConsoleViewState.h"
 #include "terminal/LineStore.h"
+#include "terminal/ShownLines.h"
 #include "terminal/TextPosition.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
-class QFileDialog;
+class CommonDialog;
+class ConsoleFindField;
 class QLineEdit;
 class QMenu;
 
 // The console: a text box of lines that keeps up with a flood. Its text is
 // bytes, held in a LineStore; what it shows is drawn on a grid of cells, one
-// character a cell, each line wrapped at the box's width. Only the rows in
+// character a cell, each line wrapped at the box's width, in the form the
+// context menu chooses: with each line's time, and as hex. Only the rows in
 // sight are drawn, and at most once a frame. After every change of the text
 // the view shows its end, where the caret always stands; what the user types
-// goes there too. A selection is held by line number, so the lines that come
-// and go leave it where it is.
+// goes there too. What it shows (the top row, the selection, the rows) is
+// kept by a ConsoleViewState; the widget paints it and takes input.
 class ConsoleView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -36,43 +43,55 @@ public:
     ~ConsoleView() override;
 
     // Adds bytes at the end of the text, as they are; the lines they end show.
-    void appendText(QByteArrayView bytes);
+    // A line whose first byte this is arrived at `arrival` (ms since 1970 UTC).
+    void appendText(QByteArrayView bytes, qint64 arrival = QDateTime::currentMSecsSinceEpoch());
     void clear();
     // What Enter types when it does not send: a line break, as a text box ends its lines.
     void typeLineBreak();
 
     [[nodiscard]] const LineStore& lines() const { return m_lines; }
+    // The lines as shown now, in the form chosen.
+    [[nodiscard]] ShownLines shown() const { return m_state.shown(); }
+    [[nodiscard]] const ConsoleViewState& state() const { return m_state; }
     // The lines held that have ended, without their line ends, oldest first.
     [[nodiscard]] QList<QByteArray> receivedLines() const;
     [[nodiscard]] qint64 lineCount() const { return m_lines.last() - m_lines.first(); }
-    // The whole text as characters, lines ended by "\n".
+    // The whole text as shown, lines ended by "\n".
     [[nodiscard]] QString shownText() const;
     [[nodiscard]] QString selectedText() const;
-    [[nodiscard]] std::optional<std::pair<TextPosition, TextPosition>> selection() const;
+    [[nodiscard]] std::optional<std::pair<TextPosition, TextPosition>> selection() const {
+        return m_state.selection();
+    }
     void select(TextPosition from, TextPosition to);
     void selectAll();
     void copy() const;
     void paste();
     // Opens the file dialog; the text is written once a file is chosen.
     void saveAs();
-    // Writes the text to `path` as it came; says why on failure.
+    // Writes each line once as shown, ended by LF, to `path`; says why on failure.
     void saveTo(const QString& path);
     void showFind();
     // Selects the next match of the find field's text and shows it; false when there is none.
     bool findNext(bool backwards = false);
 
+    // The form, from the context menu's Timestamps and Hex; remembered across runs.
+    [[nodiscard]] ShownForm form() const { return m_state.form(); }
+    void setForm(ShownForm form);
+    // Entries the window adds to the context menu, after the console's own.
+    void addMenuAction(QAction* action);
+
     // The first row in sight: a line and a row of it.
-    [[nodiscard]] TextPosition top() const { return m_top; }
-    [[nodiscard]] bool endShown() const;
+    [[nodiscard]] TextPosition top() const { return m_state.top(); }
+    [[nodiscard]] bool endShown() const { return m_state.endShown(); }
     [[nodiscard]] int rowsInSight() const;
-    [[nodiscard]] QLineEdit& findField() const { return *m_findField; }
+    [[nodiscard]] QLineEdit& findField() const;
     // Brings the row of a position into sight.
     void showPosition(TextPosition position);
     // The position nearest to a point of the viewport.
     [[nodiscard]] TextPosition positionAtPoint(QPoint point) const;
     // Where a position's cell lies in the viewport; empty when out of sight.
     [[nodiscard]] QRect cellRect(TextPosition position) const;
-    [[nodiscard]] TextPosition endPosition() const;
+    [[nodiscard]] TextPosition endPosition() const { return m_state.endPosition(); }
 
 signals:
     // The view has caught up with the text: the lines up to the open one are shown.
@@ -92,50 +111,47 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void keepTopInText();
     void changed();
     void refresh();
     void frameTimer_Timeout();
-    void showEnd();
     void syncScrollBar();
     void scrollBar_valueChanged(int value);
-    void scrollRows(qint64 rows);
+    void moved();
     void layOut();
     void placeFindField();
     void autoScroll_Timeout();
     void extendSelection(QPoint point);
+    void selectionMade();
     void notifyAccessibility();
+    void formActions_toggled();
+    void saveDialog_Closed();
 
-    [[nodiscard]] TextPosition endTop() const;
-    [[nodiscard]] TextPosition rowsDown(TextPosition row, qint64 count) const;
-    [[nodiscard]] TextPosition rowsUp(TextPosition row, qint64 count) const;
-    [[nodiscard]] qint64 rowsBefore(TextPosition row) const;
-    [[nodiscard]] TextPosition rowOf(TextPosition position) const;
-    [[nodiscard]] qsizetype cellOf(qint64 line, qsizetype index) const;
-    [[nodiscard]] qsizetype indexOfCell(qint64 line, qsizetype cell) const;
-    [[nodiscard]] qint64 rowsInSightBefore(TextPosition row) const;
     void paintRow(QPainter& painter, TextPosition row, int y) const;
+    void paintCells(QPainter& painter, const QString& cells, qsizetype at, int y,
+                    std::pair<qsizetype, qsizetype> selected, const QColor& colour) const;
     QMenu* contextMenu();
 
     LineStore m_lines;
+    ConsoleViewState m_state{m_lines};
     qreal m_cellWidth = 1;
     int m_rowHeight = 1;
     int m_ascent = 0;
-    TextPosition m_top; // the first row in sight, as a line and a row of it
-    qint64 m_topValue = 0;
     bool m_settingBar = false;
-    std::optional<TextPosition> m_anchor;
-    TextPosition m_head;
     bool m_dragging = false;
     QPoint m_dragPoint;
+    // A press soon after a double click, near it, is a triple click.
+    QElapsedTimer m_sinceDoubleClick;
+    QPoint m_doubleClickPoint;
     QTimer m_autoScroll;
     QTimer m_frameTimer;
     bool m_changedInFrame = false;
-    QLineEdit* m_findField = nullptr;
-    QPointer<QFileDialog> m_saveDialog;
+    ConsoleFindField* m_findField = nullptr;
+    std::unique_ptr<CommonDialog> m_saveDialog;
+    QAction m_timesAction;
+    QAction m_hexAction;
+    QList<QAction*> m_menuActions;
     qint64 m_reportedDropped = 0; // accessibility: the text as last reported
     qint64 m_reportedCharacters = 0;
 };

@@ -2,11 +2,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 
+#include <bit>
 #include <deque>
 #include <memory>
-
-class QIODevice;
 
 // The console's text as lines, held for a flood: the bytes go into large
 // blocks front to back, with one small record a line, and the oldest lines go
@@ -14,7 +14,8 @@ class QIODevice;
 // number keeps naming the same line as lines come and go. The last line is
 // the open one, where the next bytes go; it may be empty. Lines wrap at a
 // width in columns, and the store keeps the count of rows and of characters
-// up to date, so that a view needs no walk over all lines.
+// up to date, so that a view needs no walk over all lines. Each line keeps the
+// time its first byte came, and its line end.
 class LineStore final {
 public:
     // Beyond this many ended lines the oldest go.
@@ -32,8 +33,9 @@ public:
     LineStore(const LineStore&) = delete;
     LineStore& operator=(const LineStore&) = delete;
 
-    // Appends the bytes to the text; lines that this ends are shown lines.
-    void append(QByteArrayView bytes);
+    // Appends the bytes to the text; lines that this ends are shown lines. A line
+    // that gets its first byte here arrived at `arrival`, in ms since 1970 UTC.
+    void append(QByteArrayView bytes, qint64 arrival = QDateTime::currentMSecsSinceEpoch());
     // Takes back the last byte of the open line, or a CR waiting at its end.
     void eraseLast();
     // The text empties; the numbering goes on.
@@ -55,21 +57,40 @@ public:
     }
     [[nodiscard]] qsizetype columns(qint64 number) const { return line(number).columns; }
     [[nodiscard]] bool ended(qint64 number) const { return number < last(); }
+    // Whether a line holds a byte yet: only the open line may not.
+    [[nodiscard]] bool arrived(qint64 number) const { return line(number).size > 0; }
+    // When a line's first byte came, in ms since 1970 UTC; kept to the ms
+    // for 795 days after the store was made.
+    [[nodiscard]] qint64 arrival(qint64 number) const {
+        return m_epoch + qint64(line(number).arrival);
+    }
 
     // The width at which lines wrap into rows; at least one column.
     void setWrap(qsizetype columns);
     [[nodiscard]] qsizetype wrap() const { return m_wrap; }
-    [[nodiscard]] qsizetype rows(qint64 number) const { return rowsOf(columns(number)); }
+    // Whether rows are counted for lines shown as their bytes in hex: two digits
+    // and a space a byte, the line end and waiting CRs included.
+    void setHexRows(bool hex);
+    [[nodiscard]] bool hexRows() const { return m_hex; }
+    [[nodiscard]] static qsizetype hexColumns(qsizetype bytes) {
+        return bytes > 0 ? 3 * bytes - 1 : 0;
+    }
+    [[nodiscard]] qsizetype rows(qint64 number) const { return rowsOf(shownColumns(line(number))); }
     [[nodiscard]] qint64 rows() const { return m_rows; }
     // Shown characters: each line's content, and one for each line end.
     [[nodiscard]] qint64 characters() const { return m_characters; }
-    // Characters that the bound and clear() have taken from the front, in all.
+    // Characters that the bound and clear() have taken from the front, in all;
+    // and of those, the bytes, the lines that held a byte and the line ends.
     [[nodiscard]] qint64 droppedCharacters() const { return m_dropped; }
+    [[nodiscard]] qint64 droppedBytes() const { return m_droppedBytes; }
+    [[nodiscard]] qint64 droppedLines() const { return m_droppedLines; }
+    [[nodiscard]] qint64 droppedLineEnds() const { return m_droppedLineEnds; }
     // Bytes held, line ends included.
     [[nodiscard]] qint64 size() const { return m_bytes; }
-
-    // Writes the whole text as it came; false when the device fails.
-    [[nodiscard]] bool writeTo(QIODevice& device) const;
+    // Lines held that hold a byte.
+    [[nodiscard]] qint64 arrivedLines() const {
+        return qint64(m_lines.size()) - (m_lines.back().size > 0 ? 0 : 1);
+    }
 
 private:
     struct Block {
@@ -77,23 +98,48 @@ private:
         qsizetype capacity = 0;
         qsizetype used = 0;
     };
+    // 16 bytes a line, its time included: a million lines are held.
+    static constexpr int blockBits = 12;
+    static constexpr int offsetBits = 25;
+    static constexpr int sizeBits = 25;
+    static constexpr int columnsBits = 28;
+    static constexpr int arrivalBits = 36;
     struct Line {
-        quint32 block = 0; // its block's number, counted as lines are
-        quint32 offset = 0;
-        quint32 size = 0; // line end included
-        quint32 columns : 30 = 0;
-        quint32 endSize : 2 = 0;
+        quint64 block : blockBits = 0; // its block's number, counted as lines are, wrapped
+        quint64 offset : offsetBits = 0;
+        quint64 size : sizeBits = 0; // line end included
+        quint64 endSize : 2 = 0;
+        quint64 columns : columnsBits = 0;
+        quint64 arrival : arrivalBits = 0; // ms after m_epoch
     };
+    static_assert(sizeof(Line) == 16);
+    // The blocks held are numbered apart within the block field's range.
+    static_assert(scrollbackBytes / blockSize + 2 < (1 << blockBits));
+    // A line, and the block that holds only it, fit their fields.
+    static_assert(longestLine + 3 < (qsizetype(1) << sizeBits));
+    static_assert(std::bit_ceil(quint64(longestLine + 3)) <= (quint64(1) << offsetBits));
+    static_assert((longestLine + 3) * 8 < (qsizetype(1) << columnsBits));
 
     [[nodiscard]] qsizetype rowsOf(qsizetype columns) const;
+    [[nodiscard]] qsizetype shownColumns(const Line& l) const {
+        return m_hex ? hexColumns(qsizetype(l.size)) : qsizetype(l.columns);
+    }
+    void countRows();
     [[nodiscard]] const Line& line(qint64 number) const {
         return m_lines[size_t(number - m_first)];
     }
-    [[nodiscard]] const char* data(const Line& line) const {
-        return m_blocks[size_t(qint64(line.block) - m_firstBlock)].data.get() + line.offset;
+    [[nodiscard]] size_t blockIndex(const Line& line) const {
+        return size_t((qint64(line.block) - m_firstBlock) & ((1 << blockBits) - 1));
     }
-    void appendLines(QByteArrayView bytes);
-    void extendOpen(QByteArrayView piece, qsizetype content, bool tabs);
+    [[nodiscard]] const char* data(const Line& line) const {
+        return m_blocks[blockIndex(line)].data.get() + line.offset;
+    }
+    [[nodiscard]] quint64 blockField(qint64 number) const {
+        return quint64(number) & ((1 << blockBits) - 1);
+    }
+    void stamp(Line& line, qint64 arrival) const;
+    void appendLines(QByteArrayView bytes, qint64 arrival);
+    void extendOpen(QByteArrayView piece, qsizetype content, bool tabs, qint64 arrival);
     void makeRoom(qsizetype bytes);
     void endOpen(qsizetype endSize);
     void openLine();
@@ -109,8 +155,13 @@ private:
     qint64 m_first = 0;
     qsizetype m_pendingCrs = 0; // CRs at the end of the open line whose meaning waits
     qsizetype m_wrap = 1;
+    bool m_hex = false;
+    qint64 m_epoch = QDateTime::currentMSecsSinceEpoch();
     qint64 m_rows = 0;
     qint64 m_characters = 0;
     qint64 m_bytes = 0;
     qint64 m_dropped = 0;
+    qint64 m_droppedBytes = 0;
+    qint64 m_droppedLines = 0;
+    qint64 m_droppedLineEnds = 0;
 };

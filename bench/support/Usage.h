@@ -13,5 +13,7 @@
 [[nodiscard]] std::chrono::duration<double> threadCpuTime();
 // Resident memory, in bytes.
 [[nodiscard]] qint64 residentBytes();
+// The most resident memory the process has had at once, in bytes.
+[[nodiscard]] qint64 peakResidentBytes();
 
 constexpr double mebibyte = 1024.0 * 1024.0;

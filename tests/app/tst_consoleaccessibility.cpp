@@ -6,6 +6,7 @@
 #include "terminal/ConsoleView.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -51,6 +52,8 @@ private slots:
         m_device = std::make_unique<Pty>();
         m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
         QVERIFY(m_driver->connectToOnlyPort());
+        // The form is remembered: whatever an earlier run left, the text shows as it came.
+        m_driver->console().setForm({});
     }
     void cleanup() {
         QAccessible::installUpdateHandler(nullptr);
@@ -97,6 +100,30 @@ private slots:
     }
 
     void eventsOnceAFrame();
+
+    // Shown with times or as hex, that is the text a reader reads.
+    void timesAndHexAreInTheText() {
+        ConsoleView& console = m_driver->console();
+        // Each line as the device ends it, with one CR; the console ends it CR LF.
+        m_device->write("first\r");
+        QTRY_COMPARE(console.lineCount(), 1);
+        m_device->write("second\r");
+        QTRY_COMPARE(console.lineCount(), 2);
+        console.setForm({true, false});
+        QJsonObject text = consoleText({.path = {"Console"}, .lineAt = 2});
+        QCOMPARE(text[u"characterCount"].toInt(), 13 + 6 + 13 + 7);
+        const QString first = text[u"line"].toObject()[u"text"].toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d first\n$"))
+                     .match(first)
+                     .hasMatch(),
+                 qPrintable(first));
+        console.setForm({false, true});
+        text = consoleText({.path = {"Console"}, .range = {{21, 44}}});
+        QCOMPARE(text[u"characterCount"].toInt(), 21 + 24);
+        QCOMPARE(text[u"range"].toString(), "73 65 63 6F 6E 64 0D 0A");
+        console.setForm({});
+        QCOMPARE(consoleText({.path = {"Console"}})[u"characterCount"].toInt(), 6 + 7);
+    }
 
     void screenClearEmptiesTheText() {
         m_device->write("one\r\n");

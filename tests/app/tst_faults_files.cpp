@@ -263,6 +263,63 @@ private slots:
         QVERIFY(m_device->received().isEmpty());
     }
 
+    // A picture of another size, depth or kind is offered to the fit dialog;
+    // a broken file, or one that is no picture, is not.
+    void anotherPictureIsOfferedToTheFitDialog_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("offered");
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            filledImage(Qt::black, 300, 200).save(&buffer, "PNG");
+        }
+        const QByteArray good = bmpFile(filledImage(Qt::black));
+        QTest::newRow("32-bit, as ImageMagick writes it")
+            << bmpFile(filledImage(Qt::black), RowOrder::BottomUp, 32) << true;
+        QTest::newRow("100x50") << bmpFile(filledImage(Qt::black, 100, 50)) << true;
+        QTest::newRow("PNG") << png << true;
+        QTest::newRow("a byte short") << good.first(good.size() - 1) << false;
+        QTest::newRow("no picture") << QByteArray(24630, 'x') << false;
+    }
+    void anotherPictureIsOfferedToTheFitDialog() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, offered);
+        const QString path = file(QStringLiteral("other.bmp"));
+        writeFile(path, bytes);
+
+        m_driver->handBackPicture(path);
+        QMessageBox* message = m_driver->message();
+        QVERIFY(message);
+        auto* offer = message->findChild<QPushButton*>(QStringLiteral("Offer"));
+        QCOMPARE(offer != nullptr, offered);
+        if (!offered)
+            return;
+        QCOMPARE(offer->text(), QStringLiteral("Fit This Picture…"));
+        offer->click();
+        QTRY_VERIFY(!m_driver->message());
+        QDialog* fitDialog = nullptr;
+        QTRY_VERIFY(
+            (fitDialog = m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog")))
+            && fitDialog->isVisible());
+        QVERIFY(fitDialog->windowTitle().endsWith(u"other.bmp"));
+        fitDialog->reject();
+    }
+
+    // The box that shows takes the newer failure's text and its offer, or none.
+    void aNewerRefusalTakesTheOfferAway() {
+        const QString deep = file(QStringLiteral("deep.bmp"));
+        writeFile(deep, bmpFile(filledImage(Qt::black), RowOrder::BottomUp, 32));
+        const QString empty = file(QStringLiteral("empty.bmp"));
+        writeFile(empty, {});
+        m_driver->handBackPicture(deep);
+        QVERIFY(m_driver->message()->findChild<QPushButton*>(QStringLiteral("Offer")));
+
+        m_driver->handBackPicture(empty);
+        QVERIFY(m_driver->message()->text().startsWith(empty));
+        QVERIFY(!m_driver->message()->findChild<QPushButton*>(QStringLiteral("Offer")));
+    }
+
     void cancelChangesNothing() {
         const QString good = file(QStringLiteral("good.bmp"));
         writeFile(good, bmpFile(filledImage(Qt::black)));
@@ -291,8 +348,8 @@ private slots:
         pressOpen(*dialog);
         QTRY_VERIFY(m_driver->message());
         const QString text = m_driver->message()->text();
-        QVERIFY2(text.startsWith(path + QStringLiteral(": the console could not be saved (")),
-                 qPrintable(text));
+        // In the words of every other file that fails.
+        QVERIFY2(text.startsWith(path + QStringLiteral(" cannot be written: ")), qPrintable(text));
         m_driver->message()->button(QMessageBox::Ok)->click();
         QCOMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"kept"});
         QVERIFY(!QFile::exists(path));

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -32,6 +33,7 @@ class tst_FitDialogAccessible final : public QObject {
 
 private slots:
     void init() {
+        QSettings().clear();
         m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
         drop(&m_driver->window(), *fileDrag(QFINDTESTDATA("../image/data/photo.png")));
         QTRY_VERIFY(dialog() && dialog()->isVisible());

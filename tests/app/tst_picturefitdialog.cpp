@@ -1,4 +1,5 @@
 #include "app/PictureFitDialog.h"
+#include "app/SavedFitOptions.h"
 
 #include "support/BmpFixture.h"
 #include "support/FileDialogInput.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -85,7 +87,11 @@ private slots:
         QVERIFY(!m_photo.isNull());
         m_window.show();
     }
-    void init() { openDialog(m_photo, path("photo.png")); }
+    // Each test starts from the options of a first run.
+    void init() {
+        QSettings().clear();
+        openDialog(m_photo, path("photo.png"));
+    }
     void cleanup() {
         delete m_dialog;
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -145,6 +151,73 @@ private slots:
         change(*m_dialog);
         QVERIFY(preview(*m_dialog) != before);
         QCOMPARE(preview(*m_dialog), expectedPreview(m_fitter->fit(options)));
+    }
+
+    // Set on one picture, the options are there for the next, and in the
+    // settings file for the next run.
+    void optionsAreKeptForTheNextPictureAndRun() {
+        choose(*m_dialog, "Placement", 1);
+        choose(*m_dialog, "Background", 1);
+        child<QSpinBox>(*m_dialog, "ThresholdValue").setValue(90);
+        choose(*m_dialog, "Dithering", 2);
+        child<QCheckBox>(*m_dialog, "Invert").setChecked(true);
+        click("Cancel");
+        QTRY_VERIFY(!m_dialog);
+
+        QImage other = m_photo.mirrored();
+        openDialog(other, path("other.png"));
+        const FitOptions kept{Placement::Fill, Background::Black, 90, Dithering::Atkinson, true};
+        QCOMPARE(child<QComboBox>(*m_dialog, "Placement").currentIndex(), 1);
+        QCOMPARE(child<QComboBox>(*m_dialog, "Background").currentIndex(), 1);
+        QCOMPARE(child<QSlider>(*m_dialog, "Threshold").value(), 90);
+        QCOMPARE(child<QSpinBox>(*m_dialog, "ThresholdValue").value(), 90);
+        QCOMPARE(child<QComboBox>(*m_dialog, "Dithering").currentIndex(), 2);
+        QVERIFY(child<QCheckBox>(*m_dialog, "Invert").isChecked());
+        QCOMPARE(preview(*m_dialog), expectedPreview(m_fitter->fit(kept)));
+
+        QSettings settings;
+        settings.sync();
+        QFile file(settings.fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("threshold=90"));
+        QSettings nextRun(settings.fileName(), QSettings::IniFormat);
+        QCOMPARE(savedFitOptions(nextRun), kept);
+    }
+
+    void savedOptionsAreReadBack_data() {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<FitOptions>("options");
+        QTest::newRow("nothing stored") << QVariantMap() << FitOptions();
+        QTest::newRow("each one") << QVariantMap{{"fit/placement", 2},
+                                                 {"fit/background", 1},
+                                                 {"fit/threshold", 0},
+                                                 {"fit/dithering", 4},
+                                                 {"fit/invert", true}}
+                                  << FitOptions{Placement::Stretch, Background::Black, 0,
+                                                Dithering::Bayer4x4, true};
+        QTest::newRow("the highest threshold")
+            << QVariantMap{{"fit/threshold", 255}}
+            << FitOptions{Placement::Fit, Background::White, 255};
+        // Edited by hand, or left by another version: the default instead.
+        QTest::newRow("out of range") << QVariantMap{{"fit/placement", 3},
+                                                     {"fit/background", -1},
+                                                     {"fit/threshold", 256},
+                                                     {"fit/dithering", 5}}
+                                      << FitOptions();
+        QTest::newRow("not numbers")
+            << QVariantMap{{"fit/placement", "fill"}, {"fit/threshold", "dark"}} << FitOptions();
+    }
+    void savedOptionsAreReadBack() {
+        QFETCH(QVariantMap, stored);
+        QFETCH(FitOptions, options);
+        QSettings settings(path("options.ini"), QSettings::IniFormat);
+        settings.clear();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        QCOMPARE(savedFitOptions(settings), options);
+        // What is saved reads back as it was.
+        saveFitOptions(settings, options);
+        QCOMPARE(savedFitOptions(settings), options);
     }
 
     void thresholdSliderAndNumberAreOne() {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,7 +91,11 @@ class tst_PictureWindow final : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(logo().save(path("logo.png"))); }
-    void init() { m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>()); }
+    // Each test starts as a first run does: no options, no folder used last.
+    void init() {
+        QSettings().clear();
+        m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
+    }
     void cleanup() {
         m_driver.reset();
         m_device.reset();
@@ -201,6 +206,45 @@ private slots:
         // The text boxes took nothing of it.
         QVERIFY(qobject_cast<QLineEdit*>(m_driver->widget(u"CommandeTx"))->text().isEmpty());
         QVERIFY(m_driver->console().shownText().isEmpty());
+    }
+
+    // A file chosen in one dialog: every file dialog opens in its folder, also
+    // in the next run, whatever folder a cancelled dialog was left in. A folder
+    // that has gone since is not tried.
+    void theFileDialogsOpenInTheFolderUsedLast() {
+        const QString folder = path("pictures");
+        const QString elsewhere = path("elsewhere");
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+        const QString file = folder + QStringLiteral("/logo.png");
+        QVERIFY(logo().save(file));
+        m_driver->action(u"FitPicture")->trigger();
+        handBack(*chooser(), file);
+        QTRY_VERIFY(fitDialog());
+        clickInFitDialog("Cancel");
+        QTRY_VERIFY(!fitDialog());
+
+        // The next run, connected, so that IMAGE can be clicked; the user looks
+        // in another folder and cancels.
+        const Pty device;
+        m_driver = std::make_unique<WindowDriver>(machineWith(device.slavePath()));
+        QVERIFY(m_driver->connectToOnlyPort());
+        m_driver->click(u"LoadImage");
+        auto* imageDialog =
+            m_driver->window().findChild<QFileDialog*>(QStringLiteral("CommonDialog"));
+        QVERIFY(imageDialog->isVisible());
+        QCOMPARE(imageDialog->directory().absolutePath(), folder);
+        imageDialog->setDirectory(elsewhere);
+        QMetaObject::invokeMethod(imageDialog, "reject");
+
+        m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
+        m_driver->action(u"FitPicture")->trigger();
+        QCOMPARE(chooser()->directory().absolutePath(), folder);
+        QMetaObject::invokeMethod(chooser(), "reject");
+
+        QVERIFY(QDir(folder).removeRecursively());
+        m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
+        m_driver->action(u"FitPicture")->trigger();
+        QVERIFY(chooser()->directory().absolutePath() != folder);
     }
 
     void aDragWithoutAFileIsNotTheWindows() {

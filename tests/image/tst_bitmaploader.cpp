@@ -68,6 +68,8 @@ void tst_BitmapLoader::loadsFile_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("text"); // empty: the file is refused
     QTest::addColumn<QString>("reason");  // why, when it is refused
+    // A picture of another form, offered to be fitted; not a header Qt refuses too.
+    QTest::addColumn<bool>("fittable");
 
     const QImage white = filledImage(Qt::white);
     const QImage black = filledImage(Qt::black);
@@ -76,70 +78,77 @@ void tst_BitmapLoader::loadsFile_data() {
     const QByteArray zeros = uniformText('0');
     const qsizetype pixel5In3 = 3 * rowLength + 5;
 
-    QTest::newRow("all white") << whiteFile << ones << QString();
-    QTest::newRow("all black") << bmpFile(black) << zeros << QString();
+    QTest::newRow("all white") << whiteFile << ones << QString() << false;
+    QTest::newRow("all black") << bmpFile(black) << zeros << QString() << false;
     QTest::newRow("pure red is 1") << bmpFile(withColour(black, {5, 3}, QColor(255, 0, 0)))
-                                   << withPixel(zeros, pixel5In3, '1') << QString();
+                                   << withPixel(zeros, pixel5In3, '1') << QString() << false;
     QTest::newRow("red 254 is 0") << bmpFile(withColour(white, {5, 3}, QColor(254, 255, 255)))
-                                  << withPixel(ones, pixel5In3, '0') << QString();
+                                  << withPixel(ones, pixel5In3, '0') << QString() << false;
     // Red bytes named by their 1-based position in the file.
     QTest::newRow("first character from position 24249")
-        << patched(whiteFile, 24249 - 1, 0, 1) << withPixel(ones, 0, '0') << QString();
+        << patched(whiteFile, 24249 - 1, 0, 1) << withPixel(ones, 0, '0') << QString() << false;
     QTest::newRow("end of first row from position 24630")
-        << patched(whiteFile, 24630 - 1, 0, 1) << withPixel(ones, 127, '0') << QString();
+        << patched(whiteFile, 24630 - 1, 0, 1) << withPixel(ones, 127, '0') << QString() << false;
     QTest::newRow("start of last row from position 57")
-        << patched(whiteFile, 57 - 1, 0, 1) << withPixel(ones, 63 * rowLength, '0') << QString();
+        << patched(whiteFile, 57 - 1, 0, 1) << withPixel(ones, 63 * rowLength, '0') << QString()
+        << false;
     QTest::newRow("top-down rows")
         << bmpFile(withColour(white, {0, 0}, Qt::black), RowOrder::TopDown)
-        << withPixel(ones, 0, '0') << QString();
+        << withPixel(ones, 0, '0') << QString() << false;
     // The header's own size is not read: the layout is fixed.
     QTest::newRow("information header size 12")
-        << patched(bmpFile(black), 14, 12, 4) << zeros << QString();
+        << patched(bmpFile(black), 14, 12, 4) << zeros << QString() << false;
     QTest::newRow("information header size 0xFFFFFFFF")
-        << patched(bmpFile(black), 14, 0xFFFFFFFF, 4) << zeros << QString();
-    QTest::newRow("written by Qt") << writtenByQt(withColour(white, {127, 63}, Qt::black))
-                                   << withPixel(ones, 63 * rowLength + 127, '0') << QString();
+        << patched(bmpFile(black), 14, 0xFFFFFFFF, 4) << zeros << QString() << false;
+    QTest::newRow("written by Qt")
+        << writtenByQt(withColour(white, {127, 63}, Qt::black))
+        << withPixel(ones, 63 * rowLength + 127, '0') << QString() << false;
 
-    QTest::newRow("empty") << QByteArray() << QByteArray() << QStringLiteral("it is empty");
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QStringLiteral("it is empty")
+                           << false;
     QTest::newRow("24629 bytes") << whiteFile.first(24629) << QByteArray()
-                                 << QStringLiteral("it is 24629 bytes long, not 24630");
+                                 << QStringLiteral("it is 24629 bytes long, not 24630") << false;
     QTest::newRow("24631 bytes") << whiteFile + '\0' << QByteArray()
-                                 << QStringLiteral("it is 24631 bytes long, not 24630");
-    QTest::newRow("header cut short") << whiteFile.first(40) << QByteArray()
-                                      << QStringLiteral("it ends inside its header, at 40 bytes");
+                                 << QStringLiteral("it is 24631 bytes long, not 24630") << false;
+    QTest::newRow("header cut short")
+        << whiteFile.first(40) << QByteArray()
+        << QStringLiteral("it ends inside its header, at 40 bytes") << false;
     QTest::newRow("100x50") << bmpFile(filledImage(Qt::white, 100, 50)) << QByteArray()
-                            << QStringLiteral("it is 100×50");
-    QTest::newRow("32-bit 128x64")
-        << bmpFile(white, RowOrder::BottomUp, 32) << QByteArray() << QStringLiteral("it is 32-bit");
+                            << QStringLiteral("it is 100×50") << true;
+    QTest::newRow("32-bit 128x64") << bmpFile(white, RowOrder::BottomUp, 32) << QByteArray()
+                                   << QStringLiteral("it is 32-bit") << true;
     QTest::newRow("32-bit 128x48, 24630 bytes")
         << bmpFile(filledImage(Qt::white, 128, 48), RowOrder::BottomUp, 32) << QByteArray()
-        << QStringLiteral("it is 32-bit");
+        << QStringLiteral("it is 32-bit") << true;
     QTest::newRow("PNG 128x64") << writtenByQt(white, "PNG") << QByteArray()
-                                << QStringLiteral("it is a PNG picture");
-    QTest::newRow("24630 bytes, not a BMP")
-        << QByteArray(24630, '\0') << QByteArray() << QStringLiteral("it is not a picture");
+                                << QStringLiteral("it is a PNG picture") << true;
+    QTest::newRow("24630 bytes, not a BMP") << QByteArray(24630, '\0') << QByteArray()
+                                            << QStringLiteral("it is not a picture") << false;
     // A header that claims a picture of 1.8 GB, refused without a look at its pixels.
-    QTest::newRow("huge picture claimed") << patched(patched(whiteFile, 18, 30000, 4), 22, 20000, 4)
-                                          << QByteArray() << QStringLiteral("it is 30000×20000");
+    QTest::newRow("huge picture claimed")
+        << patched(patched(whiteFile, 18, 30000, 4), 22, 20000, 4) << QByteArray()
+        << QStringLiteral("it is 30000×20000") << false;
     // One lying header field each, the length still 24630.
     QTest::newRow("signature BA") << patched(whiteFile, 1, 'A', 1) << QByteArray()
-                                  << QStringLiteral("it is not a picture");
-    QTest::newRow("pixel data at 58") << patched(whiteFile, 10, 58, 4) << QByteArray()
-                                      << QStringLiteral("its pixels start at byte 58, not 54");
+                                  << QStringLiteral("it is not a picture") << false;
+    QTest::newRow("pixel data at 58")
+        << patched(whiteFile, 10, 58, 4) << QByteArray()
+        << QStringLiteral("its pixels start at byte 58, not 54") << true;
     QTest::newRow("width 127") << patched(whiteFile, 18, 127, 4) << QByteArray()
-                               << QStringLiteral("it is 127×64");
+                               << QStringLiteral("it is 127×64") << true;
     QTest::newRow("height 63") << patched(whiteFile, 22, 63, 4) << QByteArray()
-                               << QStringLiteral("it is 128×63");
+                               << QStringLiteral("it is 128×63") << true;
     QTest::newRow("32 bits per pixel")
-        << patched(whiteFile, 28, 32, 2) << QByteArray() << QStringLiteral("it is 32-bit");
+        << patched(whiteFile, 28, 32, 2) << QByteArray() << QStringLiteral("it is 32-bit") << true;
     QTest::newRow("compressed") << patched(whiteFile, 30, 1, 4) << QByteArray()
-                                << QStringLiteral("it is compressed");
+                                << QStringLiteral("it is compressed") << false;
 }
 
 void tst_BitmapLoader::loadsFile() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, text);
     QFETCH(QString, reason);
+    QFETCH(bool, fittable);
     const QString path =
         m_dir.filePath(QStringLiteral("%1.bmp").arg(QLatin1StringView(QTest::currentDataTag())));
     writeFile(path, file);
@@ -151,6 +160,7 @@ void tst_BitmapLoader::loadsFile() {
         QCOMPARE(rig.refused.count(), 1);
         QCOMPARE(rig.refusal(),
                  QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.").arg(path, reason));
+        QCOMPARE(rig.refused.last().at(1).toString(), fittable ? path : QString());
         return;
     }
     QCOMPARE(rig.refused.count(), 0);

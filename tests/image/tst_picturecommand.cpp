@@ -4,6 +4,7 @@
 #include "support/BmpFixture.h"
 #include "support/LoaderRig.h"
 
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -92,7 +93,7 @@ private slots:
         QFETCH(FitOptions, options);
         QFETCH(bool, text);
         const PictureCommandOutcome outcome = parsePictureCommand(arguments);
-        QVERIFY2(outcome.command, qPrintable(outcome.message));
+        QVERIFY2(outcome.command, qPrintable(outcome.message.text));
         QCOMPARE(outcome.command->input, QStringLiteral("in.png"));
         QCOMPARE(outcome.command->output, QStringLiteral("out.bmp"));
         QVERIFY(outcome.command->options == options);
@@ -102,9 +103,9 @@ private slots:
     void mistakesAreNamed_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no files") << QStringList{"glcdterm-picture"} << "needs IN and OUT.bmp";
+        QTest::newRow("no files") << QStringList{"glcdterm-picture"} << "needs IN and OUT";
         QTest::newRow("one file") << QStringList{"glcdterm-picture", "in.png"}
-                                  << "needs IN and OUT.bmp";
+                                  << "needs IN and OUT";
         QTest::newRow("three files") << command({"more.bmp"}) << "unexpected argument more.bmp";
         QTest::newRow("two placements")
             << command({"--fit", "--stretch"}) << "choose one of --fit, --fill and --stretch";
@@ -124,15 +125,24 @@ private slots:
             << command({"--dither-all"}) << "Unknown option 'dither-all'.";
         QTest::newRow("value missing")
             << command({"--threshold"}) << "Missing value after '--threshold'.";
+        QTest::newRow("a format it cannot write")
+            << QStringList{"glcdterm-picture", "in.png", "out.xyz"}
+            << "cannot write out.xyz: its extension names no picture format it can write (.bmp, "
+               ".png, ...)";
+        QTest::newRow("no extension")
+            << QStringList{"glcdterm-picture", "in.png", "out"}
+            << "cannot write out: its extension names no picture format it can write (.bmp, "
+               ".png, ...)";
     }
     void mistakesAreNamed() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         const PictureCommandOutcome outcome = parsePictureCommand(arguments);
         QVERIFY(!outcome.command);
-        QCOMPARE(outcome.exitCode, 1);
-        QCOMPARE(outcome.message,
-                 QStringLiteral("glcdterm-picture: %1\nTry --help.\n").arg(message));
+        QCOMPARE(outcome.message.exitCode, 2);
+        QCOMPARE(outcome.message.text,
+                 QStringLiteral("glcdterm-picture: %1\nUsage: glcdterm-picture [options] IN OUT\n")
+                     .arg(message));
     }
 
     void helpTellsEveryOption() {
@@ -140,17 +150,18 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.err.isEmpty());
         for (const char* option :
-             {"IN", "OUT.bmp", "--fit", "--fill", "--stretch", "--threshold <N>", "--dither <NAME>",
-              "floyd-steinberg", "atkinson", "jjn", "bayer", "--invert", "--background", "--text",
-              "--help"})
+             {"Usage: glcdterm-picture [options] IN OUT", "--fit", "--fill", "--stretch",
+              "--threshold <N>", "--dither <NAME>", "floyd-steinberg", "atkinson", "jjn", "bayer",
+              "--invert", "--background", "--text", "--help", "--version"})
             QVERIFY2(run.out.contains(option), option);
     }
 
     void aMistakeGoesToTheErrorOutput() {
         const Run run = runProgram({QStringLiteral("only-one.png")});
-        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(run.err, QByteArray("glcdterm-picture: needs IN and OUT.bmp\nTry --help.\n"));
+        QCOMPARE(run.err, QByteArray("glcdterm-picture: needs IN and OUT\n"
+                                     "Usage: glcdterm-picture [options] IN OUT\n"));
     }
 
     // The program's BMP, loaded through IMAGE, is the converter's picture.
@@ -187,6 +198,49 @@ private slots:
         QCOMPARE(contents(path("out.txt")), expected);
     }
 
+    // Whatever the format, the picture is the converter's: the BMP in the one
+    // layout IMAGE loads, any other through Qt's writer.
+    void writesTheFormatItsExtensionNames_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QByteArray>("format"); // as Qt's reader names it
+        QTest::newRow("bmp") << "out.bmp" << QByteArray("bmp");
+        QTest::newRow("png") << "out.png" << QByteArray("png");
+        QTest::newRow("PNG, in capitals") << "OUT.PNG" << QByteArray("png");
+    }
+    void writesTheFormatItsExtensionNames() {
+        QFETCH(QString, output);
+        QFETCH(QByteArray, format);
+        QVERIFY(colourfulPicture().save(path("in.png")));
+        const MonoPicture expected = fitPicture(colourfulPicture(), FitOptions());
+        const QString written = m_folder.filePath(output);
+
+        const Run run = runProgram({path("in.png"), written});
+        QCOMPARE(run.exitCode, 0);
+        QImageReader reader(written);
+        QCOMPARE(reader.format(), format);
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), QSize(128, 64));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                QVERIFY2((qGray(image.pixel(x, y)) < 128) == expected.isDark(x, y),
+                         qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        if (format == "bmp") {
+            QCOMPARE(contents(written), expected.bmpFile());
+            LoaderRig rig;
+            rig.load(written);
+            QCOMPARE(rig.bitmapText(), expected.bitmapText());
+        }
+    }
+
+    void refusesAFormatItCannotWrite() {
+        QVERIFY(colourfulPicture().save(path("in.png")));
+        const Run run = runProgram({path("in.png"), path("out.xyz")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.startsWith("glcdterm-picture: cannot write " + path("out.xyz").toLocal8Bit()
+                                   + ": its extension names no picture format"));
+        QVERIFY(!QFile::exists(path("out.xyz")));
+    }
+
     void aFileThatFailsIsNamedWithItsReason_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("output");
@@ -197,11 +251,19 @@ private slots:
         const QString noFolder = path("no-folder/out.bmp");
         QTest::newRow("missing") << missing << path("a.bmp")
                                  << missing + " cannot be read: No such file or directory.";
+        QTest::newRow("empty") << path("empty.png") << path("e.bmp")
+                               << path("empty.png") + " cannot be read: the file is empty.";
         QTest::newRow("not a picture")
             << notAPicture << path("b.bmp")
             << notAPicture + " cannot be read: unsupported image format.";
         QTest::newRow("a folder") << m_folder.path() << path("c.bmp")
                                   << m_folder.path() + " cannot be read: Is a directory.";
+        // Its header asks for 1.6 GB.
+        const QString huge = path("huge.ppm");
+        writeFile(huge, "P6\n20000 20000\n255\n" + QByteArray(3000, '\x7f'));
+        QTest::newRow("too large")
+            << huge << path("d.bmp")
+            << huge + " cannot be read: it is too large (20000×20000 pixels).";
         QTest::newRow("unwritable")
             << picture << noFolder << noFolder + " cannot be written: No such file or directory.";
     }
@@ -211,6 +273,7 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(filledImage(Qt::gray).save(path("picture.png")));
         writeFile(path("notes.txt"), "not a picture\n");
+        writeFile(path("empty.png"), {});
 
         const Run run = runProgram({input, output});
         QCOMPARE(run.exitCode, 1);

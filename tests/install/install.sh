@@ -3,13 +3,15 @@
 # does it: every program and the desktop files are in place, the validators
 # accept the desktop entry and the AppStream metadata, the installed terminal
 # opens its window under a real X server, and the Debian package holds the same
-# files and depends on the Debian Qt 6 packages.
-# usage: install.sh BUILD_DIR APP_ID PROGRAM...
+# files and depends on the Debian Qt 6 packages. Every program has its man page,
+# which tells each option its --help lists, and tells the one version the
+# metainfo's release gives.
+# usage: install.sh BUILD_DIR APP_ID VERSION PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/../support/xsession.sh"
 
-build=$1 app_id=$2
-shift 2
+build=$1 app_id=$2 version=$3
+shift 3
 programs=("$@")
 
 prefix=$work/prefix
@@ -21,7 +23,7 @@ files=("share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml
        "share/icons/hicolor/48x48/apps/$app_id.png" "share/icons/hicolor/128x128/apps/$app_id.png")
 for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
-    files+=("bin/$program")
+    files+=("bin/$program" "share/man/man1/$program.1.gz")
 done
 for file in "${files[@]}"; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
@@ -35,13 +37,32 @@ done
 
 desktop=$share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
-grep -qx 'Categories=Development;Utility;' "$desktop" || fail "the menu categories are wrong"
+grep -qx 'Categories=Development;Electronics;' "$desktop" || fail "the menu categories are wrong"
 exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$prefix/bin/$exec_program" ] || fail "the menu entry starts $exec_program, which is not installed"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [ "$icon" = "$app_id" ] || fail "the menu entry's icon $icon is not the installed one"
-appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" \
+metainfo=$share/metainfo/$app_id.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" \
     || fail "appstreamcli refused the metainfo: $(cat "$work/appstream.log")"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
+provided=$(sed -n 's/ *<binary>\(.*\)<\/binary>/\1/p' "$metainfo" | sort | tr '\n' ' ')
+expected=$(printf '%s\n' "${programs[@]}" | sort | tr '\n' ' ')
+[ "$provided" = "$expected" ] || fail "the metainfo provides $provided, not $expected"
+
+for program in "${programs[@]}"; do
+    page=$share/man/man1/$program.1.gz
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$program.1: $warnings"
+    shown=$(env -i PATH=/usr/bin:/bin "$prefix/bin/$program" --version) \
+        || fail "$program --version failed"
+    [ "$shown" = "$program $version" ] || fail "$program --version gives $shown"
+    # Every option the program lists, in the page's own words (roff writes - as \-).
+    for option in $(env -i PATH=/usr/bin:/bin "$prefix/bin/$program" --help \
+                    | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        zgrep -q -- "${option//-/\\\\-}" "$page" || fail "$program.1 does not tell $option"
+    done
+done
 
 # The installed program, with nothing of the build tree to lean on.
 (cd "$work" && exec env -i DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" HOME="$work" \

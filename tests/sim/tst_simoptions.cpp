@@ -42,7 +42,7 @@ void tst_SimOptions::everyOption() {
                QStringLiteral("/tmp/p.bmp"), QStringLiteral("--line-rate"),
                QStringLiteral("--reply-delay"), QStringLiteral("250"), QStringLiteral("--flood"),
                QStringLiteral("--flood-seconds"), QStringLiteral("3")});
-    QVERIFY2(outcome.options, qPrintable(outcome.message));
+    QVERIFY2(outcome.options, qPrintable(outcome.message.text));
     QCOMPARE(outcome.options->name, QStringLiteral("bench 1"));
     QVERIFY(outcome.options->headless);
     QCOMPARE(outcome.options->pngPath, QStringLiteral("/tmp/d.png"));
@@ -85,17 +85,21 @@ void tst_SimOptions::mistakes() {
     QFETCH(QString, mentioned);
     const auto outcome = parse(arguments);
     QVERIFY(!outcome.options);
-    QCOMPARE(outcome.exitCode, 1);
-    QVERIFY2(outcome.message.contains(mentioned), qPrintable(outcome.message));
+    QCOMPARE(outcome.message.exitCode, 2);
+    const QStringList lines = outcome.message.text.split(u'\n');
+    QVERIFY2(lines[0].startsWith(u"glcdterm-sim: ") && lines[0].contains(mentioned),
+             qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("Usage: glcdterm-sim [options]"));
 }
 
 void tst_SimOptions::help() {
     const auto outcome = parse({QStringLiteral("--help")});
     QVERIFY(!outcome.options);
-    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.message.exitCode, 0);
+    QVERIFY(outcome.message.text.startsWith(u"Usage: glcdterm-sim [options]\n"));
     for (const char* option : {"--name", "--headless", "--png", "--show", "--line-rate",
-                               "--reply-delay", "--flood", "--flood-seconds"})
-        QVERIFY2(outcome.message.contains(QLatin1StringView(option)), option);
+                               "--reply-delay", "--flood", "--flood-seconds", "--version"})
+        QVERIFY2(outcome.message.text.contains(QLatin1StringView(option)), option);
 }
 
 QTEST_GUILESS_MAIN(tst_SimOptions)

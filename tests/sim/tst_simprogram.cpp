@@ -64,6 +64,8 @@ private slots:
     void answersLate();
     void floodsTheTerminal();
     void floodStopsInTime();
+    void helpAndVersionNameTheProgram_data();
+    void helpAndVersionNameTheProgram();
 
 private:
     [[nodiscard]] QString portPath(const QString& name) const {
@@ -319,6 +321,24 @@ void tst_SimProgram::floodStopsInTime() {
     terminal.clearReceived();
     terminal.write("0\r");
     QTRY_COMPARE(terminal.received(), screenClear);
+}
+
+void tst_SimProgram::helpAndVersionNameTheProgram_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("firstLine");
+    QTest::newRow("--help") << "--help" << QByteArray("Usage: glcdterm-sim [options]");
+    QTest::newRow("--version") << "--version" << QByteArray("glcdterm-sim " GLCDTERM_VERSION);
+}
+
+// Read before there is an application, where Qt would name the program by a placeholder.
+void tst_SimProgram::helpAndVersionNameTheProgram() {
+    QFETCH(QString, option);
+    QFETCH(QByteArray, firstLine);
+    QProcess program;
+    program.start(QStringLiteral(GLCDTERM_SIM_PATH), {option});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardOutput().split('\n').front(), firstLine);
 }
 
 QTEST_GUILESS_MAIN(tst_SimProgram)

@@ -19,6 +19,12 @@ WindowDriver::WindowDriver(std::unique_ptr<DeviceLister> devices)
     m_main->show();
 }
 
+WindowDriver::WindowDriver(DetectCom detectCom, const StartChoice& choice)
+    : m_main(std::make_unique<Main>(std::move(detectCom))) {
+    m_main->show();
+    m_main->start(choice);
+}
+
 bool WindowDriver::waitExposed() { return QTest::qWaitForWindowExposed(m_main.get()); }
 
 QAction* WindowDriver::action(QStringView name) const {

@@ -21,6 +21,9 @@ public:
     // On the machine's own port detection.
     WindowDriver();
     explicit WindowDriver(std::unique_ptr<DeviceLister> devices);
+    // Started as the program starts it with a command line: on the probe the
+    // command line was read with, and with its choice.
+    WindowDriver(DetectCom detectCom, const StartChoice& choice);
 
     // Waits until the window is shown on the screen (offscreen when the platform is).
     [[nodiscard]] bool waitExposed();

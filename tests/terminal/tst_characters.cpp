@@ -41,7 +41,7 @@ void tst_Characters::shownLine_data() {
     QTest::newRow("LF pictured") << QByteArray("A\nB") << QStringLiteral(u"A\u240aB");
     QTest::newRow("TAB kept") << QByteArray("A\tB") << QStringLiteral("A\tB");
     QTest::newRow("NUL pictured") << QByteArray("\0", 1) << QStringLiteral(u"\u2400");
-    QTest::newRow("ESC pictured") << QByteArray("\x1b[2") << QStringLiteral(u"\u241b[2");
+    QTest::newRow("ESC pictured") << QByteArray("\x1b[2") << QStringLiteral(u"\u238b[2");
     QTest::newRow("last C0 code and DEL")
         << QByteArray("\x1f\x7f") << QStringLiteral(u"\u241f\u2421");
     QTest::newRow("C1 bytes visible, one each") << QByteArray("A\x80\x9f"

@@ -42,6 +42,7 @@ private slots:
     void burstOfLinesShowsAsLines();
     void screenClearTakesTheEarlierLinesWithIt();
     void longLineWithoutLineEndArrivesWhole();
+    void screenClearClearsTheHexView();
 
 private:
     std::unique_ptr<Terminal> m_terminal;
@@ -189,6 +190,18 @@ void tst_ConsoleController::heldPieceShowsAfterQuiet() {
     t.pty.device.write("> ");
     QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{">"});
     QVERIFY(sinceWrite.elapsed() >= ChunkGatherer::quietTime.count());
+}
+
+// Shown as hex, the console still takes the screen-clear line as the clear.
+void tst_ConsoleController::screenClearClearsTheHexView() {
+    Terminal& t = *m_terminal;
+    t.Console.setForm({false, true});
+    // The form is remembered: the other tests find the text as it came.
+    const auto asItCame = qScopeGuard([&t] { t.Console.setForm({}); });
+    t.pty.device.write("OK\r");
+    QTRY_COMPARE(t.Console.shownText(), QStringLiteral("4F 4B 0D 0A\n"));
+    t.pty.device.write("\x1b[2J\r");
+    QTRY_COMPARE(t.Console.shownText(), QString());
 }
 
 QTEST_MAIN(tst_ConsoleController)

@@ -25,6 +25,9 @@ private slots:
     void find_data();
     void find();
     void findMissesAcrossLineEnds();
+    void findInHexAsInTheHexShown_data();
+    void findInHexAsInTheHexShown();
+    void formsCountTheirCharacters();
 
 private:
     LineStore m_store;
@@ -152,6 +155,67 @@ void tst_ConsoleText::findMissesAcrossLineEnds() {
     QVERIFY(!findText(m_store, "abc", {m_store.first(), 0}, SearchDirection::Forward));
     QVERIFY(!findText(m_store, "", {m_store.first(), 0}, SearchDirection::Forward));
     QVERIFY(!findText(m_store, "zz", {m_store.last(), 0}, SearchDirection::Backward));
+}
+
+void tst_ConsoleText::findInHexAsInTheHexShown_data() {
+    QTest::addColumn<QByteArray>("needle");
+    QTest::newRow("a line end") << QByteArray("0D 0A");
+    QTest::newRow("lower case") << QByteArray("0d 0a");
+    QTest::newRow("half pairs at both ends") << QByteArray("D 0");
+    QTest::newRow("a pair's second digit, its space, a pair") << QByteArray("F 10");
+    QTest::newRow("a space and a pair") << QByteArray(" 7F");
+    QTest::newRow("one digit") << QByteArray("7");
+    QTest::newRow("a space") << QByteArray(" ");
+    QTest::newRow("three pairs") << QByteArray("FE FF 0D");
+    QTest::newRow("a pair, no space where one stands") << QByteArray("7F80");
+    QTest::newRow("not hex") << QByteArray("zz");
+    QTest::newRow("the line's last pair") << QByteArray("0A");
+}
+
+// Found in the bytes, a match is where the hex shown has it, from every start;
+// and Find in hex finds it so.
+void tst_ConsoleText::findInHexAsInTheHexShown() {
+    QFETCH(QByteArray, needle);
+    LineStore store;
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all += char(i);
+    // Line ends taken out, so that the lines are those below.
+    all.replace('\r', '.').replace('\n', '.');
+    store.append(all.first(128) + "\r\n" + all.sliced(128) + "\r\n\x7f\x7f\r\n\r\n");
+    const ShownLines hex(store, {false, true});
+    const QByteArray folded = needle.toLower();
+    for (qint64 n = store.first(); n < store.last(); ++n) {
+        const QByteArray shown = hex.line(n).toByteArray().toLower();
+        for (qsizetype start = 0; start <= shown.size(); ++start)
+            QVERIFY2(matchHexFrom(store.bytes(n), needle, start) == shown.indexOf(folded, start),
+                     qPrintable(QStringLiteral("line %1 from %2").arg(n).arg(start)));
+        const qsizetype first = shown.indexOf(folded);
+        const auto found = findText(hex, needle, {n, 0}, SearchDirection::Forward);
+        if (first >= 0)
+            QCOMPARE(found, (TextPosition{n, first}));
+    }
+}
+
+// Times and hex lengthen the text; the counts kept follow without a walk.
+void tst_ConsoleText::formsCountTheirCharacters() {
+    LineStore store;
+    store.append("one\r\n\r\nlast\r");
+    for (const ShownForm form :
+         {ShownForm{}, ShownForm{true, false}, ShownForm{false, true}, ShownForm{true, true}}) {
+        const ShownLines lines(store, form);
+        qint64 counted = 0;
+        for (qint64 n = store.first(); n <= store.last(); ++n)
+            counted += lengthOf(lines, n);
+        QCOMPARE(lines.characters(), counted);
+    }
+    store.clear();
+    store.append("x\r\n");
+    // One, two and three lines held a byte: "one" CR LF, CR LF, "last" and its waiting CR.
+    QCOMPARE(ShownLines(store, {false, true}).droppedCharacters(),
+             (3 * 5 - 1 + 1) + (3 * 2 - 1 + 1) + (3 * 5 - 1));
+    QCOMPARE(ShownLines(store, {true, false}).droppedCharacters(),
+             store.droppedCharacters() + 3 * ShownLines::timeColumns);
 }
 
 QTEST_GUILESS_MAIN(tst_ConsoleText)

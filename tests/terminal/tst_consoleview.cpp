@@ -1,13 +1,17 @@
+#include "support/BmpFixture.h"
 #include "support/FileDialogInput.h"
 
 #include "terminal/ConsoleView.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +29,16 @@ void fill(ConsoleView& console, qint64 lines) {
     return !console.cellRect(position).isEmpty();
 }
 
+// A time of tomorrow, local: after the console was made, whatever the clock says now.
+[[nodiscard]] qint64 at(QTime time) {
+    return QDateTime(QDate::currentDate().addDays(1), time).toMSecsSinceEpoch();
+}
+
+[[nodiscard]] QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
                Qt::MouseButtons held) {
     QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
@@ -33,6 +47,23 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton bu
 
 [[nodiscard]] QPoint centre(const ConsoleView& console, TextPosition position) {
     return console.cellRect(position).center();
+}
+
+// The left button held down at one cell's corner and let go at another's.
+void drag(ConsoleView& console, TextPosition from, TextPosition to) {
+    QWidget* viewport = console.viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, console.cellRect(from).topLeft(), Qt::LeftButton,
+              Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, console.cellRect(to).topLeft(), Qt::NoButton,
+              Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, console.cellRect(to).topLeft(), Qt::LeftButton,
+              Qt::NoButton);
+}
+
+// A press and a release of the left button, or of a double click's second press.
+void click(ConsoleView& console, QPoint at, QEvent::Type press = QEvent::MouseButtonPress) {
+    sendMouse(console.viewport(), press, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(console.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 } // namespace
 
@@ -57,12 +88,20 @@ private slots:
     void mouseSelection();
     void dragBelowScrollsAndSelects();
     void doubleClickSelectsAWord();
+    void tripleClickSelectsTheLine();
+    void mouseSelectionIsThePrimarySelection();
+    void timesAndHexAreCheckEntriesRemembered();
+    void timeStandsAtTheLeftOfTheFirstRowOnly();
+    void findSeesWhatIsShown_data();
+    void findSeesWhatIsShown();
     void selectionStaysOnItsLinesAsLinesCome();
     void selectAllAndCopy();
     void pasteGoesAtTheEnd();
     void wheelAndPageKeysScroll();
     void contextMenuOffersTheTextActions();
-    void saveAsWritesTheBytesThatCameIn();
+    void saveAsAsksBeforeReplacing();
+    void copyAndSaveAsGiveWhatIsShown_data();
+    void copyAndSaveAsGiveWhatIsShown();
     void saveFailureSaysWhyAndKeepsTheText();
     void findsALineFarUp();
     void findFieldTextInThePaletteColours();
@@ -79,6 +118,8 @@ private:
 void tst_ConsoleView::init() {
     m_window = std::make_unique<QWidget>();
     m_console = new ConsoleView(m_window.get());
+    // The form is remembered: whatever an earlier test left, the text shows as it came.
+    m_console->setForm({});
     // The size the window gives it.
     m_console->setGeometry(0, 0, 433, 275);
     m_next = new QLineEdit(m_window.get());
@@ -241,13 +282,7 @@ void tst_ConsoleView::changesWithinAFrameShowOnce() {
 void tst_ConsoleView::mouseSelection() {
     m_console->appendText("first line\r\nsecond line\r\n");
     const qint64 n = m_console->lines().first();
-    QWidget* viewport = m_console->viewport();
-    sendMouse(viewport, QEvent::MouseButtonPress, m_console->cellRect({n, 6}).topLeft(),
-              Qt::LeftButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseMove, m_console->cellRect({n + 1, 6}).topLeft(), Qt::NoButton,
-              Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseButtonRelease, m_console->cellRect({n + 1, 6}).topLeft(),
-              Qt::LeftButton, Qt::NoButton);
+    drag(*m_console, {n, 6}, {n + 1, 6});
     QCOMPARE(m_console->selectedText(), QStringLiteral("line\nsecond"));
 }
 
@@ -280,6 +315,132 @@ void tst_ConsoleView::doubleClickSelectsAWord() {
     sendMouse(m_console->viewport(), QEvent::MouseButtonDblClick, centre(*m_console, {n, 7}),
               Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(m_console->selectedText(), QStringLiteral("baud_rate"));
+}
+
+void tst_ConsoleView::tripleClickSelectsTheLine() {
+    m_console->appendText("first line\r\nset baud_rate=9600\r\nlast\r\n");
+    const QPoint at = centre(*m_console, {m_console->lines().first() + 1, 7});
+    click(*m_console, at);
+    click(*m_console, at, QEvent::MouseButtonDblClick);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("baud_rate"));
+    click(*m_console, at);
+    QCOMPARE(m_console->selectedText(), QStringLiteral("set baud_rate=9600"));
+    // A fourth click, as late as a click can be, starts again.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    click(*m_console, at);
+    QCOMPARE(m_console->selectedText(), QString());
+}
+
+// Offscreen there is no primary selection; the same test runs under X as
+// tst_consoleview_x11.
+void tst_ConsoleView::mouseSelectionIsThePrimarySelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        QSKIP("this platform has no primary selection");
+    clipboard->setText(QStringLiteral("copied before"));
+    m_console->appendText("first line\r\nsecond line\r\n");
+    const qint64 n = m_console->lines().first();
+    drag(*m_console, {n, 6}, {n + 1, 6});
+    QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("line\nsecond"));
+    QCOMPARE(clipboard->text(), QStringLiteral("copied before"));
+    click(*m_console, centre(*m_console, {n, 1}), QEvent::MouseButtonDblClick);
+    QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("first"));
+}
+
+void tst_ConsoleView::timesAndHexAreCheckEntriesRemembered() {
+    const auto entry = [&](const char* name) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                m_console->viewport()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(m_console->viewport(), &event);
+        auto* menu = m_console->findChild<QMenu*>(QStringLiteral("ConsoleMenu"));
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                found = action;
+        menu->close();
+        return found;
+    };
+    QAction* times = entry("Timestamps");
+    QVERIFY(times && times->isCheckable() && !times->isChecked());
+    times->trigger();
+    QCOMPARE(m_console->form(), (ShownForm{true, false}));
+    entry("Hex")->trigger();
+    QCOMPARE(m_console->form(), (ShownForm{true, true}));
+    {
+        ConsoleView later;
+        QCOMPARE(later.form(), (ShownForm{true, true}));
+    }
+    entry("Timestamps")->trigger();
+    QVERIFY(!entry("Timestamps")->isChecked());
+    QVERIFY(entry("Hex")->isChecked());
+    entry("Hex")->trigger();
+    ConsoleView later;
+    QCOMPARE(later.form(), ShownForm{});
+}
+
+// The time shows dimmer than the text, in the place that the rows going on
+// with the line leave blank; the text wraps after that place.
+void tst_ConsoleView::timeStandsAtTheLeftOfTheFirstRowOnly() {
+    m_console->setForm({true, false});
+    const qsizetype wrap = m_console->lines().wrap();
+    m_console->appendText(QByteArray(wrap + 5, 'W') + "\r\n");
+    const qint64 n = m_console->lines().first();
+    const QRect text = m_console->cellRect({n, 13});
+    const QRect wrapped = m_console->cellRect({n, 13 + wrap});
+    QCOMPARE(wrapped.left(), text.left());
+    QCOMPARE(wrapped.top(), text.bottom() + 1);
+    QTRY_VERIFY(m_console->endShown());
+    const QImage shown = m_console->viewport()->grab().toImage();
+    const auto colours = [&](QRect area) {
+        QSet<QRgb> found;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found.insert(shown.pixel(x, y));
+        return found;
+    };
+    const QRect firstGutter(0, text.top(), text.left(), text.height());
+    const QRect nextGutter(0, wrapped.top(), wrapped.left(), wrapped.height());
+    const QRgb base = m_console->palette().base().color().rgb();
+    QCOMPARE(colours(nextGutter), QSet<QRgb>{base});
+    const QSet<QRgb> time = colours(firstGutter);
+    QVERIFY(time.size() > 1);
+    // The darkest ink of the time is lighter than the text's.
+    const auto darkest = [](const QSet<QRgb>& found) {
+        int least = 255;
+        for (const QRgb colour : found)
+            least = std::min(least, qGray(colour));
+        return least;
+    };
+    QVERIFY(darkest(time) > darkest(colours(text)) + 40);
+}
+
+void tst_ConsoleView::findSeesWhatIsShown_data() {
+    QTest::addColumn<bool>("times");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<TextPosition>("found");
+    QTest::newRow("text") << false << false << QStringLiteral("z") << TextPosition{1, 1};
+    QTest::newRow("a time") << true << false << QStringLiteral("57.001 b") << TextPosition{2, 6};
+    QTest::newRow("hex across the line end")
+        << false << true << QStringLiteral("7a 0d") << TextPosition{1, 3};
+    QTest::newRow("hex, not the text") << false << true << QStringLiteral("z") << TextPosition{};
+}
+
+void tst_ConsoleView::findSeesWhatIsShown() {
+    QFETCH(bool, times);
+    QFETCH(bool, hex);
+    QFETCH(QString, needle);
+    QFETCH(TextPosition, found);
+    m_console->appendText("five\r\r\n", at(QTime(12, 34, 56, 789)));
+    m_console->appendText("\x85z\rb\n", at(QTime(12, 34, 57, 1)));
+    m_console->setForm({times, hex});
+    m_console->findField().setText(needle);
+    const qint64 n = m_console->lines().first();
+    QCOMPARE(m_console->findNext(), found != TextPosition{});
+    if (found != TextPosition{}) {
+        QCOMPARE(m_console->selection()->first, (TextPosition{n + found.line, found.index}));
+        QCOMPARE(m_console->selectedText().toLower(), needle.toLower());
+    }
 }
 
 void tst_ConsoleView::selectionStaysOnItsLinesAsLinesCome() {
@@ -336,6 +497,8 @@ void tst_ConsoleView::wheelAndPageKeysScroll() {
 }
 
 void tst_ConsoleView::contextMenuOffersTheTextActions() {
+    QAction added(QStringLiteral("Added"));
+    m_console->addMenuAction(&added);
     m_console->appendText("menu\r\n");
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             m_console->viewport()->mapToGlobal(QPoint(5, 5)));
@@ -347,35 +510,90 @@ void tst_ConsoleView::contextMenuOffersTheTextActions() {
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
             captions << action->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("&Copy"), QStringLiteral("&Paste"),
-                                    QStringLiteral("Select &All"), QStringLiteral(u"&Find\u2026"),
-                                    QStringLiteral(u"&Save As\u2026")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("&Copy"), QStringLiteral("&Paste"),
+                          QStringLiteral("Select &All"), QStringLiteral(u"&Find\u2026"),
+                          QStringLiteral(u"&Save As\u2026"), QStringLiteral("&Timestamps"),
+                          QStringLiteral("&Hex"), QStringLiteral("Added")}));
     QVERIFY(!menu->actions().constFirst()->isEnabled());
     menu->actions()[2]->trigger();
     QCOMPARE(m_console->selectedText(), QStringLiteral("menu\n"));
     menu->close();
 }
 
-void tst_ConsoleView::saveAsWritesTheBytesThatCameIn() {
-    QByteArray sent;
-    for (int i = 0; i < 256; ++i)
-        sent += char(i);
-    sent += "\r\r\nA\nB\rC";
-    m_console->appendText(sent);
-
-    QTest::keyClick(m_console, Qt::Key_S, Qt::ControlModifier);
-    auto* dialog = m_console->findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
-    QVERIFY(dialog);
-    QTRY_VERIFY(dialog->isVisible());
-    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+// The dialog opens and returns; a file that exists is replaced only once the
+// user says so, and the question opens and returns too.
+void tst_ConsoleView::saveAsAsksBeforeReplacing() {
+    m_console->appendText("five\r\r\nprompt>\r\n");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("console.txt"));
-    typeFileName(*dialog, path);
-    pressOpen(*dialog);
-    QTRY_VERIFY(QFile::exists(path));
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll().toHex(' '), sent.toHex(' '));
+    writeFile(path, "keep me");
+    const auto saveAs = [&] {
+        QTest::keyClick(m_console, Qt::Key_S, Qt::ControlModifier);
+        auto* dialog = m_console->findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        typeFileName(*dialog, path);
+        pressOpen(*dialog);
+    };
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY(
+            (question = m_console->findChild<QMessageBox*>(QStringLiteral("ReplaceQuestion")))
+            && question->isVisible());
+        QVERIFY(question->text().contains(path));
+        QTest::mouseClick(question->button(button), Qt::LeftButton);
+    };
+    saveAs();
+    answer(QMessageBox::No);
+    QCOMPARE(readFile(path), QByteArray("keep me"));
+    saveAs();
+    answer(QMessageBox::Yes);
+    QCOMPARE(readFile(path), QByteArray("five\nprompt>\n"));
+}
+
+void tst_ConsoleView::copyAndSaveAsGiveWhatIsShown_data() {
+    QTest::addColumn<bool>("times");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QByteArray>("saved");
+    // A line ended by CR CR LF, a C1 byte in a line ended by a lone CR, a line
+    // ended by LF alone that came in the same read, and an empty line.
+    QTest::newRow("as text") << false << false << QStringLiteral(u"five\n\ufffdz\nb\n\n")
+                             << QByteArray("five\n\x85z\nb\n\n");
+    QTest::newRow("timestamps")
+        << true << false
+        << QStringLiteral(u"12:34:56.789 five\n12:34:57.001 \ufffdz\n12:34:57.001 b\n"
+                          u"23:59:59.999 \n")
+        << QByteArray("12:34:56.789 five\n12:34:57.001 \x85z\n12:34:57.001 b\n23:59:59.999 \n");
+    const QByteArray hex = "66 69 76 65 0D 0D 0A\n85 7A 0D\n62 0A\n0D 0A\n";
+    QTest::newRow("hex") << false << true << QString::fromLatin1(hex) << hex;
+    const QByteArray both = "12:34:56.789 66 69 76 65 0D 0D 0A\n12:34:57.001 85 7A 0D\n"
+                            "12:34:57.001 62 0A\n23:59:59.999 0D 0A\n";
+    QTest::newRow("timestamps and hex") << true << true << QString::fromLatin1(both) << both;
+}
+
+void tst_ConsoleView::copyAndSaveAsGiveWhatIsShown() {
+    QFETCH(bool, times);
+    QFETCH(bool, hex);
+    QFETCH(QString, copied);
+    QFETCH(QByteArray, saved);
+    m_console->appendText("five\r\r\n", at(QTime(12, 34, 56, 789)));
+    m_console->appendText("\x85z\rb\n", at(QTime(12, 34, 57, 1)));
+    m_console->appendText("\r\n", at(QTime(23, 59, 59, 999)));
+    m_console->setForm({times, hex});
+    m_console->selectAll();
+    m_console->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QCOMPARE(m_console->shownText(), copied);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("console.txt"));
+    m_console->saveTo(path);
+    QCOMPARE(readFile(path), saved);
+    // Switched back, the text is the device's again.
+    m_console->setForm({});
+    QCOMPARE(m_console->shownText(), QStringLiteral(u"five\n\ufffdz\nb\n\n"));
 }
 
 void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
@@ -385,10 +603,8 @@ void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
     const QString path = dir.filePath(QStringLiteral("missing/console.txt"));
     m_console->saveTo(path);
     QCOMPARE(failed.count(), 1);
-    const QString message = failed.first().first().toString();
-    QVERIFY2(message.startsWith(path + QStringLiteral(": the console could not be saved (")),
-             qPrintable(message));
-    QVERIFY(message.size() > path.size() + 40);
+    QCOMPARE(failed.first().first().toString(),
+             QStringLiteral("%1 cannot be written: No such file or directory.").arg(path));
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"kept"});
 }
 
@@ -517,6 +733,14 @@ void tst_ConsoleView::accessibleText() {
     const QRect cell = text->characterRect(6);
     QVERIFY(!cell.isEmpty());
     QCOMPARE(text->offsetAtPoint(cell.center()), 6);
+
+    // The times shown are in the text a reader reads.
+    m_console->setForm({true, false});
+    QCOMPARE(text->characterCount(), 18 + 3 * 13);
+    QCOMPARE(
+        text->textAtOffset(13 + 6 + 13 + 2, QAccessible::LineBoundary, &start, &end).sliced(12),
+        QStringLiteral(" second\n"));
+    QCOMPARE(start, 19);
 }
 
 QTEST_MAIN(tst_ConsoleView)

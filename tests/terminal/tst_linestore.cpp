@@ -3,7 +3,6 @@
 #include "terminal/ConsoleLines.h"
 #include "terminal/LineStore.h"
 
-#include <QBuffer>
 #include <QtTest>
 
 namespace {
@@ -23,6 +22,14 @@ Lines keptBytes(const LineStore& store) {
     return kept;
 }
 
+// Every byte held, line ends and the open line's waiting CRs included.
+QByteArray allBytes(const LineStore& store) {
+    QByteArray all;
+    for (qint64 n = store.first(); n <= store.last(); ++n)
+        all += store.bytes(n);
+    return all;
+}
+
 QByteArray numbered(qint64 n) { return "line " + QByteArray::number(n) + "\r\n"; }
 } // namespace
 
@@ -38,9 +45,10 @@ private slots:
     void longLinesKeptWithinTheByteBound();
     void lineBeyondTheLongestEndsThere();
     void longLineInPiecesStaysWhole();
-    void savedBytesAreTheReceivedOnes();
+    void everyByteIsKept();
     void eraseTakesBackTheLastByte();
     void clearEmptiesAndNumberingGoesOn();
+    void eachLineKeepsTheTimeOfItsFirstByte();
 };
 
 // Each case: the text in the pieces it was appended in, the lines it shows
@@ -72,7 +80,7 @@ void tst_LineStore::lineDisplay_data() {
         << Lines{"A\tB\r\n", "\t\tC\r\n"} << QString();
     QTest::newRow("NUL") << Lines{QByteArray("A\0B\r\n", 5)} << QStringList{u"A\u2400B"_qs}
                          << Lines{QByteArray("A\0B\r\n", 5)} << QString();
-    QTest::newRow("ESC") << Lines{"\x1b[2J\r\n"} << QStringList{u"\u241b[2J"_qs}
+    QTest::newRow("ESC") << Lines{"\x1b[2J\r\n"} << QStringList{u"\u238b[2J"_qs}
                          << Lines{"\x1b[2J\r\n"} << QString();
     QTest::newRow("0x80") << Lines{"A\x80"
                                    "B\r\n"}
@@ -107,11 +115,7 @@ void tst_LineStore::lineDisplay() {
     QCOMPARE(shownLines(store), shown);
     QCOMPARE(keptBytes(store), kept);
     QCOMPARE(shownCells(store.content(store.last())), open);
-    QByteArray all;
-    QBuffer saved(&all);
-    QVERIFY(saved.open(QIODevice::WriteOnly));
-    QVERIFY(store.writeTo(saved));
-    QCOMPARE(all, pieces.join());
+    QCOMPARE(allBytes(store), pieces.join());
 }
 
 void tst_LineStore::rowsAtTheWrap_data() {
@@ -227,18 +231,14 @@ void tst_LineStore::longLineInPiecesStaysWhole() {
     QCOMPARE(store.content(store.first() + 2), "after");
 }
 
-void tst_LineStore::savedBytesAreTheReceivedOnes() {
+void tst_LineStore::everyByteIsKept() {
     LineStore store;
     QByteArray sent;
     for (int i = 0; i < 256; ++i)
         sent += char(i);
     sent += "\r\r\nA\nB\rC";
     store.append(sent);
-    QByteArray all;
-    QBuffer saved(&all);
-    QVERIFY(saved.open(QIODevice::WriteOnly));
-    QVERIFY(store.writeTo(saved));
-    QCOMPARE(all, sent);
+    QCOMPARE(allBytes(store), sent);
 }
 
 void tst_LineStore::eraseTakesBackTheLastByte() {
@@ -270,6 +270,28 @@ void tst_LineStore::clearEmptiesAndNumberingGoesOn() {
     QCOMPARE(store.droppedCharacters(), 4 + 4 + 2);
     store.append("AFTER\r\n");
     QCOMPARE(keptBytes(store), Lines{"AFTER\r\n"});
+}
+
+// A line's time is that of the read that brought its first byte, a line end
+// included; a line that goes on in a later read keeps it.
+void tst_LineStore::eachLineKeepsTheTimeOfItsFirstByte() {
+    LineStore store;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() + 1000;
+    store.append("one\r\ntw", now);
+    store.append("o\r", now + 10);
+    store.append("\n\r\nthree", now + 20);
+    store.append("\r\n", now + 30);
+    QCOMPARE(store.last() - store.first(), 4);
+    const qint64 n = store.first();
+    QCOMPARE(store.arrival(n), now);
+    QCOMPARE(store.arrival(n + 1), now);
+    QCOMPARE(store.arrival(n + 2), now + 20);
+    QCOMPARE(store.arrival(n + 3), now + 20);
+    QVERIFY(!store.arrived(n + 4));
+    // Times of a clock set back before the store was made show as its making.
+    store.append("back\r\n", now - 3'600'000);
+    QVERIFY(store.arrival(n + 4) >= now - 1000 - 5'000);
+    QVERIFY(store.arrival(n + 4) <= now);
 }
 
 QTEST_GUILESS_MAIN(tst_LineStore)

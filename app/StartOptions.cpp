@@ -1,0 +1,43 @@
+#include "app/StartOptions.h"
+
+#include "serial/DetectCom.h"
+#include "serial/PortNaming.h"
+
+#include <QCommandLineParser>
+
+StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
+    ProgramCommandLine line(
+        QLatin1StringView("glcdterm"),
+        QStringLiteral("A serial terminal for a device with a 128x64 graphic display: command "
+                       "lines to the device at 115200 8N1 with RTS/CTS, its replies in a "
+                       "console, and pictures drawn on its display."));
+    QCommandLineParser& parser = line.parser;
+    parser.addPositionalArgument(
+        QStringLiteral("PORT"),
+        QStringLiteral("The port to choose, as if picked in the Port menu: a device path, a "
+                       "link to one such as /dev/serial/by-id/..., the name of a link in the "
+                       "virtual port folder, or COMn as the Port menu numbers it at start."),
+        QStringLiteral("[PORT]"));
+    const QCommandLineOption connect(QStringLiteral("connect"),
+                                     QStringLiteral("Connect to PORT at start."));
+    parser.addOption(connect);
+
+    if (auto message = line.parse(arguments))
+        return {std::nullopt, std::move(*message)};
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return {std::nullopt,
+                line.mistake(QStringLiteral("unexpected argument %1").arg(positional[1]))};
+    StartChoice choice;
+    choice.connect = parser.isSet(connect);
+    if (positional.isEmpty()) {
+        if (choice.connect)
+            return {std::nullopt, line.mistake(QStringLiteral("--connect needs a PORT"))};
+        return {choice, {}};
+    }
+    probe.scan();
+    choice.port = portNamed(probe, positional.front());
+    if (!choice.port)
+        return {std::nullopt, line.mistake(namesNoPort(positional.front()))};
+    return {choice, {}};
+}

@@ -1,0 +1,110 @@
+#include "terminal/ShownLines.h"
+
+#include "terminal/ConsoleLines.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 msPerQuarterHour = 15 * 60 * 1000;
+constexpr qint64 msPerDay = 24 * 60 * 60 * 1000;
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+void writeDigits(char* out, qint64 value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+} // namespace
+
+QByteArrayView ShownLines::line(qint64 number) const {
+    const QByteArrayView content = m_lines.content(number);
+    if (!m_form.times && !m_form.hex)
+        return content;
+    const qsizetype prefix = prefixLength(number);
+    m_buffer.resize(prefix + bodyLength(number));
+    char* out = m_buffer.data();
+    if (prefix > 0) {
+        writeTime(m_lines.arrival(number), out);
+        out[timeLength] = ' ';
+        out += timeColumns;
+    }
+    if (!m_form.hex) {
+        std::copy(content.begin(), content.end(), out);
+        return m_buffer;
+    }
+    const QByteArrayView bytes = m_lines.bytes(number);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = uchar(bytes[i]);
+        if (i > 0)
+            *out++ = ' ';
+        *out++ = hexDigits[byte >> 4];
+        *out++ = hexDigits[byte & 0xf];
+    }
+    return m_buffer;
+}
+
+char ShownLines::hexCharacter(QByteArrayView bytes, qsizetype at) {
+    if (at % 3 == 2)
+        return ' ';
+    const auto byte = uchar(bytes[at / 3]);
+    return hexDigits[at % 3 == 0 ? byte >> 4 : byte & 0xf];
+}
+
+qint64 ShownLines::characters() const {
+    const qint64 lineEnds = m_lines.last() - m_lines.first();
+    const qint64 times = m_form.times ? timeColumns * m_lines.arrivedLines() : 0;
+    if (!m_form.hex)
+        return m_lines.characters() + times;
+    return 3 * m_lines.size() - m_lines.arrivedLines() + lineEnds + times;
+}
+
+qint64 ShownLines::droppedCharacters() const {
+    const qint64 times = m_form.times ? timeColumns * m_lines.droppedLines() : 0;
+    if (!m_form.hex)
+        return m_lines.droppedCharacters() + times;
+    return 3 * m_lines.droppedBytes() - m_lines.droppedLines() + m_lines.droppedLineEnds() + times;
+}
+
+qsizetype ShownLines::bodyCell(qint64 number, qsizetype index) const {
+    index = std::clamp<qsizetype>(index, 0, bodyLength(number));
+    if (m_form.hex || m_lines.columns(number) == m_lines.content(number).size())
+        return index;
+    return columnsAfter(0, m_lines.content(number).first(index));
+}
+
+qsizetype ShownLines::bodyIndex(qint64 number, qsizetype cell) const {
+    const qsizetype length = bodyLength(number);
+    if (m_form.hex || m_lines.columns(number) == length)
+        return std::clamp<qsizetype>(cell, 0, length);
+    const QByteArrayView content = m_lines.content(number);
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const qsizetype next = nextColumn(column, content[i]);
+        if (cell < next)
+            return 2 * (cell - column) < next - column ? i : i + 1;
+        column = next;
+    }
+    return content.size();
+}
+
+// Zones move their clocks only on a quarter hour, so one offset serves a quarter.
+void ShownLines::writeTime(qint64 arrival, char* out) const {
+    const qint64 quarter = arrival / msPerQuarterHour;
+    if (quarter != m_offsetQuarter) {
+        m_offsetQuarter = quarter;
+        m_offsetMs =
+            qint64(QDateTime::fromMSecsSinceEpoch(quarter * msPerQuarterHour).offsetFromUtc())
+            * 1000;
+    }
+    const qint64 ofDay = ((arrival + m_offsetMs) % msPerDay + msPerDay) % msPerDay;
+    writeDigits(out, ofDay / 3'600'000, 2);
+    out[2] = ':';
+    writeDigits(out + 3, ofDay / 60'000 % 60, 2);
+    out[5] = ':';
+    writeDigits(out + 6, ofDay / 1000 % 60, 2);
+    out[8] = '.';
+    writeDigits(out + 9, ofDay % 1000, 3);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "terminal/LineStore.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// How the console shows its lines: as their characters or as their bytes in
+// hex, each with or without the time it came in front.
+struct ShownForm {
+    bool times = false;
+    bool hex = false;
+
+    friend bool operator==(const ShownForm&, const ShownForm&) = default;
+};
+
+// The console's lines as they are shown in a form, as bytes: a line's time
+// "HH:MM:SS.mmm " in local time, then its content, or the hex of all its bytes
+// ("41 0D 0A"). Copy, Save As, Find and the accessible text all read this.
+// A line's bytes are read from the store as they are asked for; a view that
+// line() returns is good until the next call.
+class ShownLines final {
+public:
+    static constexpr qsizetype timeLength = 12;
+    // The time and the space after it: the place every row leaves at its left.
+    static constexpr qsizetype timeColumns = timeLength + 1;
+
+    // Implicit, so that the store's own text is its shown text with no form.
+    ShownLines(const LineStore& lines, ShownForm form = {})
+        : m_lines(lines)
+        , m_form(form) {}
+
+    [[nodiscard]] const LineStore& store() const { return m_lines; }
+    [[nodiscard]] ShownForm form() const { return m_form; }
+    [[nodiscard]] qint64 first() const { return m_lines.first(); }
+    [[nodiscard]] qint64 last() const { return m_lines.last(); }
+    [[nodiscard]] bool ended(qint64 number) const { return m_lines.ended(number); }
+
+    // Characters before the body of a line: its time, when shown and when it has come.
+    [[nodiscard]] qsizetype prefixLength(qint64 number) const {
+        return m_form.times && m_lines.arrived(number) ? timeColumns : 0;
+    }
+    // The body's characters: the content, or the hex of all the line's bytes.
+    [[nodiscard]] qsizetype bodyLength(qint64 number) const {
+        return m_form.hex ? LineStore::hexColumns(m_lines.bytes(number).size())
+                          : m_lines.content(number).size();
+    }
+    [[nodiscard]] qsizetype length(qint64 number) const {
+        return prefixLength(number) + bodyLength(number);
+    }
+    [[nodiscard]] QByteArrayView line(qint64 number) const;
+    // The character at `at` of the hex of `bytes`: a digit, or the space between pairs.
+    [[nodiscard]] static char hexCharacter(QByteArrayView bytes, qsizetype at);
+    // Shown characters: each line's, and one for each line end.
+    [[nodiscard]] qint64 characters() const;
+    // Characters taken from the front since the store was made, counted in this form.
+    [[nodiscard]] qint64 droppedCharacters() const;
+
+    // The cell of a body's character, counting from the body's start; and the
+    // body's character nearest a cell. A TAB widens to its tab stop; hex has none.
+    [[nodiscard]] qsizetype bodyCell(qint64 number, qsizetype index) const;
+    [[nodiscard]] qsizetype bodyIndex(qint64 number, qsizetype cell) const;
+    [[nodiscard]] qsizetype bodyColumns(qint64 number) const {
+        return m_form.hex ? bodyLength(number) : m_lines.columns(number);
+    }
+
+private:
+    void writeTime(qint64 arrival, char* out) const;
+
+    const LineStore& m_lines;
+    ShownForm m_form;
+    mutable QByteArray m_buffer;
+    // The local time's offset from UTC, asked once for each quarter hour.
+    mutable qint64 m_offsetQuarter = -1;
+    mutable qint64 m_offsetMs = 0;
+};

@@ -1,0 +1,203 @@
+#include "app/StartOptions.h"
+#include "serial/DetectCom.h"
+#include "serial/SysfsDeviceLister.h"
+#include "serial/VirtualPortFolder.h"
+#include "sim/PortLink.h"
+
+#include "support/FakeSysfsTree.h"
+#include "support/PortHolder.h"
+#include "support/PrivateRuntime.h"
+#include "support/Pty.h"
+#include "support/WindowDriver.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// A machine with two USB adapters, the first with a by-id link, and a virtual
+// port "dev" on a pty: numbered COM1, COM2 and COM3 at start.
+class Machine final {
+public:
+    Machine() {
+        m_tree.plugUsb(QStringLiteral("ttyUSB0"), QStringLiteral("usb-FTDI_FT232R-if00-port0"));
+        m_tree.plugUsb(QStringLiteral("ttyUSB1"), {});
+        if (const auto folder = createVirtualPortFolder())
+            m_link = PortLink::create(*folder, QStringLiteral("dev"), m_pty.slavePath()).value;
+    }
+
+    [[nodiscard]] bool isValid() const { return m_runtime.isValid() && m_link; }
+    [[nodiscard]] DetectCom probe() const {
+        DeviceFolders folders = m_tree.folders();
+        folders.virtualPorts = &checkVirtualPortFolder;
+        return DetectCom(std::make_unique<SysfsDeviceLister>(folders));
+    }
+    [[nodiscard]] QString linkPath() const { return m_link->path(); }
+    [[nodiscard]] QString ptyPath() const { return m_pty.slavePath(); }
+
+    // The row's words for the machine's paths, made real.
+    [[nodiscard]] QStringList arguments(QStringList arguments) const {
+        for (QString& argument : arguments) {
+            argument.replace(QStringLiteral("{by-id}"),
+                             m_tree.byIdPath(QStringLiteral("usb-FTDI_FT232R-if00-port0")));
+            argument.replace(QStringLiteral("{ttyUSB1}"),
+                             m_tree.devPath(QStringLiteral("ttyUSB1")));
+            argument.replace(QStringLiteral("{link}"), linkPath());
+            argument.replace(QStringLiteral("{pty}"), ptyPath());
+        }
+        return QStringList{QStringLiteral("glcdterm")} + arguments;
+    }
+
+private:
+    PrivateRuntime m_runtime;
+    FakeSysfsTree m_tree;
+    Pty m_pty;
+    std::unique_ptr<PortLink> m_link;
+};
+
+QString firstLine(const QString& text) { return text.section(u'\n', 0, 0); }
+
+const QString usage = QStringLiteral("Usage: glcdterm [options] [PORT]");
+const QString version = QStringLiteral("glcdterm " GLCDTERM_VERSION);
+
+} // namespace
+
+class tst_StartOptions final : public QObject {
+    Q_OBJECT
+private slots:
+    // What each command line does: the exit code and first line of what it
+    // prints, or the window it opens, with the port chosen and connected.
+    void commandLines_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");    // -1: the window opens
+        QTest::addColumn<QString>("printed"); // its first line, stdout for 0, stderr otherwise
+        QTest::addColumn<int>("chosen");      // the checked Port entry; 0: none
+        QTest::addColumn<bool>("busy");       // another program holds the virtual port
+        QTest::addColumn<bool>("connected");
+
+        const auto exits = [](const char* name, QStringList arguments, int code, QString line) {
+            QTest::newRow(name) << arguments << code << line << 0 << false << false;
+        };
+        exits("--help", {"--help"}, 0, usage);
+        exits("-h", {"-h"}, 0, usage);
+        exits("--version", {"--version"}, 0, version);
+        exits("--help with a PORT", {"COM1", "--help"}, 0, usage);
+        exits("unknown option", {"--no-such-flag"}, 2, "glcdterm: Unknown option 'no-such-flag'.");
+        exits("a number with no device", {"COM4"}, 2,
+              "glcdterm: COM4 names no serial port on this machine");
+        exits("COM0", {"COM0"}, 2, "glcdterm: COM0 names no serial port on this machine");
+        exits("a path with no device", {"/dev/ttyUSB9"}, 2,
+              "glcdterm: /dev/ttyUSB9 names no serial port on this machine");
+        exits("a virtual port not there", {"other"}, 2,
+              "glcdterm: other names no serial port on this machine");
+        exits("--connect alone", {"--connect"}, 2, "glcdterm: --connect needs a PORT");
+        exits("two ports", {"COM1", "COM2"}, 2, "glcdterm: unexpected argument COM2");
+
+        const auto opens = [](const char* name, QStringList arguments, int chosen, bool busy,
+                              bool connected) {
+            QTest::newRow(name) << arguments << -1 << QString() << chosen << busy << connected;
+        };
+        opens("no PORT", {}, 0, false, false);
+        opens("COMn", {"COM2"}, 2, false, false);
+        opens("a device path", {"{ttyUSB1}"}, 2, false, false);
+        opens("a by-id link", {"{by-id}"}, 1, false, false);
+        opens("a virtual port's name", {"dev"}, 3, false, false);
+        opens("a virtual port's link", {"{link}"}, 3, false, false);
+        opens("the device a virtual port leads to", {"{pty}"}, 3, false, false);
+        opens("--connect", {"dev", "--connect"}, 3, false, true);
+        opens("--connect first", {"--connect", "COM3"}, 3, false, true);
+        opens("--connect to a busy port", {"dev", "--connect"}, 3, true, false);
+        opens("a busy port, not connected", {"dev"}, 3, true, false);
+    }
+    void commandLines() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, printed);
+        QFETCH(int, chosen);
+        QFETCH(bool, busy);
+        QFETCH(bool, connected);
+        const Machine machine;
+        QVERIFY(machine.isValid());
+        std::optional<PortHolder> holder;
+        if (busy) {
+            holder.emplace(machine.ptyPath(), PortHolder::Locked);
+            QVERIFY(holder->isHolding());
+        }
+
+        DetectCom probe = machine.probe();
+        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
+        if (exitCode >= 0) {
+            QVERIFY(!outcome.choice);
+            QCOMPARE(outcome.message.exitCode, exitCode);
+            QCOMPARE(firstLine(outcome.message.text), printed);
+            if (exitCode != 0)
+                QCOMPARE(outcome.message.text.section(u'\n', 1, 1), usage);
+            return;
+        }
+        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
+        WindowDriver driver(std::move(probe), *outcome.choice);
+        for (int port = 1; port <= Main::comEntryCount; ++port)
+            QCOMPARE(driver.action(QStringLiteral("COM%1").arg(port))->isChecked(), port == chosen);
+        // Detected, as before a pick, and so shown.
+        if (chosen != 0) {
+            for (int port = 1; port <= 3; ++port)
+                QVERIFY(driver.action(QStringLiteral("COM%1").arg(port))->isVisible());
+        }
+        QCOMPARE(driver.connected(), connected);
+        if (connected)
+            QCOMPARE(driver.port().devicePath(), machine.linkPath());
+        // Detection stops once a port is picked, as after a click.
+        QCOMPARE(driver.window().findChild<QTimer*>(QStringLiteral("TimerCheckCom"))->isActive(),
+                 chosen == 0);
+        if (busy && arguments.contains(u"--connect")) {
+            QTRY_VERIFY(driver.message());
+            QCOMPARE(driver.message()->text(),
+                     QStringLiteral("COM3 (%1): the port is in use by another program.")
+                         .arg(machine.linkPath()));
+        } else {
+            QVERIFY(!driver.message());
+        }
+    }
+
+    // The real program: what only prints needs no display and loads no
+    // platform plugin, which would abort for want of an X server here.
+    void printsWithoutADisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
+        QTest::newRow("unknown option") << QStringList{"--no-such-flag"} << 2 << QString()
+                                        << "glcdterm: Unknown option 'no-such-flag'.";
+        QTest::newRow("a port with no device")
+            << QStringList{"COM15"} << 2 << QString()
+            << "glcdterm: COM15 names no serial port on this machine";
+    }
+    void printsWithoutADisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const PrivateRuntime runtime;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(GLCDTERM_PATH), arguments);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        QCOMPARE(firstLine(QString::fromLocal8Bit(program.readAllStandardOutput())), out);
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(firstLine(errors), err);
+        if (exitCode != 0)
+            QCOMPARE(errors.section(u'\n', 1), usage + u'\n');
+    }
+};
+
+QTEST_MAIN(tst_StartOptions)
+#include "tst_startoptions.moc"

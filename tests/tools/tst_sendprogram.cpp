@@ -1,0 +1,368 @@
+#include "image/MonoPicture.h"
+#include "image/PictureFit.h"
+#include "serial/VirtualPortFolder.h"
+#include "sim/PortLink.h"
+#include "sim/PtyEndpoint.h"
+#include "sim/Simulator.h"
+
+#include "support/BmpFixture.h"
+#include "support/PortHolder.h"
+#include "support/PrivateRuntime.h"
+#include "support/PtyPort.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// Closing drops the port's queue, but a pty's own buffer keeps what it holds,
+// as a USB adapter's does: the upload keeps that to a few dozen commands.
+constexpr qint64 drawnAfterClose = 40;
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A picture with dark pixels all over, some grey, so that threshold and
+// dithering matter, and a transparent corner.
+QImage greyPicture() {
+    QImage image(200, 120, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(
+                x, y,
+                qRgba((x * 7) % 256, (y * 5) % 256, (x * y) % 256, x < 30 && y < 20 ? 0 : 255));
+    return image;
+}
+
+MonoPicture sparsePattern() {
+    MonoPicture picture;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            picture.setDark(x, y, (x * 3 + y * 5) % 11 == 0);
+    return picture;
+}
+
+} // namespace
+
+// glcdterm-send run as a script runs it, against a simulated device in this
+// process, announced in the virtual port folder as "dev", so that what the
+// device has read is known at every moment.
+class tst_SendProgram final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<PrivateRuntime> m_runtime;
+    std::unique_ptr<PtyEndpoint> m_pty;
+    std::unique_ptr<Simulator> m_device;
+    std::unique_ptr<PortLink> m_link;
+    QProcess m_program;
+
+    [[nodiscard]] QString path(const char* name) const {
+        return m_runtime->filePath(QLatin1StringView(name));
+    }
+    [[nodiscard]] const SimStatistics& read() const { return m_device->device().statistics(); }
+
+    void startDevice(bool lineRate) {
+        auto pty = PtyEndpoint::create();
+        QVERIFY2(!pty.failure, qPrintable(pty.failure.value_or(QString())));
+        m_pty = std::move(pty.value);
+        SimOptions options;
+        options.lineRate = lineRate;
+        m_device = std::make_unique<Simulator>(*m_pty, options);
+        const auto folder = createVirtualPortFolder();
+        QVERIFY(folder);
+        auto link = PortLink::create(*folder, QStringLiteral("dev"), m_pty->slavePath());
+        QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
+        m_link = std::move(link.value);
+    }
+
+    void start(const QStringList& arguments, const QByteArray& input = {}) {
+        m_program.start(QStringLiteral(GLCDTERM_SEND_PATH), arguments);
+        QVERIFY(m_program.waitForStarted());
+        m_program.write(input);
+        m_program.closeWriteChannel();
+    }
+
+    // Until it ends, the device meanwhile reading in this process.
+    Run finish() {
+        if (!QTest::qWaitFor([&] { return m_program.state() == QProcess::NotRunning; }, 30000))
+            return {};
+        return {m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1,
+                m_program.readAllStandardOutput(), m_program.readAllStandardError()};
+    }
+
+    Run run(const QStringList& arguments, const QByteArray& input = {}) {
+        start(arguments, input);
+        return finish();
+    }
+
+    [[nodiscard]] bool displays(const MonoPicture& picture) const {
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                if (m_device->device().isLit(x, y) != picture.isDark(x, y))
+                    return false;
+        return true;
+    }
+
+private slots:
+    void init() {
+        m_runtime = std::make_unique<PrivateRuntime>();
+        QVERIFY(m_runtime->isValid());
+    }
+    void cleanup() {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+        m_link.reset();
+        m_device.reset();
+        m_pty.reset();
+        m_runtime.reset();
+    }
+
+    // Replies come back as lines ended by LF, whichever way the commands came.
+    void commandsAndTheirReplies_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("from the arguments")
+            << QStringList{"dev", "--command", "hello", "--command", "0"} << QByteArray()
+            << QByteArray("hello\r0\r") << QByteArray("? hello\n\x1b[2J\n");
+        QTest::newRow("from the input, each line end")
+            << QStringList{"dev"} << QByteArray("a\r\nb\nc\rlast") << QByteArray("a\rb\rc\rlast\r")
+            << QByteArray("? a\n? b\n? c\n? last\n");
+        QTest::newRow("empty lines send nothing")
+            << QStringList{"dev"} << QByteArray("\n\nx\r\n\r\n") << QByteArray("x\r")
+            << QByteArray("? x\n");
+        QTest::newRow("bytes unchanged")
+            << QStringList{"dev"} << QByteArray("\xe9\x01\xff\n") << QByteArray("\xe9\x01\xff\r")
+            << QByteArray("? \xe9\x01\xff\n");
+        QTest::newRow("a character above Latin-1, as the window sends it")
+            << QStringList{"dev", "--command", "a\u20acb"} << QByteArray() << QByteArray("a?b\r")
+            << QByteArray("? a?b\n");
+    }
+    void commandsAndTheirReplies() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, out);
+        startDevice(false);
+        // Time enough for a device in a loaded test's process to answer.
+        const Run result = run(arguments + QStringList{"--wait", "1000"}, input);
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, out);
+        QCOMPARE(read().bytesRead, sent.size());
+    }
+
+    // The device draws the picture as the converter makes it: a BMP as IMAGE
+    // takes it, anything else fitted with the options given.
+    void picturesAsTheDeviceDrawsThem_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("BMP") << "pattern.bmp" << QStringList() << false;
+        QTest::newRow("BMP, fit options passed over")
+            << "pattern.bmp" << QStringList{"--invert"} << false;
+        QTest::newRow("PNG") << "grey.png" << QStringList() << true;
+        QTest::newRow("PNG, dithered, filled, inverted")
+            << "grey.png" << QStringList{"--fill", "--dither", "atkinson", "--invert"} << true;
+    }
+    void picturesAsTheDeviceDrawsThem() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, options);
+        QFETCH(bool, fitted);
+        startDevice(false);
+        writeFile(path("pattern.bmp"), sparsePattern().bmpFile());
+        QVERIFY(greyPicture().save(path("grey.png")));
+        FitOptions fit;
+        if (options.contains(u"--fill")) {
+            fit.placement = Placement::Fill;
+            fit.dithering = Dithering::Atkinson;
+            fit.invert = true;
+        }
+        const MonoPicture expected = fitted ? fitPicture(greyPicture(), fit) : sparsePattern();
+        QVERIFY(expected.darkCount() > 500);
+
+        const Run result =
+            run(QStringList{"dev", "--picture", m_runtime->filePath(file)} + options);
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        // The device in this process may read late, but no command is left out.
+        QTRY_COMPARE(read().pixelsSet, expected.darkCount());
+        QVERIFY(displays(expected));
+    }
+
+    // Ctrl+C stops the upload as Disconnect does: the device draws at most
+    // what the line already held.
+    void interruptStopsTheUpload() {
+        startDevice(true);
+        writeFile(path("black.bmp"), bmpFile(filledImage(Qt::black)));
+        start({"dev", "--picture", path("black.bmp")});
+        QTRY_VERIFY_WITH_TIMEOUT(read().pixelsSet >= 300, 10000);
+        ::kill(pid_t(m_program.processId()), SIGINT);
+        const Run result = finish();
+        QCOMPARE(result.exitCode, 130);
+        QCOMPARE(result.err, QByteArray());
+        const qint64 drawnAtExit = read().pixelsSet;
+
+        QTest::qWait(500);
+        QVERIFY2(read().pixelsSet - drawnAtExit <= drawnAfterClose,
+                 qPrintable(QStringLiteral("%1 pixels drawn after the exit")
+                                .arg(read().pixelsSet - drawnAtExit)));
+        QVERIFY(read().pixelsSet < 128 * 64);
+    }
+
+    // A device that goes away mid-upload ends the program with 1 and says so.
+    void aLostDeviceEndsIt() {
+        startDevice(true);
+        writeFile(path("black.bmp"), bmpFile(filledImage(Qt::black)));
+        start({"dev", "--picture", path("black.bmp")});
+        QTRY_VERIFY_WITH_TIMEOUT(read().pixelsSet >= 100, 10000);
+        const QString link = m_link->path();
+        m_device.reset();
+        m_pty.reset();
+        const Run result = finish();
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.startsWith(QStringLiteral("glcdterm-send: COM").toLocal8Bit()),
+                 result.err.constData());
+        // The window's words, then what was seen, in words too.
+        QVERIFY2(result.err.contains(
+                     QStringLiteral(" (%1) was disconnected. The device ").arg(link).toLocal8Bit()),
+                 result.err.constData());
+        QVERIFY(result.err.endsWith(".\n") && result.err.count('\n') == 1);
+    }
+
+    // The same lock as the window's: held by another program or by a window.
+    void aHeldPortIsRefused_data() {
+        QTest::addColumn<bool>("byAWindow");
+        QTest::newRow("another program") << false;
+        QTest::newRow("the window") << true;
+    }
+    void aHeldPortIsRefused() {
+        QFETCH(bool, byAWindow);
+        startDevice(false);
+        std::optional<PortHolder> holder;
+        const FixedDirectory directory(m_link->path());
+        PortCom window(directory);
+        if (byAWindow) {
+            applyLinkSettings(window);
+            QVERIFY(!window.setPortOpen(true));
+        } else {
+            holder.emplace(m_pty->slavePath(), PortHolder::Locked);
+            QVERIFY(holder->isHolding());
+        }
+
+        const Run list = run({"--list"});
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(
+            list.out.contains(
+                QStringLiteral("%1: simulated device (the port is in use by another program)\n")
+                    .arg(m_link->path())
+                    .toLocal8Bit()),
+            list.out.constData());
+
+        const Run result = run({"dev", "--command", "x"});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.endsWith(QStringLiteral(" (%1): the port is in use by another "
+                                                    "program.\n")
+                                         .arg(m_link->path())
+                                         .toLocal8Bit()),
+                 result.err.constData());
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(read().bytesRead, 0);
+    }
+
+    // As the Port menu lists it: numbered, its path and what it is.
+    void listNamesTheSimulator() {
+        startDevice(false);
+        const Run result = run({"--list"});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QByteArray());
+        const QList<QByteArray> lines = result.out.split('\n');
+        const QByteArray entry = m_link->path().toLocal8Bit() + ": simulated device";
+        const auto found = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& line) {
+            return line.endsWith(" " + entry);
+        });
+        QVERIFY2(found != lines.end(), result.out.constData());
+        // The number it gives is one the program takes.
+        const QByteArray number = found->left(found->indexOf(' '));
+        QVERIFY(number.startsWith("COM"));
+        const Run sent =
+            run({QString::fromLatin1(number), "--command", "by number", "--wait", "1000"});
+        QCOMPARE(sent.exitCode, 0);
+        QCOMPARE(sent.out, QByteArray("? by number\n"));
+    }
+
+    // A folder open to others is not listed from, and --list says why.
+    void listSaysWhyTheFolderIsPassedOver() {
+        startDevice(false);
+        QVERIFY(QFile::setPermissions(m_runtime->filePath(QStringLiteral("glcdterm")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::WriteOther | QFile::ExeOther));
+        const Run result = run({"--list"});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(!result.out.contains("simulated device"));
+        QVERIFY2(result.err.startsWith("glcdterm-send: The ports folder "), result.err.constData());
+    }
+
+    void failures_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err"); // its first line; {folder} the test's own
+        QTest::newRow("no port") << QStringList{"--command", "x"} << 2
+                                 << "glcdterm-send: needs PORT, or --list";
+        QTest::newRow("a port that names nothing")
+            << QStringList{"nothing-here", "--command", "x"} << 1
+            << "glcdterm-send: nothing-here names no serial port on this machine.";
+        QTest::newRow("a picture that cannot be read")
+            << QStringList{"dev", "--picture", "{folder}/missing.png"} << 2
+            << "glcdterm-send: {folder}/missing.png cannot be read: No such file or directory.";
+        QTest::newRow("an empty picture")
+            << QStringList{"dev", "--picture", "{folder}/empty.png"} << 2
+            << "glcdterm-send: {folder}/empty.png cannot be read: the file is empty.";
+        QTest::newRow("fit options without a picture")
+            << QStringList{"dev", "--invert", "--command", "x"} << 2
+            << "glcdterm-send: the fit options need --picture";
+        QTest::newRow("a line break in a command")
+            << QStringList{"dev", "--command", "a\nb"} << 2
+            << "glcdterm-send: --command takes one line, without a line break";
+        QTest::newRow("a bad wait") << QStringList{"dev", "--wait", "-1", "--command", "x"} << 2
+                                    << "glcdterm-send: --wait needs a number of milliseconds "
+                                       "from 0 on, not \"-1\"";
+    }
+    void failures() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        startDevice(false);
+        writeFile(path("empty.png"), {});
+        for (QString& argument : arguments)
+            argument.replace(QStringLiteral("{folder}"), m_runtime->path());
+        const Run result = run(arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(QString::fromLocal8Bit(result.err).section(u'\n', 0, 0),
+                 err.replace(QStringLiteral("{folder}"), m_runtime->path()));
+        QCOMPARE(read().bytesRead, 0);
+    }
+
+    void helpAndVersion() {
+        const Run help = run({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.startsWith("Usage: glcdterm-send [options] PORT\n"));
+        for (const char* option : {"--list", "--command <LINE>", "--picture <FILE>", "--wait <MS>",
+                                   "--fill", "--dither <NAME>", "--invert", "--version"})
+            QVERIFY2(help.out.contains(option), option);
+        const Run version = run({"--version"});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QByteArray("glcdterm-send " GLCDTERM_VERSION "\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SendProgram)
+#include "tst_sendprogram.moc"

@@ -1,0 +1,17 @@
+#include "tools/send/PortList.h"
+
+#include "serial/DetectCom.h"
+#include "serial/PortFailure.h"
+#include "serial/PortLock.h"
+#include "serial/PortNaming.h"
+
+QString portList(const DetectCom& probe) {
+    QString text;
+    for (const qint16 port : presentPorts(probe)) {
+        text += QStringLiteral("COM%1 %2").arg(port).arg(probe.description(port));
+        if (isLockedByAnotherProgram(probe.devicePath(port)))
+            text += QStringLiteral(" (%1)").arg(portInUseReason());
+        text += u'\n';
+    }
+    return text;
+}

@@ -1,0 +1,94 @@
+#include "tools/send/SendCommand.h"
+
+#include "image/FitCommandLine.h"
+#include "terminal/Characters.h"
+
+#include <QCommandLineParser>
+
+#include <variant>
+
+SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTerminal) {
+    ProgramCommandLine line(
+        QLatin1StringView("glcdterm-send"),
+        QStringLiteral(
+            "Sends command lines and pictures to the device on PORT, as the terminal's "
+            "window does, and prints the device's lines as they arrive, each ended by LF. "
+            "PORT is a device path, a link to one such as /dev/serial/by-id/..., the name "
+            "of a link in the virtual port folder, or COMn as the terminal's Port menu "
+            "numbers it. Without --command or --picture, each line of standard input is a "
+            "command line. It ends once the line has been quiet for the --wait time after "
+            "the last thing sent. Exit status: 0 when all was sent, 1 when the port cannot "
+            "be opened or is lost, 2 for a mistake in the command line or a picture that "
+            "cannot be read, 130 when interrupted."));
+    QCommandLineParser& parser = line.parser;
+    parser.addPositionalArgument(QStringLiteral("PORT"), QStringLiteral("The device's port."));
+    const QCommandLineOption list(
+        QStringLiteral("list"),
+        QStringLiteral("List the ports, one a line: the number, the device path, what the "
+                       "device says it is, and whether another program holds it."));
+    const QCommandLineOption command(QStringLiteral("command"),
+                                     QStringLiteral("Send LINE as a command line, with its CR. "
+                                                    "Repeat it for more, sent in order."),
+                                     QStringLiteral("LINE"));
+    const QCommandLineOption picture(
+        QStringLiteral("picture"),
+        QStringLiteral("Draw FILE on the display, as SEND IMAGE does: a 128x64 24-bit BMP as "
+                       "IMAGE takes it, any other picture fitted first as glcdterm-picture "
+                       "fits it, with the options below."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption wait(
+        QStringLiteral("wait"),
+        QStringLiteral("End once the line has been quiet for MS ms after the last thing "
+                       "sent; 300 unless given."),
+        QStringLiteral("MS"), QString::number(SendCommand::defaultWait.count()));
+    parser.addOptions({list, command, picture, wait});
+    const FitCommandLine fit;
+    fit.addTo(parser);
+
+    if (auto message = line.parse(arguments))
+        return {std::nullopt, std::move(*message)};
+    const auto mistake = [&](const QString& what) {
+        return SendCommandOutcome{std::nullopt, line.mistake(what)};
+    };
+    const QStringList positional = parser.positionalArguments();
+    SendCommand result;
+    if (parser.isSet(list)) {
+        if (!positional.isEmpty() || parser.isSet(command) || parser.isSet(picture))
+            return mistake(QStringLiteral("--list takes no PORT, --command or --picture"));
+        result.list = true;
+        return {result, {}};
+    }
+    if (positional.isEmpty())
+        return mistake(QStringLiteral("needs PORT, or --list"));
+    if (positional.size() > 1)
+        return mistake(QStringLiteral("unexpected argument %1").arg(positional[1]));
+    result.port = positional.front();
+
+    for (const QString& text : parser.values(command)) {
+        if (text.contains(u'\r') || text.contains(u'\n'))
+            return mistake(QStringLiteral("--command takes one line, without a line break"));
+        result.commands.append(typedBytes(text));
+    }
+    result.picture = parser.value(picture);
+    if (parser.isSet(picture) && result.picture.isEmpty())
+        return mistake(QStringLiteral("--picture needs a file name"));
+    auto options = fit.read(parser);
+    if (const auto* what = std::get_if<QString>(&options))
+        return mistake(*what);
+    result.fit = std::get<FitOptions>(options);
+    if (fit.anyIsSet(parser) && result.picture.isEmpty())
+        return mistake(QStringLiteral("the fit options need --picture"));
+    bool ok = false;
+    const int waitMs = parser.value(wait).toInt(&ok);
+    if (!ok || waitMs < 0)
+        return mistake(QStringLiteral("--wait needs a number of milliseconds from 0 on, not "
+                                      "\"%1\"")
+                           .arg(parser.value(wait)));
+    result.wait = std::chrono::milliseconds(waitMs);
+
+    result.commandsFromInput = result.commands.isEmpty() && result.picture.isEmpty();
+    if (result.commandsFromInput && inputIsTerminal)
+        return mistake(QStringLiteral("nothing to send: give --command or --picture, or "
+                                      "command lines on standard input"));
+    return {result, {}};
+}
