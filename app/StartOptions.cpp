@@ -1,6 +1,7 @@
 #include "app/StartOptions.h"
 
 #include "serial/DetectCom.h"
+#include "serial/Link.h"
 #include "serial/PortNaming.h"
 
 #include <QCommandLineParser>
@@ -9,8 +10,9 @@ StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
     ProgramCommandLine line(
         QLatin1StringView("glcdterm"),
         QStringLiteral("A serial terminal for a device with a 128x64 graphic display: command "
-                       "lines to the device at 115200 8N1 with RTS/CTS, its replies in a "
-                       "console, and pictures drawn on its display."));
+                       "lines to the device at %1 8N1 with RTS/CTS, its replies in a "
+                       "console, and pictures drawn on its display.")
+            .arg(deviceLink.line.baudRate));
     QCommandLineParser& parser = line.parser;
     parser.addPositionalArgument(
         QStringLiteral("PORT"),
