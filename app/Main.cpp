@@ -2,8 +2,12 @@
 
 #include "app/BitmapLoader.h"
 #include "app/BuiltInPicture.h"
+#include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
 #include "app/CommonDialog.h"
+#include "app/ConsoleShortcuts.h"
+#include "app/FocusFrame.h"
+#include "app/MenuBarKeys.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
 #include "app/UserMessage.h"
@@ -79,6 +83,7 @@ void Main::buildControls() {
     CommandeTx->setAccessibleName(QStringLiteral("Command"));
     CommandeTx->setGeometry(twipsRect(0, 0, 6495, 285));
     CommandeTx->setEnabled(false);
+    new CommandEntryLines(*CommandeTx);
 
     Console = new ConsoleView(client);
     Console->setGeometry(twipsRect(0, 330, 6495, 4125));
@@ -126,6 +131,7 @@ void Main::buildControls() {
     setTabOrder(Send, LoadImage);
     setTabOrder(LoadImage, Picture1);
     setTabOrder(Picture1, SendImg);
+    new FocusFrame(*this, {Console, ClearConsole, Send, LoadImage, Picture1, SendImg});
 }
 
 void Main::buildMenus() {
@@ -142,6 +148,7 @@ void Main::buildMenus() {
     // Load() adds COM1 to COM15 after it.
     COM[0] = makeEntry(QStringLiteral("COM"), QStringLiteral("COM0"), Port);
     COM[0]->setVisible(false);
+    new MenuBarKeys(*menuBar());
 }
 
 void Main::bindEvents() {
@@ -165,6 +172,7 @@ void Main::bindEvents() {
     auto* history = new CommandHistoryKeys(*CommandeTx);
     connect(m_consoleController.get(), &ConsoleController::commandSent, history,
             &CommandHistoryKeys::lineSent);
+    addConsoleShortcuts(*CommandeTx, *Console);
 
     CommonDialog = std::make_unique<::CommonDialog>(this);
     m_loader = std::make_unique<BitmapLoader>(*CommonDialog);

@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/ProgramEnd.h"
 #include "app/StartOptions.h"
 #include "serial/SysfsDeviceLister.h"
 
@@ -23,8 +24,12 @@ int main(int argc, char* argv[]) {
     // The installed menu entry and icon, for the desktop to match the window with.
     QApplication::setDesktopFileName(QStringLiteral("org.glcdterm.glcdterm"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.glcdterm.glcdterm")));
-    Main window(std::move(detectCom));
-    window.show();
-    window.start(*parsed.choice);
-    return app.exec();
+    auto window = std::make_unique<Main>(std::move(detectCom));
+    window->show();
+    window->start(*parsed.choice);
+    const int code = QApplication::exec();
+    // The window and all it holds go first: the port is closed, nothing is left to write.
+    window.reset();
+    endNowIfWorkRemains(code);
+    return code;
 }

@@ -1,7 +1,9 @@
-// The console with its scrollback full, in the real window: memory a line on top
-// of the idle window, the cost of a line appended at 10,000 and at 1,000,000
-// lines, a full repaint, Select All then Copy, and a Find that matches nothing;
-// then Timestamps and Hex switched on and off, a repaint and a Find in hex.
+// The console with its scrollback full, in the real window: a million lines of
+// 80 characters all kept, and the resident memory, Select All then Copy and a
+// Find that matches nothing over them; memory a line on top of the idle window,
+// the cost of a line appended at 10,000 and at 1,000,000 lines, a full repaint,
+// and the copy and the Find again over lines of 1 to 80 characters; then
+// Timestamps and Hex switched on and off, a repaint and a Find in hex.
 // Costs are the window thread's CPU time or the steady clock, as each says.
 
 #include "support/Figure.h"
@@ -33,6 +35,11 @@ constexpr double bytesPerLineGoal = 64;
 constexpr double repaintGoalMs = 5;
 constexpr double copyGoalMs = 250;
 constexpr double findGoalMs = 100;
+constexpr qint64 widestFed = fullConsole * 6 / 5;
+constexpr qsizetype widestLine = 80;
+constexpr double widestResidentGoalMb = 200;
+constexpr double widestCopyGoalMs = 400;
+constexpr double widestFindGoalMs = 150;
 constexpr double switchGoalMs = 50;
 constexpr double hexFindGoalMs = 150;
 
@@ -50,24 +57,42 @@ private:
     QRandomGenerator m_random{20240607};
 };
 
+double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// Line `n` of 80 characters: its number, then dots.
+QByteArray widest(qint64 n) {
+    const QByteArray line = "line " + QByteArray::number(n) + ' ';
+    return line.leftJustified(widestLine, '.') + "\r\n";
+}
+
+struct CopyAndFind {
+    double copyMs = 0;
+    qsizetype copied = 0;
+    double findMs = 0;
+};
+
+// Select All then Copy, to the clipboard; then a Find of a text in no line.
+CopyAndFind copyAndFind(ConsoleView& console) {
+    QElapsedTimer copyClock;
+    copyClock.start();
+    console.selectAll();
+    console.copy();
+    const double copyMs = msSince(copyClock);
+    const qsizetype copied = QGuiApplication::clipboard()->text().size();
+    QGuiApplication::clipboard()->clear();
+    console.findField().setText(QStringLiteral("no such line"));
+    QElapsedTimer findClock;
+    findClock.start();
+    const bool found = console.findNext();
+    return {copyMs, copied, found ? 1e9 : msSince(findClock)};
+}
+
 // Appends `count` lines.
 void append(ConsoleView& console, qint64 count, const std::function<QByteArray()>& line) {
     for (qint64 n = 0; n < count; ++n)
         console.appendText(line());
     QCoreApplication::processEvents();
 }
-
-double median(std::vector<double> values) {
-    std::ranges::nth_element(values, values.begin() + values.size() / 2);
-    return values[values.size() / 2];
-}
-
-double percentile(std::vector<double> values, double share) {
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
-}
-
-double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
 // A switch of the form as the context menu makes it, and the repaint that shows it.
 double switchTo(ConsoleView& console, ShownForm form) {
@@ -124,6 +149,17 @@ int main(int argc, char* argv[]) {
     ConsoleView& large = largeWindow.console();
     LineSource lines;
 
+    // A million lines of 80 characters, the last of 1,200,000: all of them kept.
+    qint64 fed = 0;
+    append(large, widestFed, [&] { return widest(fed++); });
+    const qint64 widestResident = residentBytes();
+    const qint64 widestKept = large.lineCount();
+    const LineStore& held = large.lines();
+    const int widestWrong = int(held.bytes(held.first()) != widest(widestFed - widestKept))
+                            + int(held.bytes(held.last() - 1) != widest(widestFed - 1));
+    const CopyAndFind widestTimes = copyAndFind(large);
+    large.clear();
+
     // Memory: lines of 40 characters, on top of what the idle windows hold.
     const QByteArray forty = QByteArray(40, 'x') + "\r\n";
     const qint64 heapIdle = heapBytesInUse();
@@ -150,16 +186,7 @@ int main(int argc, char* argv[]) {
     }
 
     const std::vector<double> paints = repaintTimes(large);
-
-    QElapsedTimer copyClock;
-    copyClock.start();
-    large.selectAll();
-    large.copy();
-    const double copyMs = msSince(copyClock);
-    const qsizetype copied = QGuiApplication::clipboard()->text().size();
-
-    const auto [found, findMs] = findNothing(large, QStringLiteral("no such line"));
-
+    const CopyAndFind fullTimes = copyAndFind(large);
     // Each switch the menu makes, from the text to each form and back, and
     // between the forms; the worst of them.
     std::vector<double> switches;
@@ -173,6 +200,19 @@ int main(int argc, char* argv[]) {
     const qint64 hexRows = large.lines().rows();
     switchTo(large, {});
 
+    report(QStringLiteral("console, 80 characters: lines kept"), double(widestKept),
+           QStringLiteral("lines"), Goal::AtLeast, double(fullConsole),
+           QStringLiteral("the last of %1 fed").arg(widestFed));
+    report(QStringLiteral("console, 80 characters: first, last read back wrong"),
+           double(widestWrong), QStringLiteral("lines"), Goal::AtMost, 0);
+    report(QStringLiteral("console, 80 characters: resident memory"),
+           double(widestResident) / mebibyte, QStringLiteral("MB"), Goal::AtMost,
+           widestResidentGoalMb, QStringLiteral("the whole process, two windows"));
+    report(QStringLiteral("console, 80 characters: Select All then Copy"), widestTimes.copyMs,
+           QStringLiteral("ms"), Goal::AtMost, widestCopyGoalMs,
+           QStringLiteral("%1 characters copied").arg(widestTimes.copied));
+    report(QStringLiteral("console, 80 characters: Find with no match"), widestTimes.findMs,
+           QStringLiteral("ms"), Goal::AtMost, widestFindGoalMs);
     report(QStringLiteral("console: memory per line, 40 characters"), heapPerLine,
            QStringLiteral("bytes"), Goal::AtMost, bytesPerLineGoal,
            QStringLiteral("heap over the idle window at %1 lines; %2 once trimming; %3 resident")
@@ -193,9 +233,10 @@ int main(int argc, char* argv[]) {
                .arg(median(paints), 0, 'f', 2)
                .arg(repaints)
                .arg(large.rowsInSight()));
-    report(QStringLiteral("console full: Select All then Copy"), copyMs, QStringLiteral("ms"),
-           Goal::AtMost, copyGoalMs, QStringLiteral("%1 characters copied").arg(copied));
-    report(QStringLiteral("console full: Find with no match"), found ? 1e9 : findMs,
+    report(QStringLiteral("console full: Select All then Copy"), fullTimes.copyMs,
+           QStringLiteral("ms"), Goal::AtMost, copyGoalMs,
+           QStringLiteral("%1 characters copied").arg(fullTimes.copied));
+    report(QStringLiteral("console full: Find with no match"), fullTimes.findMs,
            QStringLiteral("ms"), Goal::AtMost, findGoalMs,
            QStringLiteral("over %1 lines").arg(large.lineCount()));
     report(QStringLiteral("console full: Timestamps or Hex switched, worst"),

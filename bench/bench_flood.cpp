@@ -1,84 +1,138 @@
-// A chatty device: the simulator floods the real window with random lines of 1
-// to 80 printable characters, each ending CR LF, as fast as the pty takes them.
-// Checks every line into the console as it shows, against the simulator's own
-// count: each must be one whole device line. Measures the lateness of the
-// window's answer to an event due every 5 ms, the resident memory, and the
-// rate received against a bare read loop of the same kind of pty in this run.
-// usage: bench_flood [SECONDS]   (30 unless given)
+// A chatty device against the true limit. A writer floods a pty with random
+// lines of 1 to 80 printable characters, each ending CR LF, made before the
+// flood starts, so that it is not what sets the pace. Rounds of a bare read
+// loop and of the real window, each fed by that writer, take turns, all on
+// the same few CPUs; the figures are the medians of the rounds' ratios. The
+// writer must have been able to push a good margin more than the bare loop
+// took, else the ratio says nothing and is reported as invalid. Checks every
+// line into the console as it shows: each must be one whole device line, and
+// their count the writer's. Measures the lateness of the window's answer to
+// an event due every 5 ms, the time from a key typed into the command entry
+// to its line's CR on the wire, and the resident memory.
+// usage: bench_flood [SECONDS]   (each round's time, 8 unless given)
 
 #include "support/ConsoleTally.h"
+#include "support/CorePlacement.h"
 #include "support/Figure.h"
+#include "support/FloodWriter.h"
+#include "support/KeyProbe.h"
 #include "support/LatencyProbe.h"
 #include "support/PrivateRuntime.h"
 #include "support/RunUntil.h"
-#include "support/SimulatedDevice.h"
 #include "support/Usage.h"
 #include "support/WindowDriver.h"
 
+#include "sim/FloodLines.h"
+#include "terminal/ConsoleView.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
+using Seconds = std::chrono::duration<double>;
 
-constexpr double lineRateBytesPerSecond = 11520;
-constexpr double rateGoal = 0.8; // of the bare read loop's
-constexpr double latencyGoalMs = 10;
-constexpr double worstLatencyGoalMs = 20;
+constexpr int rounds = 3;
+// Two CPUs: the writer on one, the reader on the other, on a machine of two cores as on a large
+// one.
+constexpr int pinnedCores = 2;
+// Lines made before the flood and written round and round, far more than the
+// pty holds. They are the bench's, not the window's: the memory figures leave them out.
+constexpr qsizetype premadeBytes = 8 * 1024 * 1024;
+constexpr quint32 floodSeed = 22;
+constexpr double headroomGoal = 1.2; // the writer over the bare loop it feeds
+constexpr double rateGoal = 0.85;    // of the bare read loop's
+constexpr double cpuGoal = 1.5;      // CPU a device line, over the bare loop's
+constexpr double latencyGoalMs = 2;
+constexpr double worstLatencyGoalMs = 10;
+constexpr double keyGoalMs = 3;
 constexpr double memoryGoalMb = 200;
-const QString simName = QStringLiteral("bench-flood");
+constexpr double lineRateBytesPerSecond = 11520;
+const QString linkName = QStringLiteral("bench-flood");
 
-// What the simulator wrote before the window had the port, read here so that the
-// window's opening, which discards what waits, discards nothing: the CRs in it,
-// one for each line begun, counted as the lines' ends.
-std::optional<qint64> drainLineEnds(const QString& link) {
-    const int fd = ::open(QFile::encodeName(link).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+struct Bare {
+    double rate = 0;       // bytes per second
+    double cpuPerLine = 0; // seconds
+    double headroom = 0;   // of the writer over the loop
+    double preempted = 0;  // share of the round the loop waited for a CPU
+};
+
+// The loop a program that does nothing with its bytes would be: read() into 64 KiB.
+std::optional<Bare> bareRound(FloodWriter& writer, Seconds time) {
+    const int fd = ::open(QFile::encodeName(writer.slavePath()).constData(), O_RDONLY | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
-    qint64 ends = 0;
-    char buffer[4096];
-    for (;;) {
-        const auto n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        ends += std::count(buffer, buffer + n, '\r');
-    }
-    ::close(fd);
-    return ends;
-}
-
-// The pty's own limit: a bare reader of a second flooding simulator, bytes per second.
-std::optional<double> ptyRate(const QString& link, std::chrono::seconds time) {
-    const int fd = ::open(QFile::encodeName(link).constData(), O_RDONLY | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
+    writer.discardUnread();
+    static char buffer[65536];
     qint64 bytes = 0;
-    char buffer[65536];
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < std::chrono::milliseconds(time).count()) {
+    const auto cpuBefore = threadCpuTime();
+    const auto waitBefore = threadRunQueueWait();
+    const auto begin = FloodWriter::Clock::now();
+    writer.start(std::chrono::duration_cast<std::chrono::nanoseconds>(time + 1s));
+    while (FloodWriter::Clock::now() - begin < time) {
         const auto n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
         bytes += n;
     }
+    const Seconds elapsed = FloodWriter::Clock::now() - begin;
+    const auto cpu = threadCpuTime() - cpuBefore;
+    const auto waited = threadRunQueueWait() - waitBefore;
+    writer.stop();
+    const FloodWriter::Round written = writer.finish();
     ::close(fd);
-    return double(bytes) / (double(clock.nsecsElapsed()) / 1e9);
+    const double lines = double(written.lines) * double(bytes) / double(written.bytes);
+    return Bare{double(bytes) / elapsed.count(), cpu.count() / lines, written.headroom(),
+                waited / elapsed};
 }
 
-// The same from a flooding simulator of its own, for 3 s.
-std::optional<double> bareReadRate() {
-    SimulatedDevice bare(QStringLiteral("bench-flood-bare"));
-    if (!bare.start({QStringLiteral("--flood")}))
-        return std::nullopt;
-    return ptyRate(bare.linkPath(), 3s);
+struct Windowed {
+    double rate = 0;
+    double cpuPerLine = 0; // the window's own, the check of its lines left out
+    double cpu = 0;
+    double checking = 0; // the bench's check of the lines, on the window's thread
+    double time = 0;
+    qint64 linesMissing = 0;
+    double preempted = 0; // share of the round the window's thread waited for a CPU
+};
+
+// The window takes a round of the flood; its time runs until its console holds the last line.
+Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTally& tally,
+                     Seconds time) {
+    const qint64 storeBefore = console.lines().last();
+    const qint64 linesBefore = tally.lines();
+    const qint64 bytesBefore = tally.bytes();
+    const auto tallyBefore = tally.cost();
+    const auto cpuBefore = threadCpuTime();
+    const auto waitBefore = threadRunQueueWait();
+    const auto begin = FloodWriter::Clock::now();
+    writer.start(std::chrono::duration_cast<std::chrono::nanoseconds>(time));
+    runUntil([&] { return !writer.writing(); },
+             std::chrono::ceil<std::chrono::milliseconds>(time) + 5s, 1ms);
+    const FloodWriter::Round written = writer.finish();
+    const LineStore& store = console.lines();
+    runUntil([&] { return store.last() - storeBefore >= written.lines; }, 10s, 1ms);
+    const Seconds elapsed = FloodWriter::Clock::now() - begin;
+    const auto cpu = threadCpuTime() - cpuBefore;
+    const auto waited = threadRunQueueWait() - waitBefore;
+    // The tally looks at the lines a few at a time, after they came. Its work
+    // within the round is the bench's, not the window's.
+    const Seconds checking = tally.cost() - tallyBefore;
+    runUntil([&] { return tally.lines() - linesBefore >= written.lines; }, 10s, 1ms);
+    const qint64 lines = tally.lines() - linesBefore;
+    const double own = (cpu - checking).count();
+    return Windowed{double(tally.bytes() - bytesBefore) / elapsed.count(),
+                    own / double(std::max<qint64>(lines, 1)),
+                    own,
+                    checking.count(),
+                    elapsed.count(),
+                    std::abs(lines - written.lines),
+                    waited / elapsed};
 }
 
 // Samples the resident memory every 100 ms.
@@ -92,15 +146,11 @@ struct MemorySampler {
     }
 };
 
-// A stop signal takes effect at the process's next return from the kernel; until the
-// kernel says it is stopped, it may still write.
-bool stopped(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype state = line.lastIndexOf(')') + 2;
-    return state < line.size() && line[state] == 'T';
+template <typename T, typename F> std::vector<double> each(const std::vector<T>& all, F f) {
+    std::vector<double> values;
+    for (const T& one : all)
+        values.push_back(f(one));
+    return values;
 }
 
 int fail(const char* what) {
@@ -111,82 +161,119 @@ int fail(const char* what) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any thread starts, so that every one of them stays there.
+    const std::optional<QString> placement = pinToCores(pinnedCores);
     PrivateRuntime runtime;
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 30;
+    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 8;
+    if (!placement)
+        return fail("cannot pin the bench to its CPUs");
     if (!runtime.isValid() || seconds <= 0)
         return fail("no private runtime folder, or no time to flood");
+    const Seconds roundTime(seconds);
 
-    const std::optional<double> bareBefore = bareReadRate();
-    if (!bareBefore)
-        return fail("cannot read a flooding simulator");
+    QRandomGenerator random(floodSeed);
+    const QByteArray lines = floodLines(random, premadeBytes);
+    FloodWriter bareWriter(lines);
+    FloodWriter windowWriter(lines, linkName);
+    if (!bareWriter.error().isEmpty() || !windowWriter.error().isEmpty())
+        return fail(qPrintable(bareWriter.error() + windowWriter.error()));
 
     WindowDriver window;
     if (!window.waitExposed())
         return fail("the window was not shown");
     ConsoleTally tally(window.console());
-    const qint64 idleResident = residentBytes();
-
-    // The flood's time runs from the simulator's start; a second more covers the connecting.
-    SimulatedDevice sim(simName);
-    if (!sim.start({QStringLiteral("--flood"), QStringLiteral("--flood-seconds"),
-                    QString::number(seconds + 1)}))
-        return fail("the simulator did not start");
-    ::kill(sim.pid(), SIGSTOP);
-    if (!runUntil([&] { return stopped(sim.pid()); }, 5s))
-        return fail("the simulator did not stop");
-    const QString link = sim.linkPath();
-    const auto drained = drainLineEnds(link);
-    if (!drained)
-        return fail("cannot read the simulated port");
-    if (!window.connectTo(link))
-        return fail("the window did not connect to the simulated port");
+    const qint64 idleResident = residentBytes() - lines.size();
+    if (!window.connectTo(windowWriter.linkPath()))
+        return fail("the window did not connect to the flooded port");
 
     LatencyProbe probe;
+    KeyProbe keys(*window.widget(u"CommandeTx"));
+    std::vector<FloodWriter::Clock::time_point> arrivals;
     MemorySampler memory;
-    probe.start();
-    const auto cpuBefore = processCpuTime();
-    ::kill(sim.pid(), SIGCONT);
-    // The flood ends on its own; the console has all it will get once a second passes quiet.
-    runUntil([&] { return tally.lines() > 0 && tally.sinceLatest() > 1000; },
-             std::chrono::seconds(seconds + 30));
-    const auto cpu = processCpuTime() - cpuBefore;
-    probe.stop();
-    const qint64 endResident = residentBytes();
-    const auto counts = sim.stop(SIGTERM) ? sim.counts() : std::nullopt;
-    if (!counts)
-        return fail("the simulator did not end cleanly");
-    // The machine's pace drifts: the loop before and after the flood, on average.
-    const std::optional<double> bareAfter = bareReadRate();
-    if (!bareAfter)
-        return fail("cannot read a flooding simulator");
-    const double bareRate = (*bareBefore + *bareAfter) / 2;
+    std::vector<Bare> bares;
+    std::vector<Windowed> windows;
+    for (int round = 0; round < rounds; ++round) {
+        const auto bare = bareRound(bareWriter, roundTime);
+        if (!bare)
+            return fail("cannot read the bare loop's pty");
+        bares.push_back(*bare);
+        probe.start();
+        keys.start();
+        windows.push_back(windowRound(windowWriter, window.console(), tally, roundTime));
+        keys.stop();
+        probe.stop();
+        // What is still queued is handled before the bare loop holds the thread.
+        runUntil(
+            [&] {
+                auto more = windowWriter.takeArrivals();
+                arrivals.insert(arrivals.end(), more.begin(), more.end());
+                return arrivals.size() >= keys.typed().size();
+            },
+            2s, 1ms);
+    }
+    const qint64 endResident = residentBytes() - lines.size();
 
-    const qint64 arrived = *drained + tally.lines();
-    const double span = tally.span();
-    const double rate = span > 0 ? double(tally.bytes()) / span : 0;
-    report(QStringLiteral("flood: lines missing from the console, or extra"),
-           double(std::abs(counts->linesFlooded - arrived)), QStringLiteral("lines"), Goal::AtMost,
-           0,
-           QStringLiteral("%1 sent, %2 read before connecting, %3 in the console")
-               .arg(counts->linesFlooded)
-               .arg(*drained)
-               .arg(tally.lines()));
+    std::vector<double> keyMs;
+    for (size_t i = 0; i < std::min(arrivals.size(), keys.typed().size()); ++i)
+        keyMs.push_back(
+            std::chrono::duration<double, std::milli>(arrivals[i] - keys.typed()[i]).count());
+    std::vector<double> rateRatios;
+    std::vector<double> cpuRatios;
+    for (int round = 0; round < rounds; ++round) {
+        rateRatios.push_back(windows[size_t(round)].rate / bares[size_t(round)].rate);
+        cpuRatios.push_back(windows[size_t(round)].cpuPerLine / bares[size_t(round)].cpuPerLine);
+    }
+    const double headroom = median(each(bares, [](const Bare& b) { return b.headroom; }));
+    const double bareRate = median(each(bares, [](const Bare& b) { return b.rate; }));
+    const double windowRate = median(each(windows, [](const Windowed& w) { return w.rate; }));
+    const auto mbs = [](const std::vector<double>& rates) {
+        QStringList shown;
+        for (const double rate : rates)
+            shown << QString::number(rate / 1e6, 'f', 1);
+        return shown.join(QStringLiteral(", "));
+    };
+    const QString made =
+        QStringLiteral("%1 rounds of %2 s, %3; the loop %4 MB/s, the window %5 MB/s")
+            .arg(rounds)
+            .arg(seconds)
+            .arg(*placement)
+            .arg(mbs(each(bares, [](const Bare& b) { return b.rate; })))
+            .arg(mbs(each(windows, [](const Windowed& w) { return w.rate; })));
+
+    qint64 missing = 0;
+    for (const Windowed& w : windows)
+        missing += w.linesMissing;
+    report(QStringLiteral("flood: lines missing from the console, or extra"), double(missing),
+           QStringLiteral("lines"), Goal::AtMost, 0,
+           QStringLiteral("%1 in the console").arg(tally.lines()));
     report(QStringLiteral("flood: lines torn or changed"), double(tally.malformed()),
            QStringLiteral("lines"), Goal::AtMost, 0);
-    report(QStringLiteral("flood: received rate / bare read loop"), rate / bareRate,
-           QStringLiteral("x"), Goal::AtLeast, rateGoal,
-           QStringLiteral("%1 MB/s, %2 bytes in %3 s; the loop %4 MB/s, %5 before and %6 after")
-               .arg(rate / 1e6, 0, 'f', 2)
-               .arg(tally.bytes())
-               .arg(span, 0, 'f', 2)
-               .arg(bareRate / 1e6, 0, 'f', 2)
-               .arg(*bareBefore / 1e6, 0, 'f', 1)
-               .arg(*bareAfter / 1e6, 0, 'f', 1));
-    inform(QStringLiteral("flood: received rate / line rate"), rate / lineRateBytesPerSecond,
-           QStringLiteral("x"),
-           QStringLiteral("%1 lines a second")
-               .arg(double(tally.lines()) / std::max(span, 1e-9), 0, 'f', 0));
+    const QString headroomName = QStringLiteral("flood: writer's pace / bare read loop's");
+    const QString rateName = QStringLiteral("flood: received rate / bare read loop");
+    report(headroomName, headroom, QStringLiteral("x"), Goal::AtLeast, headroomGoal,
+           QStringLiteral("the writer waited for room %1% of the loop's time")
+               .arg(100 * (1 - 1 / std::max(headroom, 1.0)), 0, 'f', 0));
+    if (headroom >= headroomGoal) {
+        report(rateName, median(rateRatios), QStringLiteral("x"), Goal::AtLeast, rateGoal,
+               QStringLiteral("median %1 MB/s of the loop's %2; %3")
+                   .arg(windowRate / 1e6, 0, 'f', 1)
+                   .arg(bareRate / 1e6, 0, 'f', 1)
+                   .arg(made));
+        report(
+            QStringLiteral("flood: CPU a device line / bare read loop's"), median(cpuRatios),
+            QStringLiteral("x"), Goal::AtMost, cpuGoal,
+            QStringLiteral("median %1 us a line, the loop %2 us; the check of the lines left out")
+                .arg(median(each(windows, [](const Windowed& w) { return w.cpuPerLine; })) * 1e6, 0,
+                     'f', 3)
+                .arg(median(each(bares, [](const Bare& b) { return b.cpuPerLine; })) * 1e6, 0, 'f',
+                     3));
+    } else {
+        invalid(rateName,
+                QStringLiteral("the writer is not clear of the loop it feeds: %1").arg(made));
+    }
+    inform(QStringLiteral("flood: received rate / line rate"), windowRate / lineRateBytesPerSecond,
+           QStringLiteral("x"));
     report(QStringLiteral("flood: event lateness, 99th percentile"), probe.percentile(0.99).count(),
            QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
            QStringLiteral("median %1 ms, %2 events")
@@ -194,12 +281,39 @@ int main(int argc, char* argv[]) {
                .arg(probe.count()));
     report(QStringLiteral("flood: event lateness, worst"), probe.worst().count(),
            QStringLiteral("ms"), Goal::AtMost, worstLatencyGoalMs);
+    report(QStringLiteral("flood: key to wire, 99th percentile"), percentile(keyMs, 0.99),
+           QStringLiteral("ms"), Goal::AtMost, keyGoalMs,
+           QStringLiteral("median %1 ms, worst %2 ms, %3 of %4 lines typed reached the device")
+               .arg(median(keyMs), 0, 'f', 2)
+               .arg(percentile(keyMs, 1), 0, 'f', 2)
+               .arg(arrivals.size())
+               .arg(keys.typed().size()));
+    report(QStringLiteral("flood: lines typed that did not reach the device"),
+           double(keys.typed().size() - std::min(arrivals.size(), keys.typed().size())),
+           QStringLiteral("lines"), Goal::AtMost, 0);
+    inform(
+        QStringLiteral("flood: waiting for a CPU, the window's thread"),
+        100 * median(each(windows, [](const Windowed& w) { return w.preempted; })),
+        QStringLiteral("% of a round"),
+        QStringLiteral("median; the bare loop %1%: ready to run, on a CPU taken by another process")
+            .arg(100 * median(each(bares, [](const Bare& b) { return b.preempted; })), 0, 'f', 1));
     report(QStringLiteral("flood: resident memory at the end"), double(endResident) / mebibyte,
            QStringLiteral("MB"), Goal::AtMost, memoryGoalMb,
            QStringLiteral("%1 MB before, %2 MB at most")
                .arg(double(idleResident) / mebibyte, 0, 'f', 1)
-               .arg(double(memory.highest) / mebibyte, 0, 'f', 1));
-    inform(QStringLiteral("flood: window CPU / flood time"), cpu.count() / std::max(span, 1e-9),
-           QStringLiteral("cores"), QStringLiteral("%1 s CPU").arg(cpu.count(), 0, 'f', 2));
+               .arg(double(memory.highest - lines.size()) / mebibyte, 0, 'f', 1));
+    double cpu = 0;
+    double checking = 0;
+    double time = 0;
+    for (const Windowed& w : windows) {
+        cpu += w.cpu;
+        checking += w.checking;
+        time += w.time;
+    }
+    inform(QStringLiteral("flood: window thread CPU / flood time"), cpu / std::max(time, 1e-9),
+           QStringLiteral("cores"),
+           QStringLiteral("%1 s CPU, and %2 s of the bench's check of the lines left out")
+               .arg(cpu, 0, 'f', 2)
+               .arg(checking, 0, 'f', 2));
     return benchExitCode();
 }

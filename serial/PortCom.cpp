@@ -3,7 +3,10 @@
 #include "serial/LineSettings.h"
 #include "serial/PortLock.h"
 
+#include <algorithm>
 #include <sys/ioctl.h>
+#include <unistd.h>
+#include <utility>
 
 PortCom::PortCom(const PortDirectory& directory, QObject* parent)
     : QObject(parent)
@@ -62,6 +65,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
             m_port.clearError();
         }
         m_port.close();
+        m_received.clear();
         return std::nullopt;
     }
     if (m_port.isOpen())
@@ -122,7 +126,12 @@ double PortCom::lineBytesPerSecond() const {
         {m_port.baudRate(), m_port.parity(), m_port.dataBits(), m_port.stopBits()});
 }
 
-QByteArray PortCom::Input() { return m_port.isOpen() ? m_port.readAll() : QByteArray(); }
+QByteArray PortCom::Input() {
+    if (!m_port.isOpen())
+        return {};
+    m_received.append(m_port.readAll());
+    return std::exchange(m_received, {});
+}
 
 void PortCom::raise(Event event) {
     m_commEvent = event;
@@ -130,9 +139,30 @@ void PortCom::raise(Event event) {
     m_commEvent = NoEvent;
 }
 
+// The port reads at most what the driver holds, a pty's 4 KB, a turn of the event
+// loop, and each turn costs a wait on the device besides the read. Under a flood
+// more follows at once: it is read here, in the same turn, up to readChunk, and
+// handed on a read at a time, so that the driver refills while the last read is
+// handled. A failure is left for the port's own next read, which reports it.
 void PortCom::onReadyRead() {
-    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
-        raise(Receive);
+    if (m_rThreshold <= 0)
+        return;
+    m_received.append(m_port.readAll());
+    qsizetype thisTurn = m_received.size();
+    for (;;) {
+        if (m_received.size() >= m_rThreshold)
+            raise(Receive);
+        if (thisTurn >= readChunk || !m_port.isOpen())
+            return;
+        const qsizetype had = m_received.size();
+        const qsizetype room = readChunk - thisTurn;
+        m_received.resize(had + room);
+        const auto n = ::read(int(m_port.handle()), m_received.data() + had, size_t(room));
+        m_received.resize(had + std::max<qsizetype>(n, 0));
+        if (n <= 0)
+            return;
+        thisTurn += n;
+    }
 }
 
 void PortCom::onBytesWritten() {

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] double lineBytesPerSecond() const;
     // Every byte waiting in the receive buffer, removed from it.
     [[nodiscard]] QByteArray Input();
+    // At most this many bytes are read in one turn of the event loop.
+    static constexpr qsizetype readChunk = 16 * 1024;
     [[nodiscard]] qint16 CommEvent() const { return m_commEvent; }
 
 signals:
@@ -75,4 +77,5 @@ private:
     qint16 m_sThreshold = 0;
     bool m_rtsEnable = false;
     qint16 m_commEvent = NoEvent;
+    QByteArray m_received; // read from the driver, not yet taken by Input()
 };

@@ -1,7 +1,7 @@
 #include "sim/DisplayView.h"
 
-#include "terminal/MainPlace.h"
 #include "sim/SimOptions.h"
+#include "terminal/MainPlace.h"
 
 #include <QPainter>
 

@@ -1,6 +1,7 @@
 #include "terminal/ConsoleController.h"
 
 #include "terminal/Characters.h"
+#include "terminal/CommandLines.h"
 #include "terminal/Protocol.h"
 #include "terminal/SendData.h"
 #include "terminal/Traitement.h"
@@ -21,12 +22,14 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
 }
 
 void ConsoleController::Send_Click() {
-    const QString text = m_commandeTx.text();
-    if (text.isEmpty())
+    const QStringList lines = commandLines(m_commandeTx.text());
+    if (lines.isEmpty())
         return;
-    SendData(m_portCom, commandLine(typedBytes(text)));
+    for (const QString& line : lines)
+        SendData(m_portCom, commandLine(typedBytes(line)));
     m_commandeTx.clear();
-    emit commandSent(text);
+    for (const QString& line : lines)
+        emit commandSent(line);
 }
 
 void ConsoleController::ClearConsole_Click() { SendData(m_portCom, clearRequest()); }

@@ -18,14 +18,15 @@ public:
     ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
                       QObject* parent = nullptr);
 
-    // Sends the entry as a command line and empties it; an empty entry sends nothing.
+    // Sends each line of the entry as a command line, in order, and empties
+    // it; an entry with no line sends nothing.
     void Send_Click();
     // Asks the device to clear; the console empties when the device answers.
     void ClearConsole_Click();
     void PortCom_OnComm();
 
 signals:
-    // A command line went to the device: the entry's text, before it was emptied.
+    // A command line went to the device: one line of the entry's text, without its CR.
     void commandSent(const QString& text);
 
 private:

@@ -21,8 +21,10 @@ public:
     // Beyond this many ended lines the oldest go.
     static constexpr qsizetype scrollbackLines = 1'000'000;
     // Beyond this many bytes the oldest lines go too: a device whose lines are
-    // very long must not fill the memory within the line bound.
-    static constexpr qsizetype scrollbackBytes = 64 * 1024 * 1024;
+    // very long must not fill the memory within the line bound. Lines of up to
+    // some 126 characters on average never reach it, so that a full scrollback
+    // of 80-character lines is kept whole.
+    static constexpr qsizetype scrollbackBytes = scrollbackLines * 128;
     // A line with no end that grows to this length ends there, without a line
     // end, and the bytes that follow begin the next line.
     static constexpr qsizetype longestLine = 16 * 1024 * 1024;

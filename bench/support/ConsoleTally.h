@@ -2,11 +2,10 @@
 
 #include "support/ArrivingLines.h"
 
-#include <QElapsedTimer>
-
 // Counts the device's lines as they reach the console, also those that the
 // scrollback drops later. Every console line must be one whole line of the
-// flood: 1 to 80 printable characters.
+// flood: 1 to 80 printable characters. It looks at a few thousand lines a
+// turn of the event loop, so that its own work does not hold the window up.
 class ConsoleTally final {
 public:
     explicit ConsoleTally(ConsoleView& console);
@@ -19,22 +18,14 @@ public:
     // The first may be the tail of a line whose head was read before the window
     // had the port. Lines the console dropped before they showed count too.
     [[nodiscard]] qint64 malformed() const { return m_malformed + m_arriving.missed(); }
-    // Seconds from the first catching up of the view with lines to the latest.
-    [[nodiscard]] double span() const;
-    // Milliseconds since the latest line; since the start when none came.
-    [[nodiscard]] qint64 sinceLatest() const { return m_clock.elapsed() - m_latestMs; }
+    // The window thread's CPU time that the tally itself took.
+    [[nodiscard]] std::chrono::nanoseconds cost() const { return m_arriving.lookingTime(); }
 
 private:
     void look(QByteArrayView line);
-    void stamp();
 
-    QElapsedTimer m_clock;
     ArrivingLines m_arriving;
-    qint64 m_firstNs = -1;
-    qint64 m_latestNs = 0;
-    qint64 m_latestMs = 0;
     qint64 m_lines = 0;
-    qint64 m_stampedLines = 0;
     qint64 m_bytes = 0;
     qint64 m_malformed = 0;
 };

@@ -1,10 +1,12 @@
 #include "Figure.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 bool anyMissed = false;
+bool anyInvalid = false;
 
 QString number(double value) {
     if (value != 0 && (value >= 1e6 || value < 1e-3))
@@ -62,4 +64,19 @@ void inform(const QString& name, double value, const QString& unit, const QStrin
     print(name, value, unit, QStringLiteral("(no goal)"), detail);
 }
 
-int benchExitCode() { return anyMissed ? 1 : 0; }
+void invalid(const QString& name, const QString& reason) {
+    anyInvalid = true;
+    std::printf("%s\n", qPrintable(QStringLiteral("%1 invalid (%2)").arg(name, -50).arg(reason)));
+    std::fflush(stdout);
+}
+
+int benchExitCode() { return anyInvalid ? 2 : anyMissed ? 1 : 0; }
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return 0;
+    std::ranges::sort(values);
+    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
+}
+
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }

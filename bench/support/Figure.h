@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // One line per measured figure: its name, value and unit, the goal and whether
 // it is met, and what the figure was made of.
 enum class Goal { AtMost, Below, AtLeast, None };
@@ -11,5 +13,13 @@ bool report(const QString& name, double value, const QString& unit, Goal goal, d
             const QString& detail = {});
 // Prints a figure that has no goal of its own.
 void inform(const QString& name, double value, const QString& unit, const QString& detail = {});
-// 0 when every figure reported so far met its goal, 1 otherwise: a bench's exit code.
+// Prints a figure that could not be measured honestly, and why, in place of its value.
+void invalid(const QString& name, const QString& reason);
+// 0 when every figure reported so far met its goal, 1 when one missed it, 2 when
+// one was invalid: a bench's exit code.
 [[nodiscard]] int benchExitCode();
+
+// The value that this share (0.99 for the 99th percentile) of the values does not
+// exceed; 0 when there are none.
+[[nodiscard]] double percentile(std::vector<double> values, double share);
+[[nodiscard]] double median(std::vector<double> values);

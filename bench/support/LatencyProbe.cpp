@@ -1,5 +1,7 @@
 #include "LatencyProbe.h"
 
+#include "Figure.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -30,7 +32,6 @@ LatencyProbe::LatencyProbe(std::chrono::milliseconds period)
 }
 
 void LatencyProbe::start() {
-    m_lateness.clear();
     m_clock.start();
     m_nextDue = m_period.count();
     m_running = true;
@@ -62,12 +63,7 @@ bool LatencyProbe::event(QEvent* event) {
 }
 
 std::chrono::duration<double, std::milli> LatencyProbe::percentile(double fraction) const {
-    if (m_lateness.empty())
-        return {};
-    std::vector<double> sorted = m_lateness;
-    std::ranges::sort(sorted);
-    const auto index = std::min(sorted.size() - 1, size_t(fraction * double(sorted.size())));
-    return std::chrono::duration<double, std::milli>(sorted[index]);
+    return std::chrono::duration<double, std::milli>(::percentile(m_lateness, fraction));
 }
 
 std::chrono::duration<double, std::milli> LatencyProbe::worst() const {

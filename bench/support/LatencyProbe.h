@@ -14,6 +14,7 @@ class LatencyProbe final : public QObject {
 public:
     explicit LatencyProbe(std::chrono::milliseconds period = std::chrono::milliseconds(5));
 
+    // Starts, or goes on after a stop: the figures are over every run's events.
     void start();
     void stop();
 

@@ -18,6 +18,14 @@ std::chrono::duration<double> processCpuTime() { return cpuTime(CLOCK_PROCESS_CP
 
 std::chrono::duration<double> threadCpuTime() { return cpuTime(CLOCK_THREAD_CPUTIME_ID); }
 
+std::chrono::duration<double> threadRunQueueWait() {
+    QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = schedstat.readAll().split(' ');
+    return std::chrono::nanoseconds(fields.size() > 1 ? fields[1].toLongLong() : 0);
+}
+
 qint64 residentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))

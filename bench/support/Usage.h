@@ -11,6 +11,9 @@
 [[nodiscard]] std::chrono::duration<double> processCpuTime();
 // CPU time of the calling thread: what its own work cost, however busy the machine.
 [[nodiscard]] std::chrono::duration<double> threadCpuTime();
+// Time the calling thread was ready to run but waited for a CPU, as the
+// scheduler counts it: what other processes took from it.
+[[nodiscard]] std::chrono::duration<double> threadRunQueueWait();
 // Resident memory, in bytes.
 [[nodiscard]] qint64 residentBytes();
 // The most resident memory the process has had at once, in bytes.

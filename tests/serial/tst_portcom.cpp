@@ -92,6 +92,31 @@ private slots:
                  qPrintable(QStringLiteral("%1 bytes read after the close").arg(read)));
     }
 
+    // What waits in the driver, several of its reads, is handed on before the
+    // event loop turns again, every byte once and in order.
+    void whatWaitsIsReadInOneTurn() {
+        StalledPort rig;
+        PortCom& port = rig.port;
+        QVERIFY(!port.setPortOpen(true));
+        // More than two of a pty's reads of 4 KB, less than it holds for a reader.
+        QByteArray sent(10'000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            sent[i] = char('a' + i % 23);
+        QCOMPARE(::write(rig.device.master, sent.constData(), size_t(sent.size())), sent.size());
+        QByteArray received;
+        std::optional<qsizetype> atTheNextTurn;
+        connect(&port, &PortCom::OnComm, &port, [&] {
+            if (port.CommEvent() != PortCom::Receive)
+                return;
+            if (received.isEmpty())
+                QTimer::singleShot(0, &port, [&] { atTheNextTurn = received.size(); });
+            received += port.Input();
+        });
+        QTRY_VERIFY(atTheNextTurn.has_value());
+        QCOMPARE(*atTheNextTurn, sent.size());
+        QCOMPARE(received, sent);
+    }
+
     void lineBytesPerSecond_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<double>("bytesPerSecond");

@@ -2,7 +2,9 @@
 
 #include <QByteArrayView>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 class ConsoleView;
@@ -13,9 +15,16 @@ class ConsoleView;
 // the console dropped before showing them are counted as missed.
 class ArrivingLines final : public QObject {
 public:
-    ArrivingLines(const ConsoleView& console, std::function<void(QByteArrayView)> onLine);
+    // With `linesPerTurn`, at most that many lines are handed on in one turn of the
+    // event loop, the rest in the turns that follow, so that looking at a flood's
+    // lines does not hold the loop up; 0 hands on all at each refresh.
+    ArrivingLines(const ConsoleView& console, std::function<void(QByteArrayView)> onLine,
+                  qint64 linesPerTurn = 0);
 
     [[nodiscard]] qint64 missed() const { return m_missed; }
+    // The thread's CPU time spent handing lines on: what the looking cost the
+    // window's thread, for a figure of the window's own work to leave out.
+    [[nodiscard]] std::chrono::nanoseconds lookingTime() const { return m_lookingTime; }
 
 private:
     void look();
@@ -24,4 +33,7 @@ private:
     std::function<void(QByteArrayView)> m_onLine;
     qint64 m_next = 0; // the number of the first line not handed on yet
     qint64 m_missed = 0;
+    qint64 m_linesPerTurn = 0;
+    QTimer m_more;
+    std::chrono::nanoseconds m_lookingTime{};
 };

@@ -45,9 +45,15 @@ void XDriver::click(QPoint place) {
     QThread::msleep(settleMs);
 }
 
+void XDriver::focusWindow() {
+    act({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
+}
+
+void XDriver::key(const QString& key) { act({QStringLiteral("key"), key}); }
+
 void XDriver::keys(const QStringList& keys) {
-    for (const QString& key : keys) {
-        act({QStringLiteral("key"), key});
+    for (const QString& each : keys) {
+        key(each);
         QThread::msleep(settleMs / 3);
     }
 }

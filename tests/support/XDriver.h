@@ -12,7 +12,11 @@ public:
     // Waits for a visible window of the program's class; false when none came.
     [[nodiscard]] bool findWindow();
     void click(QPoint place);
+    // Gives the window the keyboard, as a window manager gives it to a new window.
+    void focusWindow();
     void keys(const QStringList& keys);
+    // One key, returning as soon as it is sent: for timing what it starts.
+    void key(const QString& key);
     void type(const QString& text);
     // Puts the keyboard on the window titled `title` (a message box), as a
     // click on it would; false when there is none.

@@ -1,29 +1,15 @@
 #include "terminal/ConsoleController.h"
 
-#include "support/PtyPort.h"
+#include "support/PtyTerminal.h"
+
+#include "terminal/Characters.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
-namespace {
-// The terminal as the window builds it, on a pty that plays the device.
-struct Terminal {
-    Terminal() {
-        QObject::connect(&pty.port, &PortCom::OnComm, &pty.port, [this] {
-            if (pty.port.CommEvent() == PortCom::Receive)
-                ++receives;
-        });
-    }
-
-    PtyPort pty;
-    ConsoleView Console;
-    QLineEdit CommandeTx;
-    ConsoleController controller{pty.port, Console, CommandeTx};
-    int receives = 0;
-};
-} // namespace
+using Terminal = PtyTerminal;
 
 class tst_ConsoleController final : public QObject {
     Q_OBJECT
@@ -66,6 +52,14 @@ void tst_ConsoleController::sendClick_data() {
     QTest::newRow("beyond Latin-1 is ?")
         << QStringLiteral(u"1\u20ac") << QByteArray("\x31\x3f\x0d");
     QTest::newRow("emoji is one ?") << QStringLiteral(u"\U0001F600") << QByteArray("\x3f\x0d");
+    // What a paste of several lines leaves in a plain line edit, and what the entry shows of it.
+    QTest::newRow("LF: a line each")
+        << QStringLiteral("cmd1\ncmd2\ncmd3") << QByteArray("cmd1\rcmd2\rcmd3\r");
+    QTest::newRow("CR LF and lone CR")
+        << QStringLiteral("a\r\nb\rc\r\n") << QByteArray("a\rb\rc\r");
+    QTest::newRow("marks: a line each") << QStringLiteral(u"a \u23CEb") << QByteArray("a \rb\r");
+    QTest::newRow("empty lines left out")
+        << QStringLiteral(u"\n\u23CEx\n\n \u23CE") << QByteArray("x\r \r");
 }
 
 void tst_ConsoleController::sendClick() {
@@ -73,16 +67,24 @@ void tst_ConsoleController::sendClick() {
     QFETCH(QByteArray, wire);
     Terminal& t = *m_terminal;
 
+    QSignalSpy sent(&t.controller, &ConsoleController::commandSent);
     t.CommandeTx.setText(typed);
     t.controller.Send_Click();
     QTRY_COMPARE(t.pty.device.received().toHex(' '), wire.toHex(' '));
     QCOMPARE(t.CommandeTx.text(), QString());
+    // Each line is told apart, as it went, for the history.
+    QStringList lines;
+    for (const QList<QVariant>& signal : sent)
+        lines << signal[0].toString();
+    QCOMPARE(typedBytes(lines.join(u'\r')) + '\r', wire);
     QCOMPARE(t.Console.shownText(), QString());
 }
 
 void tst_ConsoleController::emptyEntrySendsNothing() {
     Terminal& t = *m_terminal;
 
+    t.controller.Send_Click();
+    t.CommandeTx.setText(QStringLiteral("\r\n\n"));
     t.controller.Send_Click();
     // The clear request marks where the empty send would have shown.
     t.controller.ClearConsole_Click();

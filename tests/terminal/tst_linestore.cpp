@@ -30,7 +30,13 @@ QByteArray allBytes(const LineStore& store) {
     return all;
 }
 
-QByteArray numbered(qint64 n) { return "line " + QByteArray::number(n) + "\r\n"; }
+// Line `n`, its number first, filled out to `width` characters when it is shorter.
+QByteArray numbered(qint64 n, qsizetype width) {
+    QByteArray line = "line " + QByteArray::number(n);
+    if (line.size() < width)
+        line.append(width - line.size(), 'x');
+    return line + "\r\n";
+}
 } // namespace
 
 class tst_LineStore final : public QObject {
@@ -40,6 +46,7 @@ private slots:
     void lineDisplay();
     void rowsAtTheWrap_data();
     void rowsAtTheWrap();
+    void oldestLinesGoAtTheBound_data();
     void oldestLinesGoAtTheBound();
     void memoryFlatAcrossFills();
     void longLinesKeptWithinTheByteBound();
@@ -158,16 +165,26 @@ void tst_LineStore::rowsAtTheWrap() {
     QCOMPARE(wrappedFirst.rows(), total);
 }
 
+void tst_LineStore::oldestLinesGoAtTheBound_data() {
+    QTest::addColumn<qsizetype>("width");
+    QTest::addColumn<qint64>("extra");
+    QTest::newRow("short lines, a few beyond") << qsizetype(0) << qint64(10);
+    // The bound in bytes must not come first for lines of this length.
+    QTest::newRow("80 characters, 1,200,000 fed") << qsizetype(80) << qint64(200'000);
+}
+
 void tst_LineStore::oldestLinesGoAtTheBound() {
+    QFETCH(qsizetype, width);
+    QFETCH(qint64, extra);
     LineStore store;
     store.setWrap(80);
-    const qint64 extra = 10;
     for (qint64 n = 0; n < LineStore::scrollbackLines + extra; ++n)
-        store.append(numbered(n));
+        store.append(numbered(n, width));
     QCOMPARE(store.last() - store.first(), LineStore::scrollbackLines);
     QCOMPARE(store.first(), extra);
-    QCOMPARE(store.bytes(store.first()), numbered(extra));
-    QCOMPARE(store.bytes(store.last() - 1), numbered(LineStore::scrollbackLines + extra - 1));
+    QCOMPARE(store.bytes(store.first()), numbered(extra, width));
+    QCOMPARE(store.bytes(store.last() - 1),
+             numbered(LineStore::scrollbackLines + extra - 1, width));
     QCOMPARE(store.rows(), LineStore::scrollbackLines + 1);
     qint64 characters = 0;
     for (qint64 n = store.first(); n < store.last(); ++n)

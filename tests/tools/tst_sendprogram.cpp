@@ -19,8 +19,10 @@
 namespace {
 
 // Closing drops the port's queue, but a pty's own buffer keeps what it holds,
-// as a USB adapter's does: the upload keeps that to a few dozen commands.
-constexpr qint64 drawnAfterClose = 40;
+// as a USB adapter's does: the upload keeps that to a few dozen commands, and
+// to a few more while the device in this process reads late on a busy machine.
+// An upload that went on would draw thousands.
+constexpr qint64 drawnAfterClose = 100;
 
 struct Run {
     int exitCode = -1;

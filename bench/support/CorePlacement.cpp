@@ -1,0 +1,27 @@
+#include "CorePlacement.h"
+
+#include <QStringList>
+
+#include <sched.h>
+#include <unistd.h>
+
+std::optional<QString> pinToCores(int count) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < count)
+        return std::nullopt;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    QStringList names;
+    for (int cpu = 0; cpu < CPU_SETSIZE && names.size() < count; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            names << QString::number(cpu);
+        }
+    }
+    if (::sched_setaffinity(0, sizeof chosen, &chosen) != 0)
+        return std::nullopt;
+    return QStringLiteral("CPUs %1 of %2")
+        .arg(names.join(QLatin1Char(',')))
+        .arg(::sysconf(_SC_NPROCESSORS_ONLN));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Pins this process, and every thread it starts from now on, to the first
+// `count` of the CPUs it may run on, since where the threads run moves the
+// figures; says which, as "CPUs 0-1 of 15". Nothing when it cannot.
+[[nodiscard]] std::optional<QString> pinToCores(int count);
