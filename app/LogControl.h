@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/CommonDialog.h"
+#include "app/CommonDialog.h"
 #include "terminal/ConsoleLog.h"
 
 #include <QAction>

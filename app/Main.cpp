@@ -1,9 +1,11 @@
 #include "app/Main.h"
 
 #include "app/AutoReconnect.h"
+#include "app/BitmapLoader.h"
 #include "app/BuiltInPicture.h"
 #include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
+#include "app/CommonDialog.h"
 #include "app/ConsoleShortcuts.h"
 #include "app/FocusFrame.h"
 #include "app/LinkEvents.h"
@@ -12,8 +14,6 @@
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
 #include "app/UserMessage.h"
-#include "image/BitmapLoader.h"
-#include "image/CommonDialog.h"
 #include "image/ImageUpload.h"
 #include "image/PixelWalk.h"
 #include "serial/DeviceLister.h"
@@ -250,18 +250,15 @@ void Main::start(const StartChoice& choice) {
 
 void Main::Connect_Click() {
     m_reconnect->stop();
-    // The caption is the connection state: "Connect" while disconnected.
-    if (Connect->text() == u"Connect") {
-        if (const auto failure = openPort()) {
-            showMessage(failure->message());
-            return;
-        }
-        m_linkEvents->connected();
-        enterConnected();
-    } else {
+    if (PortCom.PortOpen()) {
         disconnectPort();
-        enterDisconnected();
+    } else if (const auto failure = openPort()) {
+        showMessage(failure->message());
+        return;
+    } else {
+        m_linkEvents->connected();
     }
+    showConnection();
 }
 
 // A device that was unplugged may be back at another path, and its old path may
@@ -280,20 +277,18 @@ void Main::disconnectPort() {
     PortCom.setPortOpen(false);
 }
 
-// Connected, the user types commands: the keys go to the entry. Disconnected,
-// they go back to the console, where they are at start-up.
-void Main::enterConnected() {
-    Connect->setText(QStringLiteral("Disconnect"));
-    CommandeTx->setEnabled(true);
-    Frame->setEnabled(true);
-    CommandeTx->setFocus();
-}
-
-void Main::enterDisconnected() {
-    Connect->setText(QStringLiteral("Connect"));
-    CommandeTx->setEnabled(false);
-    Frame->setEnabled(false);
-    Console->setFocus();
+// What the window shows of the link follows the port alone. Connected, the user
+// types commands: the keys go to the entry. Disconnected, they go back to the
+// console, where they are at start-up.
+void Main::showConnection() {
+    const bool connected = PortCom.PortOpen();
+    Connect->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    CommandeTx->setEnabled(connected);
+    Frame->setEnabled(connected);
+    if (connected)
+        CommandeTx->setFocus();
+    else
+        Console->setFocus();
 }
 
 void Main::DetectComPorts() {
@@ -350,7 +345,7 @@ void Main::COM_Click(qint16 index) {
     disconnectPort();
     PortCom.setCommPort(index);
     if (const auto failure = openPort()) {
-        enterDisconnected();
+        showConnection();
         showMessage(failure->message());
         return;
     }
@@ -360,7 +355,7 @@ void Main::COM_Click(qint16 index) {
 // However the device went, the words are the same; what was seen is a detail.
 // Waited for, the loss is a row in the console instead of a message.
 void Main::PortCom_deviceLost(const PortFailure& failure) {
-    enterDisconnected();
+    showConnection();
     const bool waited = m_reconnect->deviceLost(PortCom.CommPort());
     m_linkEvents->lost(failure, waited);
     if (!waited)
@@ -371,7 +366,7 @@ void Main::reconnect_due() {
     if (!m_reconnect->reconnected(!openPort()))
         return;
     m_linkEvents->back();
-    enterConnected();
+    showConnection();
 }
 
 void Main::setLoadedPicture(const QByteArray& bitmapText) {

@@ -50,10 +50,6 @@ public:
     // menu, and Connect chosen, which reports a failure as it always does.
     void start(const StartChoice& choice);
 
-    // The latest detection run's ports and the loaded picture's bitmap text.
-    QStringList ListCom;
-    QByteArray ImgTmp;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -73,8 +69,8 @@ private:
     void reconnect_due();
     void Unload();
 
-    void enterConnected();
-    void enterDisconnected();
+    // The caption of Connect, and whether the entry and the frame take input.
+    void showConnection();
     void describeShownEntries();
     void describePassedOver();
     void describeEntry(QAction& entry, const QString& description);
@@ -90,6 +86,10 @@ private:
     void upload_finished(bool complete);
     // The one rule for SEND IMAGE: a picture is loaded that has not yet gone out whole.
     void updateSendImg();
+
+    // The latest detection run's ports and the loaded picture's bitmap text.
+    QStringList ListCom;
+    QByteArray ImgTmp;
 
     DetectCom m_detectCom;
     // Children of the window, which alone owns them, found by their names like its controls.

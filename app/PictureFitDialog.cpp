@@ -125,9 +125,7 @@ void PictureFitDialog::buildControls() {
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_saveDialog.setDefaultExt(QStringLiteral("bmp"));
-    m_saveDialog.setFilter(QStringLiteral("BitMaP File|*.bmp"));
-    m_saveDialog.setDialogTitle(QStringLiteral("Save as BMP"));
+    offerBmpFiles(m_saveDialog, QStringLiteral("Save as BMP"));
 }
 
 void PictureFitDialog::bindEvents() {

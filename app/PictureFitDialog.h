@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/CommonDialog.h"
+#include "app/CommonDialog.h"
 #include "image/FitOptions.h"
 #include "image/MonoPicture.h"
 #include "image/PictureFit.h"

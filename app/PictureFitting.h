@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/CommonDialog.h"
+#include "app/CommonDialog.h"
 #include "image/MonoPicture.h"
 #include "image/PictureReading.h"
 

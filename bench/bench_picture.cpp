@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -65,11 +66,10 @@ Times timed(int runs, const std::function<void(int)>& work) {
 // took and the most memory the process held, on one line.
 int readLarge(const QString& fileName) {
     const auto start = Clock::now();
-    QString failure;
-    const QImage picture = readPicture(fileName, failure);
-    if (picture.isNull())
-        return fail(failure);
-    const PictureFitter fitter(picture);
+    const auto picture = readPicture(fileName);
+    if (picture.failure)
+        return fail(*picture.failure);
+    const PictureFitter fitter(picture.value);
     (void)fitter.fit(FitOptions());
     std::printf("%f %lld\n", Millis(Clock::now() - start).count(), peakResidentBytes());
     return 0;
@@ -124,10 +124,10 @@ int main(int argc, char* argv[]) {
     const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
     if (!picture.save(jpeg, "JPEG", 90))
         return fail(QStringLiteral("the JPEG was not written"));
-    QString failure;
-    const Times decoding = timed(3, [&](int) { (void)readPicture(jpeg, failure); });
-    if (!failure.isEmpty())
-        return fail(QStringLiteral("the JPEG was not read: ") + failure);
+    std::optional<QString> failure;
+    const Times decoding = timed(3, [&](int) { failure = readPicture(jpeg).failure; });
+    if (failure)
+        return fail(QStringLiteral("the JPEG was not read: ") + *failure);
     inform(QStringLiteral("picture: reading a 4000x3000 JPEG, median"), decoding.median,
            QStringLiteral("ms"), QStringLiteral("off the window's thread, before the reduction"));
 

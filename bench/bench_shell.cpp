@@ -90,15 +90,14 @@ struct Device {
 };
 
 std::optional<Device> simulatedDevice(const QString& folder, const QString& name, bool lineRate) {
-    QString error;
     Device device;
-    device.pty = PtyEndpoint::create(error);
+    device.pty = PtyEndpoint::create().value;
     if (!device.pty)
         return std::nullopt;
     SimOptions options;
     options.lineRate = lineRate;
     device.simulator = std::make_unique<Simulator>(*device.pty, options);
-    device.link = PortLink::create(folder, name, device.pty->slavePath(), error);
+    device.link = PortLink::create(folder, name, device.pty->slavePath()).value;
     if (!device.link)
         return std::nullopt;
     return device;

@@ -2,6 +2,7 @@
 
 #include "image/ReadingSize.h"
 
+#include <QDir>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QSaveFile>
@@ -33,6 +34,11 @@ QString cannotWrite(const QString& fileName, const QString& reason) {
     return QStringLiteral("%1 cannot be written: %2.").arg(fileName, reason);
 }
 
+QString notTheBmpTaken(const QString& fileName, const QString& reason) {
+    return QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.")
+        .arg(QDir::toNativeSeparators(fileName), reason);
+}
+
 std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName) {
     const int fd =
         ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -49,28 +55,24 @@ std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileNa
     return std::nullopt;
 }
 
-FileStart readStart(const QString& fileName, qint64 count) {
+Result<FileStart, OpenFailure> readStart(const QString& fileName, qint64 count) {
     QFile file;
     if (auto opened = openWithoutWaiting(file, fileName))
-        return {{}, 0, std::move(opened)};
+        return {.failure = std::move(opened)};
     QByteArray bytes = file.read(count);
     if (file.error() != QFileDevice::NoError)
-        return {{}, 0, OpenFailure{file.errorString()}};
+        return {.failure = OpenFailure{file.errorString()}};
     const qint64 size = file.isSequential() ? bytes.size() : file.size();
-    return {std::move(bytes), size, std::nullopt};
+    return {.value = {std::move(bytes), size}};
 }
 
-QImage readPicture(const QString& fileName, QString& failure) {
+Result<QImage> readPicture(const QString& fileName) {
     QFile file;
-    if (const auto opened = openWithoutWaiting(file, fileName)) {
-        failure = cannotRead(fileName, opened->reason);
-        return {};
-    }
+    if (const auto opened = openWithoutWaiting(file, fileName))
+        return {.failure = cannotRead(fileName, opened->reason)};
     // Qt would call it an unsupported format.
-    if (!file.isSequential() && file.size() == 0) {
-        failure = cannotRead(fileName, QStringLiteral("the file is empty"));
-        return {};
-    }
+    if (!file.isSequential() && file.size() == 0)
+        return {.failure = cannotRead(fileName, QStringLiteral("the file is empty"))};
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     // The size is that of the picture as stored; it is turned upright after the read.
@@ -81,12 +83,13 @@ QImage readPicture(const QString& fileName, QString& failure) {
         reader.setScaledSize(turned ? reduced.transposed() : reduced);
     QImage picture = reader.read();
     if (picture.isNull())
-        failure = cannotRead(fileName, stored.isValid() && tooLargeToHold(stored)
-                                           ? QStringLiteral("it is too large (%1×%2 pixels)")
-                                                 .arg(upright.width())
-                                                 .arg(upright.height())
-                                           : reader.errorString().toLower());
-    return picture;
+        return {.failure =
+                    cannotRead(fileName, stored.isValid() && tooLargeToHold(stored)
+                                             ? QStringLiteral("it is too large (%1×%2 pixels)")
+                                                   .arg(upright.width())
+                                                   .arg(upright.height())
+                                             : reader.errorString().toLower())};
+    return {.value = std::move(picture)};
 }
 
 std::optional<QString> writeWholeFile(const QString& fileName, const QByteArray& bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/Result.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -13,6 +15,8 @@ class QIODevice;
 // The one wording of a file that failed, with its name and the reason.
 [[nodiscard]] QString cannotRead(const QString& fileName, const QString& reason);
 [[nodiscard]] QString cannotWrite(const QString& fileName, const QString& reason);
+// A file that is not the one BMP layout that IMAGE and the simulator take.
+[[nodiscard]] QString notTheBmpTaken(const QString& fileName, const QString& reason);
 
 struct OpenFailure {
     QString reason; // what the system said
@@ -24,21 +28,20 @@ struct OpenFailure {
 [[nodiscard]] std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName);
 
 // The start of a file: at most the bytes asked for, and the size of the whole
-// file (of a pipe, what was read); or why it could not be opened or read.
+// file (of a pipe, what was read).
 struct FileStart {
     QByteArray bytes;
     qint64 size = 0;
-    std::optional<OpenFailure> failure;
 };
 
 // Reads at most `count` bytes of `fileName`, opened as openWithoutWaiting opens
 // it: a huge or endless file is never read through.
-[[nodiscard]] FileStart readStart(const QString& fileName, qint64 count);
+[[nodiscard]] Result<FileStart, OpenFailure> readStart(const QString& fileName, qint64 count);
 
 // The picture in a file of any format Qt reads, turned upright as its camera
-// says, at no more than its readingSize; a null picture and the message when
-// it cannot be read, which says so when the picture is too large to hold.
-[[nodiscard]] QImage readPicture(const QString& fileName, QString& failure);
+// says, at no more than its readingSize; the message when it cannot be read,
+// which says so when the picture is too large to hold.
+[[nodiscard]] Result<QImage> readPicture(const QString& fileName);
 
 // Writes `bytes` as the whole of `fileName`, replacing it only when all is
 // written; the message when it cannot.

@@ -25,7 +25,6 @@ public:
     void start(const QByteArray& bitmapText);
     // Sends nothing more: for disconnecting and closing. A lost device stops it too.
     void stop();
-    [[nodiscard]] bool isRunning() const { return m_running; }
 
 signals:
     void started();

@@ -3,6 +3,7 @@
 #include "image/FileAccess.h"
 #include "image/FitCommandLine.h"
 #include "image/PictureFit.h"
+#include "terminal/Result.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -27,20 +28,17 @@ QByteArray suffixOf(const QString& fileName) {
     return QFileInfo(fileName).suffix().toLower().toLatin1();
 }
 
-// The picture in the format the file's name asks for; nothing and the writer's
-// reason when it fails.
-QByteArray encoded(const MonoPicture& picture, const QByteArray& suffix, QString& failure) {
+// The picture in the format the file's name asks for; the writer's reason when it fails.
+Result<QByteArray> encoded(const MonoPicture& picture, const QByteArray& suffix) {
     if (suffix == bmpSuffix)
-        return picture.bmpFile();
+        return {.value = picture.bmpFile()};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, suffix);
-    if (!writer.write(picture.image())) {
-        failure = writer.errorString();
-        return {};
-    }
-    return bytes;
+    if (!writer.write(picture.image()))
+        return {.failure = writer.errorString()};
+    return {.value = std::move(bytes)};
 }
 
 } // namespace
@@ -91,17 +89,16 @@ PictureCommandOutcome parsePictureCommand(const QStringList& arguments) {
 }
 
 std::optional<QString> runPictureCommand(const PictureCommand& command) {
-    QString failure;
-    const QImage picture = readPicture(command.input, failure);
-    if (picture.isNull())
-        return failure;
-    const MonoPicture result = fitPicture(picture, command.options);
+    const auto picture = readPicture(command.input);
+    if (picture.failure)
+        return picture.failure;
+    const MonoPicture result = fitPicture(picture.value, command.options);
     if (command.text)
         return writeWholeFile(command.output, result.bitmapText());
-    const QByteArray bytes = encoded(result, suffixOf(command.output), failure);
-    if (bytes.isEmpty())
-        return cannotWrite(command.output, failure);
-    return writeWholeFile(command.output, bytes);
+    const auto bytes = encoded(result, suffixOf(command.output));
+    if (bytes.failure)
+        return cannotWrite(command.output, *bytes.failure);
+    return writeWholeFile(command.output, bytes.value);
 }
 
 int pictureProgram(const QStringList& arguments, QTextStream& out, QTextStream& err) {

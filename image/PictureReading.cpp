@@ -17,9 +17,11 @@ void PictureReading::start(const QString& fileName) {
     QThreadPool::globalInstance()->start([promise, fileName] {
         promise->start();
         Outcome outcome{fileName, nullptr, {}};
-        const QImage picture = readPicture(fileName, outcome.failure);
-        if (!picture.isNull())
-            outcome.fitter = std::make_shared<const PictureFitter>(picture);
+        const auto picture = readPicture(fileName);
+        if (picture.failure)
+            outcome.failure = *picture.failure;
+        else
+            outcome.fitter = std::make_shared<const PictureFitter>(picture.value);
         promise->addResult(std::move(outcome));
         promise->finish();
     });

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "image/FitOptions.h"
+#include "terminal/Result.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // The bitmap text that SEND IMAGE sends for a picture file: a 128x64 24-bit BMP
 // is taken as IMAGE takes it, any other picture is fitted to the display with
-// `options` first. Nothing, and the message, when the file cannot be read.
-[[nodiscard]] std::optional<QByteArray> uploadText(const QString& fileName,
-                                                   const FitOptions& options, QString& failure);
+// `options` first. The message when the file cannot be read.
+[[nodiscard]] Result<QByteArray> uploadText(const QString& fileName, const FitOptions& options);

@@ -101,8 +101,18 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
 }
 
 void PortCom::setOutput(QByteArrayView bytes) {
-    if (m_port.isOpen())
-        m_port.write(bytes.data(), bytes.size());
+    if (!m_port.isOpen())
+        return;
+    const qint64 taken = m_port.write(bytes.data(), bytes.size());
+    if (taken == bytes.size())
+        return;
+    // A byte the port did not take would never reach the device: the link is
+    // lost. The window hears of it once the caller, still sending, has returned.
+    const PortFailure failure{portName(), m_devicePath,
+                              unsentReason(taken, bytes.size(), m_port.errorString())};
+    setPortOpen(false);
+    QMetaObject::invokeMethod(
+        this, [this, failure] { emit deviceLost(failure); }, Qt::QueuedConnection);
 }
 
 qint64 PortCom::OutBufferCount() const {

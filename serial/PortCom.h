@@ -44,7 +44,8 @@ public:
     std::optional<PortFailure> setPortOpen(bool open);
     [[nodiscard]] bool PortOpen() const { return m_port.isOpen(); }
 
-    // Queues the bytes for sending, in order, without waiting.
+    // Queues the bytes for sending, in order, without waiting. Bytes the port
+    // does not take close it, and deviceLost says why.
     void setOutput(QByteArrayView bytes);
     // Bytes given to the port that have not yet gone out, as far as the system
     // tells: this side's buffer and the driver's output queue. A pty's driver
@@ -60,7 +61,8 @@ public:
 
 signals:
     void OnComm();
-    // The device went away while open: the port is already closed. Raised once.
+    // The device went away while open, or the port stopped taking bytes: the
+    // port is already closed. Raised once.
     void deviceLost(const PortFailure& failure);
 
 private:

@@ -105,3 +105,9 @@ QString lostReason(int fd, QSerialPort::SerialPortError error) {
         return QStringLiteral("the system stopped giving access to the device");
     }
 }
+
+QString unsentReason(qint64 taken, qint64 given, const QString& libraryReason) {
+    if (taken < 0)
+        return QStringLiteral("the port refused the bytes to send (%1)").arg(libraryReason);
+    return QStringLiteral("the port took only %1 of the %2 bytes to send").arg(taken).arg(given);
+}

@@ -32,3 +32,7 @@ struct PortFailure {
 // closes: after a read that met the end of a hung-up line, the serial
 // library's text holds whatever error an earlier call had left.
 [[nodiscard]] QString lostReason(int fd, QSerialPort::SerialPortError error);
+
+// Why bytes given to the port did not all go into its queue: it took `taken`
+// of `given`, or refused them (-1) for `libraryReason`.
+[[nodiscard]] QString unsentReason(qint64 taken, qint64 given, const QString& libraryReason);

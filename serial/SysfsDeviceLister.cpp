@@ -171,9 +171,9 @@ QList<SerialDevice> SysfsDeviceLister::list() {
         devices.append({QFile::decodeName(node), QFile::decodeName(links.value(name)), false});
     }
     const VirtualPortFolderCheck folder = m_virtualPorts();
-    m_passedOver = folder.passedOver;
-    if (!folder.trusted.isEmpty())
-        devices.append(virtualPorts(folder.trusted));
+    m_passedOver = folder.failure.value_or(QString());
+    if (!folder.value.isEmpty())
+        devices.append(virtualPorts(folder.value));
     return devices;
 }
 

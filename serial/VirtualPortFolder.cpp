@@ -57,10 +57,11 @@ VirtualPortFolderCheck checkVirtualPortFolder() {
         return {};
     for (const auto& why : {distrust(baseFolder()), ports}) {
         if (why && !why->isEmpty())
-            return {{},
+            return {
+                .failure =
                     QStringLiteral("The ports folder %1 is passed over: %2.").arg(folder, *why)};
     }
-    return {folder, {}};
+    return {.value = folder};
 }
 
 std::optional<QString> createVirtualPortFolder() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/Result.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,12 +18,9 @@
 
 // The folder as a listing finds it: its path when it can be trusted, that is
 // when it and its parent are real directories owned by this user and closed
-// to everyone else; else why it was passed over, in words. Both are empty
-// while the folder does not exist.
-struct VirtualPortFolderCheck {
-    QString trusted;
-    QString passedOver;
-};
+// to everyone else; else why it was passed over, in words. Neither while the
+// folder does not exist.
+using VirtualPortFolderCheck = Result<QString>;
 [[nodiscard]] VirtualPortFolderCheck checkVirtualPortFolder();
 
 // The same, creating what is missing with mode 0700 first.

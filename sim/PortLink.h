@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/Result.h"
+
 #include <QString>
 
 #include <memory>
@@ -9,13 +11,13 @@
 // unless something else has taken its name meanwhile; so does its owner file.
 class PortLink final {
 public:
-    // The link, or null with the reason in `error`. While the run goes on it holds
+    // The link, or why there is none. While the run goes on it holds
     // a lock on a hidden owner file beside the link, which also records where its
     // link points. A link of that name whose run has ended (it points nowhere,
     // or where the ended run's owner file says) is replaced; a simulator running
     // under that name, or any other file of that name, is refused.
-    [[nodiscard]] static std::unique_ptr<PortLink>
-    create(const QString& folder, const QString& name, const QString& target, QString& error);
+    static Result<std::unique_ptr<PortLink>> create(const QString& folder, const QString& name,
+                                                    const QString& target);
     ~PortLink();
     PortLink(const PortLink&) = delete;
     PortLink& operator=(const PortLink&) = delete;

@@ -34,29 +34,27 @@ bool makeRaw(int fd) {
 
 } // namespace
 
-std::unique_ptr<PtyEndpoint> PtyEndpoint::create(QString& error) {
+Result<std::unique_ptr<PtyEndpoint>> PtyEndpoint::create() {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master < 0) {
-        error = systemError("cannot open a pseudo-terminal");
-        return nullptr;
-    }
+    if (master < 0)
+        return {.failure = systemError("cannot open a pseudo-terminal")};
     char name[256] = {};
     if (::grantpt(master) != 0 || ::unlockpt(master) != 0
         || ::ptsname_r(master, name, sizeof name) != 0) {
-        error = systemError("cannot prepare the pseudo-terminal");
+        const QString failure = systemError("cannot prepare the pseudo-terminal");
         ::close(master);
-        return nullptr;
+        return {.failure = failure};
     }
     const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0 || !makeRaw(slave)) {
-        error = systemError("cannot set up the pseudo-terminal's slave");
+        const QString failure = systemError("cannot set up the pseudo-terminal's slave");
         if (slave >= 0)
             ::close(slave);
         ::close(master);
-        return nullptr;
+        return {.failure = failure};
     }
-    return std::unique_ptr<PtyEndpoint>(
-        new PtyEndpoint(master, slave, QString::fromLocal8Bit(name)));
+    return {.value = std::unique_ptr<PtyEndpoint>(
+                new PtyEndpoint(master, slave, QString::fromLocal8Bit(name)))};
 }
 
 PtyEndpoint::PtyEndpoint(int master, int slave, QString slavePath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/LineRatePacer.h"
+#include "terminal/Result.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,8 +18,8 @@
 class PtyEndpoint final : public QObject {
     Q_OBJECT
 public:
-    // The endpoint, or null with the reason in `error`.
-    [[nodiscard]] static std::unique_ptr<PtyEndpoint> create(QString& error);
+    // The endpoint, or why there is none.
+    static Result<std::unique_ptr<PtyEndpoint>> create();
     ~PtyEndpoint() override;
 
     [[nodiscard]] QString slavePath() const { return m_slavePath; }

@@ -1,3 +1,4 @@
+#include "image/BitmapFile.h"
 #include "serial/VirtualPortFolder.h"
 #include "sim/DisplayView.h"
 #include "sim/ExitCounts.h"
@@ -5,7 +6,6 @@
 #include "sim/PortLink.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/QuitOnSignals.h"
-#include "sim/ShownPicture.h"
 #include "sim/Simulator.h"
 #include "tools/ProgramCommandLine.h"
 
@@ -41,24 +41,24 @@ int main(int argc, char* argv[]) {
     if (!folder)
         return fail(
             QStringLiteral("cannot use %1 as a private folder").arg(virtualPortFolderPath()));
-    QString error;
-    const auto pty = PtyEndpoint::create(error);
-    if (!pty)
-        return fail(error);
-    const auto link = PortLink::create(*folder, options.name, pty->slavePath(), error);
-    if (!link)
-        return fail(error);
-    QObject::connect(pty.get(), &PtyEndpoint::failed, app.get(), [](const QString& reason) {
+    const auto made = PtyEndpoint::create();
+    if (made.failure)
+        return fail(*made.failure);
+    PtyEndpoint& pty = *made.value;
+    const auto link = PortLink::create(*folder, options.name, pty.slavePath());
+    if (link.failure)
+        return fail(*link.failure);
+    QObject::connect(&pty, &PtyEndpoint::failed, app.get(), [](const QString& reason) {
         QTextStream(stderr) << "glcdterm-sim: " << reason << Qt::endl;
         QCoreApplication::exit(1);
     });
 
-    Simulator simulator(*pty, options);
+    Simulator simulator(pty, options);
     if (!options.showPath.isEmpty()) {
-        const auto picture = readShownPicture(options.showPath, error);
-        if (!picture)
-            return fail(error);
-        simulator.show(*picture);
+        const auto picture = readBitmapFile(options.showPath);
+        if (picture.failure)
+            return fail(picture.failure->message);
+        simulator.show(picture.value);
     }
     std::unique_ptr<PngRecorder> png;
     if (!options.pngPath.isEmpty()) {
@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
         view->show();
     }
 
-    QTextStream(stdout) << pty->slavePath() << ' ' << link->path() << Qt::endl;
+    QTextStream(stdout) << pty.slavePath() << ' ' << link.value->path() << Qt::endl;
     const int code = app->exec();
     QTextStream(stderr) << exitCountsLine(
         {simulator.device().statistics(), simulator.linesFlooded()})

@@ -1,6 +1,6 @@
 #include "terminal/ConsoleView.h"
 
-#include "image/CommonDialog.h"
+#include "app/CommonDialog.h"
 #include "image/FileAccess.h"
 #include "terminal/Characters.h"
 #include "terminal/ConsoleAccessible.h"

@@ -50,9 +50,12 @@ FloodWriter::FloodWriter(QByteArray lines, const QString& name)
             m_error = QStringLiteral("no virtual port folder");
             return;
         }
-        m_link = PortLink::create(*folder, name, m_slavePath, m_error);
-        if (!m_link)
+        auto link = PortLink::create(*folder, name, m_slavePath);
+        if (link.failure) {
+            m_error = *link.failure;
             return;
+        }
+        m_link = std::move(link.value);
     }
     m_thread = std::thread([this] {
         // Named, so that a profile tells its time from the reader's.

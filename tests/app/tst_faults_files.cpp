@@ -104,7 +104,7 @@ class tst_FaultsFiles final : public QObject {
         const QString good = file(QStringLiteral("good.bmp"));
         writeFile(good, bmpFile(filledImage(Qt::black)));
         m_driver->loadPicture(good);
-        QCOMPARE(m_driver->window().ImgTmp.size(), 8320);
+        QCOMPARE(m_driver->preview(), filledImage(Qt::black).convertToFormat(QImage::Format_RGB32));
         QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
         QCOMPARE(openDescriptors(good), 0);
     }
@@ -153,7 +153,7 @@ private slots:
         }
         m_driver->pressOpen();
 
-        QCOMPARE(m_driver->window().ImgTmp.isEmpty(), change != Change::None);
+        QCOMPARE(m_driver->preview().isNull(), change != Change::None);
         QCOMPARE(m_driver->widget(u"SendImg")->isEnabled(), change == Change::None);
         if (reason.isEmpty())
             QVERIFY(!m_driver->message());
@@ -202,7 +202,7 @@ private slots:
         QVERIFY2(!rescue.finish(), "opening the file blocked the window");
         QVERIFY2(bytesRead() - before < readAllowance,
                  qPrintable(QStringLiteral("%1 bytes read").arg(bytesRead() - before)));
-        QVERIFY(m_driver->window().ImgTmp.isEmpty());
+        QVERIFY(m_driver->preview().isNull());
         QVERIFY(!m_driver->widget(u"SendImg")->isEnabled());
         verifyRefused(path, reason);
         QCOMPARE(openDescriptors(path), 0);
@@ -258,8 +258,7 @@ private slots:
 
         m_driver->handBackPicture(path);
         QVERIFY(!m_driver->widget(u"SendImg")->isEnabled());
-        QVERIFY(m_driver->window().ImgTmp.isEmpty());
-        QVERIFY(qobject_cast<QLabel*>(m_driver->widget(u"Picture1"))->pixmap().isNull());
+        QVERIFY(m_driver->preview().isNull());
         verifyRefused(path, reason);
         QVERIFY(m_device->received().isEmpty());
     }
@@ -331,7 +330,6 @@ private slots:
         m_driver->choosePicture(file(QStringLiteral("missing.bmp")));
         QMetaObject::invokeMethod(m_driver->window().findChild<QFileDialog*>(), "reject");
         QVERIFY(!m_driver->message());
-        QCOMPARE(m_driver->window().ImgTmp, uniformText('0'));
         QCOMPARE(preview->pixmap().cacheKey(), shown);
         QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
     }

@@ -171,7 +171,7 @@ private slots:
         QVERIFY(driver.action(QStringLiteral("COM%1").arg(port))->isChecked());
         driver.detect();
         QCOMPARE(driver.entryFor(sim.linkPath()), port);
-        QVERIFY(driver.window().ListCom.contains(QString::number(port)));
+        QVERIFY(driver.presentEntries().contains(port));
 
         if (uploading) {
             // The picture was not sent whole, so it may be sent again.

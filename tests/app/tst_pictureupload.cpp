@@ -71,9 +71,9 @@ class tst_PictureUpload final : public QObject {
 
 private slots:
     void init() {
-        QString error;
-        m_pty = PtyEndpoint::create(error);
-        QVERIFY2(m_pty, qPrintable(error));
+        auto made = PtyEndpoint::create();
+        QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
+        m_pty = std::move(made.value);
         SimOptions options;
         options.lineRate = true;
         m_device = std::make_unique<Simulator>(*m_pty, options);

@@ -11,7 +11,6 @@
 #include "terminal/ConsoleView.h"
 #include "terminal/Protocol.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -89,12 +88,6 @@ class tst_PictureWindow final : public QObject {
         QWidget* sendImg = m_driver->widget(u"SendImg");
         return sendImg->isEnabledTo(sendImg->parentWidget());
     }
-    QImage previewShown() const {
-        return qobject_cast<QLabel*>(m_driver->widget(u"Picture1"))
-            ->pixmap()
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
 
 private slots:
     void initTestCase() { QVERIFY(logo().save(path("logo.png"))); }
@@ -134,8 +127,7 @@ private slots:
         clickInFitDialog("Use");
         QTRY_VERIFY(!fitDialog());
         const MonoPicture expected = fitPicture(logo(), FitOptions());
-        QCOMPARE(m_driver->window().ImgTmp, expected.bitmapText());
-        QCOMPARE(previewShown(), expected.image().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(m_driver->preview(), expected.image().convertToFormat(QImage::Format_RGB32));
         QVERIFY(sendImageEnabled());
     }
 
@@ -177,7 +169,7 @@ private slots:
             m_driver->loadPicture(path("shown.bmp"));
         }
         QVERIFY(!m_driver->message());
-        QCOMPARE(previewShown(), shown);
+        QCOMPARE(m_driver->preview(), shown);
 
         m_driver->click(u"SendImg");
         QTRY_COMPARE_WITH_TIMEOUT(m_device->received().size(), commandsFor(shown).size(), 15000);
@@ -185,13 +177,12 @@ private slots:
     }
 
     void cancelLeavesTheWindowAsItWas() {
-        const QImage before = previewShown();
+        const QImage before = m_driver->preview();
         QVERIFY(drop(&m_driver->window(), *fileDrag(path("logo.png"))));
         QTRY_VERIFY(fitDialog());
         clickInFitDialog("Cancel");
         QTRY_VERIFY(!fitDialog());
-        QVERIFY(m_driver->window().ImgTmp.isEmpty());
-        QCOMPARE(previewShown(), before);
+        QCOMPARE(m_driver->preview(), before);
         QVERIFY(!sendImageEnabled());
     }
 
@@ -274,6 +265,7 @@ private slots:
     void aFileThatIsNoPictureGetsTheUsualMessage() {
         QFETCH(QString, file);
         QFETCH(QString, reason);
+        const QImage before = m_driver->preview();
         QFile notes(path("notes.txt"));
         QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("no picture\n") > 0);
         notes.close();
@@ -283,7 +275,8 @@ private slots:
         QCOMPARE(m_driver->message()->text(),
                  QStringLiteral("%1 cannot be read: %2.").arg(file, reason));
         QVERIFY(!fitDialog());
-        QVERIFY(m_driver->window().ImgTmp.isEmpty());
+        QCOMPARE(m_driver->preview(), before);
+        QVERIFY(!sendImageEnabled());
     }
 };
 

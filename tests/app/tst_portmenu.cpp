@@ -86,36 +86,27 @@ private slots:
     void detectionShowsPresentPorts_data() {
         QTest::addColumn<int>("seen");
         QTest::addColumn<QList<int>>("removed");
-        QTest::addColumn<QStringList>("listCom");
+        QTest::addColumn<QList<int>>("present");
         QTest::addColumn<QList<int>>("visible");
-        QTest::newRow("no port") << 0 << QList<int>{} << QStringList{} << QList<int>{};
+        QList<int> all;
+        for (int i = 1; i <= 15; ++i)
+            all << i;
+        QTest::newRow("no port") << 0 << QList<int>{} << QList<int>{} << QList<int>{};
         QTest::newRow("ports 1 and 3")
-            << 3 << QList<int>{1} << QStringList{"1", "3"} << QList<int>{1, 2, 3};
-        QTest::newRow("sixteen devices, fifteen entries") << 16 << QList<int>{} <<
-            [] {
-                QStringList all;
-                for (int i = 1; i <= 15; ++i)
-                    all << QString::number(i);
-                return all;
-            }()
-                                                          << [] {
-                                                                 QList<int> entries;
-                                                                 for (int i = 1; i <= 15; ++i)
-                                                                     entries << i;
-                                                                 return entries;
-                                                             }();
+            << 3 << QList<int>{1} << QList<int>{1, 3} << QList<int>{1, 2, 3};
+        QTest::newRow("sixteen devices, fifteen entries") << 16 << QList<int>{} << all << all;
     }
     void detectionShowsPresentPorts() {
         QFETCH(int, seen);
         QFETCH(QList<int>, removed);
-        QFETCH(QStringList, listCom);
+        QFETCH(QList<int>, present);
         QFETCH(QList<int>, visible);
         m_devices->devices = ttyUsb(seen);
         m_driver->detect();
         for (int index : removed)
             m_devices->devices.removeAt(index);
         m_driver->detect();
-        QCOMPARE(m_driver->window().ListCom, listCom);
+        QCOMPARE(m_driver->presentEntries(), present);
         QCOMPARE(visibleEntries(), visible);
     }
 
@@ -134,7 +125,7 @@ private slots:
         entry(3)->trigger();
         m_devices->devices = ttyUsb(2);
         m_driver->detect();
-        QCOMPARE(m_driver->window().ListCom, QStringList({"1", "2"}));
+        QCOMPARE(m_driver->presentEntries(), QList<int>({1, 2}));
         QVERIFY(entry(3)->isVisible());
         QCOMPARE(checkedEntries(), QList<int>{3});
     }
@@ -162,7 +153,7 @@ private slots:
         // Every other number taken, a newcomer takes its number, and the entry shows it.
         m_devices->devices.append(SerialDevice{QStringLiteral("/dev/ttyACM0"), {}, false});
         m_driver->detect();
-        QCOMPARE(m_driver->window().ListCom.size(), 15);
+        QCOMPARE(m_driver->presentEntries().size(), 15);
         QCOMPARE(entry(4)->toolTip(), "/dev/ttyACM0: test device at /dev/ttyACM0");
         QCOMPARE(description(entry(4)), entry(4)->toolTip());
         entry(4)->trigger();
@@ -207,7 +198,7 @@ private slots:
         QCOMPARE(description(entry(2)), entry(2)->toolTip());
         // Only Detect shows new entries once a port is chosen.
         QCOMPARE(visibleEntries(), (QList<int>{1, 2}));
-        QCOMPARE(m_driver->window().ListCom, (QStringList{"1", "2"}));
+        QCOMPARE(m_driver->presentEntries(), QList<int>{1});
         menu->hide();
     }
 

@@ -25,9 +25,8 @@ public:
     Machine() {
         m_tree.plugUsb(QStringLiteral("ttyUSB0"), QStringLiteral("usb-FTDI_FT232R-if00-port0"));
         m_tree.plugUsb(QStringLiteral("ttyUSB1"), {});
-        QString error;
         if (const auto folder = createVirtualPortFolder())
-            m_link = PortLink::create(*folder, QStringLiteral("dev"), m_pty.slavePath(), error);
+            m_link = PortLink::create(*folder, QStringLiteral("dev"), m_pty.slavePath()).value;
     }
 
     [[nodiscard]] bool isValid() const { return m_runtime.isValid() && m_link; }

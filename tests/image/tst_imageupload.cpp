@@ -151,7 +151,6 @@ void tst_ImageUpload::sendsPixelCommands() {
     QCOMPARE(started.count(), 1);
     QTRY_COMPARE(endings(finished), QList<bool>{true});
     QTRY_COMPARE(rig.pty.received(), sent);
-    QVERIFY(!rig.upload->isRunning());
 }
 
 void tst_ImageUpload::allBlackSendsEveryPixel() {
@@ -192,7 +191,7 @@ void tst_ImageUpload::windowStaysLive() {
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
     QByteArray arrivedDuringUpload;
     connect(rig.port, &PortCom::OnComm, this, [&] {
-        if (rig.port->CommEvent() == PortCom::Receive && rig.upload->isRunning())
+        if (rig.port->CommEvent() == PortCom::Receive && finished.isEmpty())
             arrivedDuringUpload += rig.port->Input();
     });
     const QByteArray command = QByteArrayLiteral("AB\r");

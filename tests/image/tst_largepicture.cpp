@@ -104,9 +104,9 @@ private slots:
             painter.end();
             QVERIFY(full.save(file));
         }
-        QString failure;
-        const QImage picture = readPicture(file, failure);
-        QCOMPARE(failure, QString());
+        const auto read = readPicture(file);
+        QCOMPARE(read.failure, std::nullopt);
+        const QImage& picture = read.value;
         QCOMPARE(picture.size(), QSize(2048, 1536));
         // Each part is where it was, in its colour.
         const auto near = [](QRgb pixel, QRgb colour) {
@@ -140,8 +140,7 @@ private slots:
             path(QStringLiteral("%1x%2.%3").arg(size.width()).arg(size.height()).arg(format));
         if (!QFile::exists(file))
             QVERIFY(photo(size.width(), size.height()).save(file, nullptr, 90));
-        QString failure;
-        const QImage reduced = readPicture(file, failure);
+        const QImage reduced = readPicture(file).value;
         QCOMPARE(reduced.size(), readingSize(size));
         QVERIFY(reduced.size() != size);
         const QImage whole = QImageReader(file).read();
@@ -164,11 +163,11 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("P6\n20000 20000\n255\n" + QByteArray(3000, '\x7f'));
         out.close();
-        QString failure;
-        QVERIFY(readPicture(file, failure).isNull());
-        QCOMPARE(failure, file
-                              + QStringLiteral(" cannot be read: it is too large (20000×20000 "
-                                               "pixels)."));
+        const auto read = readPicture(file);
+        QVERIFY(read.value.isNull());
+        QCOMPARE(read.failure, file
+                                   + QStringLiteral(" cannot be read: it is too large (20000×20000 "
+                                                    "pixels)."));
     }
 };
 

@@ -303,9 +303,9 @@ void tst_SysfsDeviceLister::virtualPortDescriptions() {
     Pty pty;
     std::unique_ptr<PortLink> simulatorLink;
     if (ownerFile == "simulator") {
-        QString error;
-        simulatorLink = PortLink::create(folder, QStringLiteral("bridge"), pty.slavePath(), error);
-        QVERIFY2(simulatorLink, qPrintable(error));
+        auto made = PortLink::create(folder, QStringLiteral("bridge"), pty.slavePath());
+        QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
+        simulatorLink = std::move(made.value);
     } else {
         makeLink(pty.slavePath(), link);
         if (!ownerFile.isEmpty()) {

@@ -36,9 +36,9 @@ void tst_PortLink::init() {
 }
 
 void tst_PortLink::announcesAndWithdraws() {
-    QString error;
-    auto link = PortLink::create(m_folder->path(), QStringLiteral("my device"), m_target, error);
-    QVERIFY2(link, qPrintable(error));
+    auto made = PortLink::create(m_folder->path(), QStringLiteral("my device"), m_target);
+    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
+    auto& link = made.value;
     QCOMPARE(link->path(), inFolder(QStringLiteral("my device")));
     QCOMPARE(QFileInfo(link->path()).symLinkTarget(), m_target);
     QVERIFY(QFileInfo::exists(inFolder(QStringLiteral(".my device.owner"))));
@@ -60,9 +60,9 @@ void tst_PortLink::refusesNames_data() {
 
 void tst_PortLink::refusesNames() {
     QFETCH(QString, name);
-    QString error;
-    QVERIFY(!PortLink::create(m_folder->path(), name, m_target, error));
-    QVERIFY(!error.isEmpty());
+    const auto made = PortLink::create(m_folder->path(), name, m_target);
+    QVERIFY(!made.value);
+    QVERIFY(made.failure && !made.failure->isEmpty());
     QCOMPARE(
         QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
         QStringList{QStringLiteral("slave")});
@@ -84,9 +84,10 @@ void tst_PortLink::keepsWhatIsThere() {
     else
         QVERIFY(QFile(path).open(QIODevice::WriteOnly));
 
-    QString error;
-    QVERIFY(!PortLink::create(m_folder->path(), QStringLiteral("taken"), m_target, error));
-    QVERIFY2(error.contains(path), qPrintable(error));
+    const auto made = PortLink::create(m_folder->path(), QStringLiteral("taken"), m_target);
+    QVERIFY(!made.value);
+    QVERIFY2(made.failure.value_or(QString()).contains(path),
+             qPrintable(made.failure.value_or(QString())));
     QCOMPARE(QFileInfo(path).isSymLink(), isLink);
     QVERIFY(QFileInfo::exists(path));
 }
@@ -94,17 +95,15 @@ void tst_PortLink::keepsWhatIsThere() {
 void tst_PortLink::replacesLeftOverLink() {
     const QString path = inFolder(QStringLiteral("left over"));
     QVERIFY(QFile::link(inFolder(QStringLiteral("gone")), path));
-    QString error;
-    const auto link =
-        PortLink::create(m_folder->path(), QStringLiteral("left over"), m_target, error);
-    QVERIFY2(link, qPrintable(error));
+    const auto made = PortLink::create(m_folder->path(), QStringLiteral("left over"), m_target);
+    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
     QCOMPARE(QFileInfo(path).symLinkTarget(), m_target);
 }
 
 void tst_PortLink::leavesALinkItNoLongerOwns() {
-    QString error;
-    auto link = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
-    QVERIFY2(link, qPrintable(error));
+    auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
+    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
+    auto& link = made.value;
     const QString other = inFolder(QStringLiteral("other slave"));
     QVERIFY(QFile(other).open(QIODevice::WriteOnly));
     QVERIFY(QFile::remove(link->path()));
@@ -121,32 +120,30 @@ void tst_PortLink::replacesTheLinkOfACrashedRun() {
     QVERIFY(QFile(reused).open(QIODevice::WriteOnly));
     const pid_t child = ::fork();
     if (child == 0) {
-        QString error;
-        const auto link =
-            PortLink::create(m_folder->path(), QStringLiteral("device"), reused, error);
-        ::_exit(link ? 0 : 1);
+        const auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), reused);
+        ::_exit(made.failure ? 1 : 0);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(QFileInfo(inFolder(QStringLiteral("device"))).symLinkTarget(), reused);
 
-    QString error;
-    const auto link = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
-    QVERIFY2(link, qPrintable(error));
-    QCOMPARE(QFileInfo(link->path()).symLinkTarget(), m_target);
+    const auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
+    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
+    QCOMPARE(QFileInfo(made.value->path()).symLinkTarget(), m_target);
 }
 
 void tst_PortLink::refusesASecondRunUnderTheSameName() {
-    QString error;
-    const auto first =
-        PortLink::create(m_folder->path(), QStringLiteral("device"), m_target, error);
-    QVERIFY2(first, qPrintable(error));
+    const auto first = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
+    QVERIFY2(!first.failure, qPrintable(first.failure.value_or(QString())));
+    const QString path = first.value->path();
     const QString other = inFolder(QStringLiteral("other slave"));
     QVERIFY(QFile(other).open(QIODevice::WriteOnly));
-    QVERIFY(!PortLink::create(m_folder->path(), QStringLiteral("device"), other, error));
-    QVERIFY2(error.contains(first->path()), qPrintable(error));
-    QCOMPARE(QFileInfo(first->path()).symLinkTarget(), m_target);
+    const auto second = PortLink::create(m_folder->path(), QStringLiteral("device"), other);
+    QVERIFY(!second.value);
+    QVERIFY2(second.failure.value_or(QString()).contains(path),
+             qPrintable(second.failure.value_or(QString())));
+    QCOMPARE(QFileInfo(path).symLinkTarget(), m_target);
 }
 
 QTEST_GUILESS_MAIN(tst_PortLink)

@@ -20,9 +20,9 @@ private:
 };
 
 void tst_PtyEndpoint::init() {
-    QString error;
-    m_pty = PtyEndpoint::create(error);
-    QVERIFY2(m_pty, qPrintable(error));
+    auto made = PtyEndpoint::create();
+    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
+    m_pty = std::move(made.value);
     connect(m_pty.get(), &PtyEndpoint::received, this,
             [this](const QByteArray& bytes) { m_received += bytes; });
     connect(m_pty.get(), &PtyEndpoint::failed, this,

@@ -223,18 +223,18 @@ void tst_SimProgram::showsABmpFromTheStart() {
 void tst_SimProgram::refusesABmpItCannotShow_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes"); // nothing: the file does not exist
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");   // as IMAGE gives it
     QTest::newRow("missing") << QStringLiteral("missing.bmp") << QByteArray()
-                             << QStringLiteral("cannot be read: No such file or directory.");
+                             << QStringLiteral("it cannot be read (No such file or directory)");
     QTest::newRow("one byte short")
         << QStringLiteral("short.bmp") << MonoPicture().bmpFile().chopped(1)
-        << QStringLiteral("is not a 128x64 24-bit uncompressed BMP.");
+        << QStringLiteral("it is 24629 bytes long, not 24630");
 }
 
 void tst_SimProgram::refusesABmpItCannotShow() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, message);
+    QFETCH(QString, reason);
     const QString path = m_runtime->filePath(file);
     if (!bytes.isEmpty())
         writeFile(path, bytes);
@@ -242,7 +242,9 @@ void tst_SimProgram::refusesABmpItCannotShow() {
     QVERIFY(!sim.start({QStringLiteral("--show"), path}));
     QTRY_VERIFY_WITH_TIMEOUT(!sim.isRunning(), 10000);
     QCOMPARE(sim.exitCode(), 1);
-    QCOMPARE(sim.errorOutput(), QStringLiteral("glcdterm-sim: %1 %2\n").arg(path, message));
+    QCOMPARE(
+        sim.errorOutput(),
+        QStringLiteral("glcdterm-sim: %1 is not a 128×64 24-bit BMP: %2.\n").arg(path, reason));
     QVERIFY(!QFileInfo(portPath(QStringLiteral("glcdterm-sim"))).isSymLink());
 }
 

@@ -2,8 +2,8 @@
 
 #include "FileDialogInput.h"
 
-#include "image/BitmapLoader.h"
-#include "image/CommonDialog.h"
+#include "app/BitmapLoader.h"
+#include "app/CommonDialog.h"
 
 #include <QByteArray>
 #include <QFileDialog>

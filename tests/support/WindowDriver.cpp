@@ -7,6 +7,7 @@
 #include "serial/SysfsDeviceLister.h"
 #include "terminal/ConsoleView.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -52,6 +53,23 @@ QMessageBox* WindowDriver::message() const {
 }
 
 bool WindowDriver::connected() const { return action(u"Connect")->text() == u"Disconnect"; }
+
+QImage WindowDriver::preview() const {
+    return m_main->findChild<QLabel*>(QStringLiteral("Picture1"))
+        ->pixmap()
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QList<int> WindowDriver::presentEntries() const {
+    QList<int> present;
+    for (int port = 1; port <= Main::comEntryCount; ++port) {
+        const QAction* entry = action(QStringLiteral("COM%1").arg(port));
+        if (entry->isVisible() && !entry->toolTip().endsWith(u": not present"))
+            present << port;
+    }
+    return present;
+}
 
 int WindowDriver::entryFor(const QString& devicePath) const {
     if (devicePath.isEmpty())

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QImage>
+#include <QList>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,6 +38,10 @@ public:
     // The message shown to the user; null while none is shown.
     [[nodiscard]] QMessageBox* message() const;
     [[nodiscard]] bool connected() const;
+    // The preview as the user sees it, in RGB32; null while it shows nothing.
+    [[nodiscard]] QImage preview() const;
+    // The shown Port entries whose device is there now, as their tooltips say.
+    [[nodiscard]] QList<int> presentEntries() const;
 
     // The number of the Port entry whose tooltip names `devicePath`, as the user
     // finds it by hovering; 0 while no shown entry names it.

@@ -69,16 +69,17 @@ class tst_SendProgram final : public QObject {
     [[nodiscard]] const SimStatistics& read() const { return m_device->device().statistics(); }
 
     void startDevice(bool lineRate) {
-        QString error;
-        m_pty = PtyEndpoint::create(error);
-        QVERIFY2(m_pty, qPrintable(error));
+        auto pty = PtyEndpoint::create();
+        QVERIFY2(!pty.failure, qPrintable(pty.failure.value_or(QString())));
+        m_pty = std::move(pty.value);
         SimOptions options;
         options.lineRate = lineRate;
         m_device = std::make_unique<Simulator>(*m_pty, options);
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
-        m_link = PortLink::create(*folder, QStringLiteral("dev"), m_pty->slavePath(), error);
-        QVERIFY2(m_link, qPrintable(error));
+        auto link = PortLink::create(*folder, QStringLiteral("dev"), m_pty->slavePath());
+        QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
+        m_link = std::move(link.value);
     }
 
     void start(const QStringList& arguments, const QByteArray& input = {}) {

@@ -61,15 +61,14 @@ void SendSession::start() {
     if (m_stage != Stage::Idle)
         return;
     if (!m_command.picture.isEmpty()) {
-        QString failure;
-        const auto text = uploadText(m_command.picture, m_command.fit, failure);
+        const auto text = uploadText(m_command.picture, m_command.fit);
         // Told before the port is touched; a picture that cannot be read is
         // the command line's mistake, as a missing file is.
-        if (!text) {
-            finish(usageExitCode, failure);
+        if (text.failure) {
+            finish(usageExitCode, *text.failure);
             return;
         }
-        m_bitmapText = *text;
+        m_bitmapText = text.value;
     }
     m_probe.scan();
     const auto port = portNamed(m_probe, m_command.port);

@@ -46,3 +46,7 @@ private:
     QString m_dialogTitle;
     QString m_fileName;
 };
+
+// Sets `dialog` to the BMP files that IMAGE opens and "Save as BMP…" writes,
+// under `title`.
+void offerBmpFiles(CommonDialog& dialog, const QString& title);

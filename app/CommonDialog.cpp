@@ -1,4 +1,4 @@
-#include "image/CommonDialog.h"
+#include "app/CommonDialog.h"
 #include "terminal/UserSettings.h"
 
 #include <QAbstractItemView>
@@ -89,4 +89,10 @@ void CommonDialog::askToReplace() {
         emit Closed();
     });
     question->open();
+}
+
+void offerBmpFiles(CommonDialog& dialog, const QString& title) {
+    dialog.setDefaultExt(QStringLiteral("bmp"));
+    dialog.setFilter(QStringLiteral("BitMaP File|*.bmp"));
+    dialog.setDialogTitle(title);
 }

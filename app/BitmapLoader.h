@@ -26,7 +26,6 @@ signals:
 
 private:
     void load(const QString& fileName);
-    void refuse(const QString& fileName, const QString& reason, const QString& otherPicture = {});
 
     CommonDialog& m_dialog;
 };

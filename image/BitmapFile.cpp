@@ -1,0 +1,46 @@
+#include "image/BitmapFile.h"
+
+#include "image/BitmapText.h"
+#include "image/FileAccess.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+// A picture Qt reads whose header differs from the one layout taken: the wrong
+// size, depth or kind. A 128x64 24-bit BMP of the wrong length is broken, not
+// another picture, and so is a BMP whose header is cut short. Only the bytes
+// already read are looked at, since the file may be a pipe; they hold a BMP's
+// header, but not always all that comes before a photo's size.
+[[nodiscard]] bool isOtherPicture(const QByteArray& head) {
+    QByteArray bytes = head;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.canRead() && (!head.startsWith("BM") || reader.size().isValid())
+           && !layoutMismatch(head, bmpFileSize).isEmpty();
+}
+
+} // namespace
+
+Result<QByteArray, BmpRefusal> readBitmapFile(const QString& fileName) {
+    // At most one byte more than the one length taken: a longer file's header alone refuses it.
+    const auto start = readStart(fileName, bmpFileSize + 1);
+    if (const auto& failure = start.failure)
+        return {
+            .failure = BmpRefusal{notTheBmpTaken(
+                fileName, failure->directory
+                              ? QStringLiteral("it is a directory")
+                              : QStringLiteral("it cannot be read (%1)").arg(failure->reason))}};
+    const auto& [bytes, size] = start.value;
+    if (const QString mismatch = layoutMismatch(bytes, size); !mismatch.isEmpty())
+        return {.failure = BmpRefusal{notTheBmpTaken(fileName, mismatch), isOtherPicture(bytes)}};
+    auto text = bitmapText(bytes);
+    if (!text) {
+        // Grown or cut between asking its size and reading it.
+        return {.failure = BmpRefusal{
+                    notTheBmpTaken(fileName, QStringLiteral("it changed while it was read"))}};
+    }
+    return {.value = std::move(*text)};
+}
