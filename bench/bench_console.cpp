@@ -6,6 +6,7 @@
 #include "support/Figure.h"
 #include "support/HeapUse.h"
 #include "support/PrivateRuntime.h"
+#include "support/ReceivedText.h"
 #include "support/Usage.h"
 #include "support/WindowDriver.h"
 
@@ -50,7 +51,7 @@ private:
 // Appends `count` lines.
 void append(ConsoleView& console, qint64 count, const std::function<QByteArray()>& line) {
     for (qint64 n = 0; n < count; ++n)
-        console.appendText(line());
+        receive(console, line());
     QCoreApplication::processEvents();
 }
 
@@ -71,7 +72,7 @@ double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed())
 double round(ConsoleView& console, LineSource& lines) {
     const auto start = threadCpuTime();
     for (int i = 0; i < linesPerRound; ++i) {
-        console.appendText(lines.next());
+        receive(console, lines.next());
         QCoreApplication::processEvents();
     }
     return (threadCpuTime() - start).count() * 1e6 / linesPerRound;

@@ -3,9 +3,6 @@
 #include "terminal/Characters.h"
 #include "terminal/Protocol.h"
 #include "terminal/SendData.h"
-#include "terminal/Traitement.h"
-
-#include <utility>
 
 ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
                                      QObject* parent)
@@ -44,31 +41,9 @@ void ConsoleController::PortCom_OnComm() {
     const QByteArray read = m_portCom.Input();
     if (m_gatherer.holding())
         m_gatherer.restartQuiet();
-    for (ReceivedChunk& chunk : m_gatherer.gather(read))
-        show(std::move(chunk));
+    for (const DeviceLine& line : m_gatherer.gather(read))
+        m_console.receive(line);
     armQuietTimer();
-}
-
-// A piece cut for length ends no line of the device's: it goes to the console
-// whole, and the next piece goes on with the same line.
-void ConsoleController::show(ReceivedChunk chunk) {
-    if (chunk.cutForLength) {
-        m_console.appendText(chunk.bytes);
-        return;
-    }
-    QByteArray& Tampon = chunk.bytes;
-    const ConsoleUpdate update = Traitement(Tampon);
-    switch (update.kind) {
-    case ConsoleUpdate::Kind::Nothing:
-        break;
-    case ConsoleUpdate::Kind::Clear:
-        m_console.clear();
-        break;
-    case ConsoleUpdate::Kind::Append:
-        m_console.appendText(update.line);
-        m_console.appendText(consoleLineEnd);
-        break;
-    }
 }
 
 // Under a stream a piece is held after nearly every read. The timer is not
@@ -82,7 +57,7 @@ void ConsoleController::armQuietTimer() {
 }
 
 void ConsoleController::quietTimer_Timeout() {
-    if (auto piece = m_gatherer.takeQuiet())
-        show(std::move(*piece));
+    if (const auto part = m_gatherer.takeQuiet())
+        m_console.receive(*part);
     armQuietTimer();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "serial/PortCom.h"
-#include "terminal/ChunkGatherer.h"
 #include "terminal/ConsoleView.h"
+#include "terminal/LineGatherer.h"
 
 #include <QByteArray>
 #include <QLineEdit>
@@ -29,13 +29,12 @@ signals:
     void commandSent(const QString& text);
 
 private:
-    void show(ReceivedChunk chunk);
     void armQuietTimer();
     void quietTimer_Timeout();
 
     PortCom& m_portCom;
     ConsoleView& m_console;
     QLineEdit& m_commandeTx;
-    ChunkGatherer m_gatherer;
+    LineGatherer m_gatherer;
     QTimer m_quietTimer;
 };

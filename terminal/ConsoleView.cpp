@@ -27,6 +27,8 @@ constexpr int autoScrollMs = 50;
 constexpr int findFieldColumns = 30;
 // Room between the frame and the text, as a text box leaves.
 constexpr int textMargin = 3;
+// What Ctrl+Enter types: a line break, as a text box ends its lines.
+constexpr QByteArrayView typedLineBreak{"\r\n"};
 // Characters outside Latin-1 are pictures the console's font may lack; they are
 // drawn one by one, each kept to its own cell.
 bool isPicture(QChar c) { return c.unicode() >= 0x100; }
@@ -66,23 +68,34 @@ ConsoleView::ConsoleView(QWidget* parent)
 
 ConsoleView::~ConsoleView() = default;
 
-void ConsoleView::appendText(QByteArrayView bytes) {
+void ConsoleView::receive(const DeviceLine& line) {
+    if (Traitement(m_lines, line))
+        forgetSelection();
+    keepTopInText();
+    changed();
+}
+
+void ConsoleView::type(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;
-    m_lines.append(bytes);
+    m_lines.type(bytes);
     keepTopInText();
     changed();
 }
 
 void ConsoleView::clear() {
     m_lines.clear();
-    m_anchor.reset();
-    m_head = {};
+    forgetSelection();
     keepTopInText();
     changed();
 }
 
-void ConsoleView::typeLineBreak() { appendText(consoleLineEnd); }
+void ConsoleView::forgetSelection() {
+    m_anchor.reset();
+    m_head = {};
+}
+
+void ConsoleView::typeLineBreak() { type(typedLineBreak); }
 
 // The text changes between two catchings up of the view, and a paint may come
 // between them: the top row must name a row still there.
@@ -181,7 +194,7 @@ void ConsoleView::copy() const {
 
 void ConsoleView::paste() {
     const QString text = QGuiApplication::clipboard()->text();
-    appendText(typedBytes(text));
+    type(typedBytes(text));
 }
 
 void ConsoleView::saveAs() {
@@ -501,8 +514,10 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
 void ConsoleView::layOut() {
     const QFontMetricsF metrics(font());
     m_cellWidth = std::max<qreal>(1, metrics.horizontalAdvance(u'M'));
-    m_rowHeight = std::max(1, int(std::ceil(metrics.height())));
+    // The baseline stands a whole pixel down, so the row holds the ascent and
+    // the descent each rounded up: a descender must not reach into the next row.
     m_ascent = int(std::ceil(metrics.ascent()));
+    m_rowHeight = std::max(1, m_ascent + int(std::ceil(metrics.descent())));
     const bool atEnd = endShown();
     m_lines.setWrap(std::max(1, int((viewport()->width() - 2 * textMargin) / m_cellWidth)));
     if (atEnd)
@@ -563,7 +578,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
         changed();
     } else if (!event->text().isEmpty() && !control && !(modifiers & Qt::AltModifier)
                && event->text().front().isPrint()) {
-        appendText(typedBytes(event->text()));
+        type(typedBytes(event->text()));
     } else {
         QAbstractScrollArea::keyPressEvent(event);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/LineGatherer.h"
 #include "terminal/LineStore.h"
 #include "terminal/TextPosition.h"
 
@@ -35,8 +36,10 @@ public:
     explicit ConsoleView(QWidget* parent = nullptr);
     ~ConsoleView() override;
 
-    // Adds bytes at the end of the text, as they are; the lines they end show.
-    void appendText(QByteArrayView bytes);
+    // A device line, or a part of one, from the line gatherer, through Traitement.
+    void receive(const DeviceLine& line);
+    // Typed text at the end, where the caret stands.
+    void type(QByteArrayView bytes);
     void clear();
     // What Enter types when it does not send: a line break, as a text box ends its lines.
     void typeLineBreak();
@@ -96,6 +99,7 @@ protected:
 
 private:
     void keepTopInText();
+    void forgetSelection();
     void changed();
     void refresh();
     void frameTimer_Timeout();

@@ -1,6 +1,7 @@
 #include "terminal/LineStore.h"
 
 #include "terminal/ConsoleLines.h"
+#include "terminal/LineEnds.h"
 
 #include <QIODevice>
 
@@ -12,46 +13,84 @@ LineStore::LineStore() { openLine(); }
 
 LineStore::~LineStore() = default;
 
-void LineStore::append(QByteArrayView bytes) {
-    if (bytes.isEmpty())
-        return;
-    if (m_pendingCrs == 0) {
-        appendLines(bytes);
-    } else {
-        // The waiting CRs are read again with what follows them.
-        Line& open = m_lines.back();
-        QByteArray joined(m_pendingCrs, '\r');
-        open.size -= quint32(m_pendingCrs);
-        m_blocks.back().used -= m_pendingCrs;
-        m_bytes -= m_pendingCrs;
-        m_pendingCrs = 0;
-        appendLines(joined.append(bytes));
+namespace {
+bool hasTab(QByteArrayView bytes) {
+    return std::memchr(bytes.data(), '\t', size_t(bytes.size())) != nullptr;
+}
+} // namespace
+
+void LineStore::receive(QByteArrayView bytes, QByteArrayView end) {
+    if (m_typed > 0 && !(bytes.isEmpty() && !end.isEmpty() && m_deviceOpen))
+        endOpen(0);
+    if (!bytes.isEmpty()) {
+        extendOpen(bytes, bytes.size(), hasTab(bytes));
+        m_deviceOpen = true;
+    }
+    if (!end.isEmpty()) {
+        extendOpen(end, 0, false);
+        endOpen(end.size());
+        m_endReceived = true;
     }
     trim();
 }
 
-void LineStore::appendLines(QByteArrayView bytes) {
-    // Looked for once: most text has no TAB, and its columns are its bytes.
-    const bool tabs = std::memchr(bytes.data(), '\t', size_t(bytes.size())) != nullptr;
+// The open line holds only what was typed since the line before it ended: it
+// is taken off, the end grows, and it goes back. Once the user has ended a
+// line of their own there, or the line is gone, the end stays as it came first.
+void LineStore::receiveMoreEnd(QByteArrayView end) {
+    if (!m_endReceived || m_lines.size() < 2)
+        return;
+    const QByteArray typed = content(last()).toByteArray();
+    dropOpen();
+    makeRoom(end.size());
+    Block& block = m_blocks.back();
+    std::memcpy(block.data.get() + block.used, end.data(), size_t(end.size()));
+    block.used += end.size();
+    Line& ended = m_lines.back();
+    ended.size += quint32(end.size());
+    ended.endSize += quint32(end.size());
+    m_bytes += end.size();
+    openLine();
+    appendTyped(typed);
+}
+
+// Takes the open line off, bytes and record; the line before it becomes the last.
+void LineStore::dropOpen() {
+    const Line open = m_lines.back();
+    m_rows -= rowsOf(open.columns);
+    m_characters -= open.size;
+    m_bytes -= open.size;
+    m_blocks.back().used -= open.size;
+    m_lines.pop_back();
+    if (m_firstBlock + qint64(m_blocks.size()) - 1 != qint64(m_lines.back().block)) {
+        retire(std::move(m_blocks.back()));
+        m_blocks.pop_back();
+    }
+}
+
+void LineStore::type(QByteArrayView bytes) {
     while (!bytes.isEmpty()) {
         const LineBreak lineBreak = firstLineBreak(bytes);
-        switch (lineBreak.kind) {
-        case LineBreak::Kind::None:
-            extendOpen(bytes, bytes.size(), tabs);
-            return;
-        case LineBreak::Kind::Undecided:
-            extendOpen(bytes, lineBreak.at, tabs);
-            m_pendingCrs = lineBreak.length;
-            return;
-        case LineBreak::Kind::Found: {
-            const qsizetype end = lineBreak.at + lineBreak.length;
-            extendOpen(bytes.first(end), lineBreak.at, tabs);
-            endOpen(lineBreak.length);
-            bytes = bytes.sliced(end);
+        if (lineBreak.kind == LineBreak::Kind::None) {
+            appendTyped(bytes);
             break;
         }
-        }
+        // Nothing follows typed text: a CR at its end ends the line alone.
+        const qsizetype length =
+            lineBreak.kind == LineBreak::Kind::Undecided ? 1 : lineBreak.length;
+        appendTyped(bytes.first(lineBreak.at));
+        extendOpen(bytes.sliced(lineBreak.at, length), 0, false);
+        endOpen(length);
+        bytes = bytes.sliced(lineBreak.at + length);
     }
+    trim();
+}
+
+void LineStore::appendTyped(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return;
+    extendOpen(bytes, bytes.size(), hasTab(bytes));
+    m_typed += bytes.size();
 }
 
 // Adds `piece` to the open line: `content` bytes of it, then bytes of a line end.
@@ -103,6 +142,9 @@ void LineStore::makeRoom(qsizetype bytes) {
 void LineStore::endOpen(qsizetype endSize) {
     m_lines.back().endSize = quint32(endSize);
     ++m_characters;
+    m_typed = 0;
+    m_deviceOpen = false;
+    m_endReceived = false;
     openLine();
 }
 
@@ -156,10 +198,9 @@ void LineStore::eraseLast() {
     Line& open = m_lines.back();
     if (open.size == 0)
         return;
-    if (m_pendingCrs > 0)
-        --m_pendingCrs;
-    else
-        --m_characters;
+    if (m_typed > 0)
+        --m_typed;
+    --m_characters;
     --open.size;
     --m_blocks.back().used;
     --m_bytes;
@@ -175,7 +216,9 @@ void LineStore::clear() {
         retire(std::move(block));
     m_firstBlock += qint64(m_blocks.size());
     m_blocks.clear();
-    m_pendingCrs = 0;
+    m_typed = 0;
+    m_deviceOpen = false;
+    m_endReceived = false;
     m_rows = 0;
     m_dropped += m_characters;
     m_characters = 0;

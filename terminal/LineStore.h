@@ -32,9 +32,16 @@ public:
     LineStore(const LineStore&) = delete;
     LineStore& operator=(const LineStore&) = delete;
 
-    // Appends the bytes to the text; lines that this ends are shown lines.
-    void append(QByteArrayView bytes);
-    // Takes back the last byte of the open line, or a CR waiting at its end.
+    // Bytes of a device line, already split by the line-end rule, and its end
+    // when it has come: empty when the line goes on in the next bytes received.
+    // Typed text at the end of the open line stays there, and the device's line
+    // begins below it; only the end of a device line under way ends it there.
+    void receive(QByteArrayView bytes, QByteArrayView end);
+    // The rest of the last device line's end: the LF of a CR LF, come later.
+    void receiveMoreEnd(QByteArrayView end);
+    // Typed text at the end; its line breaks end lines by the same rule.
+    void type(QByteArrayView bytes);
+    // Takes back the last byte of the open line.
     void eraseLast();
     // The text empties; the numbering goes on.
     void clear();
@@ -45,8 +52,7 @@ public:
     // A line's bytes without its line end; the shown ones.
     [[nodiscard]] QByteArrayView content(qint64 number) const {
         const Line& l = line(number);
-        const qsizetype waiting = number == last() ? m_pendingCrs : 0;
-        return {data(l), qsizetype(l.size) - l.endSize - waiting};
+        return {data(l), qsizetype(l.size) - l.endSize};
     }
     // A line's bytes as they came, its line end included.
     [[nodiscard]] QByteArrayView bytes(qint64 number) const {
@@ -92,7 +98,8 @@ private:
     [[nodiscard]] const char* data(const Line& line) const {
         return m_blocks[size_t(qint64(line.block) - m_firstBlock)].data.get() + line.offset;
     }
-    void appendLines(QByteArrayView bytes);
+    void appendTyped(QByteArrayView bytes);
+    void dropOpen();
     void extendOpen(QByteArrayView piece, qsizetype content, bool tabs);
     void makeRoom(qsizetype bytes);
     void endOpen(qsizetype endSize);
@@ -107,7 +114,9 @@ private:
     Block m_spare; // one emptied block kept, so that a flood does not map and unmap a block a line
     std::deque<Line> m_lines;
     qint64 m_first = 0;
-    qsizetype m_pendingCrs = 0; // CRs at the end of the open line whose meaning waits
+    qsizetype m_typed = 0;      // typed bytes at the end of the open line, after any received
+    bool m_deviceOpen = false;  // the open line holds a device line under way
+    bool m_endReceived = false; // the line before the open one was ended by the device
     qsizetype m_wrap = 1;
     qint64 m_rows = 0;
     qint64 m_characters = 0;

@@ -2,6 +2,7 @@
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "support/ReceivedText.h"
 #include "support/WindowDriver.h"
 #include "terminal/ConsoleView.h"
 
@@ -79,7 +80,7 @@ private slots:
         ConsoleView& console = m_driver->console();
         const qint64 lines = ConsoleView::scrollbackLines + 10;
         for (qint64 n = 0; n < lines; ++n)
-            console.appendText("line " + QByteArray::number(n) + "\r\n");
+            receive(console, "line " + QByteArray::number(n) + "\r\n");
         QCOMPARE(console.lineCount(), ConsoleView::scrollbackLines);
         const int count = int(console.lines().characters());
         const QByteArray last = "line " + QByteArray::number(lines - 1);
@@ -119,9 +120,9 @@ void tst_ConsoleAccessibility::eventsOnceAFrame() {
     ConsoleView& console = m_driver->console();
     QTest::qWait(2 * int(ConsoleView::frameTime.count()));
 
-    console.appendText("ab\r\n");
+    receive(console, "ab\r\n");
     for (int i = 0; i < 50; ++i)
-        console.appendText("cd\r\n");
+        receive(console, "cd\r\n");
     QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 0, 3}}));
     QTRY_COMPARE(events.size(), 2);
     QCOMPARE(events[1], (Told{QAccessible::TextInserted, 3, 50 * 3}));
@@ -129,7 +130,7 @@ void tst_ConsoleAccessibility::eventsOnceAFrame() {
     events.clear();
     QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     for (qint64 n = 0; n < ConsoleView::scrollbackLines; ++n)
-        console.appendText("line\r\n");
+        receive(console, "line\r\n");
     // The first line at once; the rest at the frame's end, after the oldest went.
     const qsizetype line = 5;
     QTRY_COMPARE(events.size(), 3);

@@ -123,6 +123,9 @@ void tst_ConsoleController::screenClearEmptiesConsole() {
     t.pty.device.write("\x1b[2J\r");
     QTRY_COMPARE(t.Console.shownText(), QString());
     QCOMPARE(t.Console.lines().characters(), 0);
+    // Among other lines, in one read, it clears all the same.
+    t.pty.device.write("hello\r\n\x1b[2J\rafter\r\n");
+    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"after"});
 }
 
 // The device's lines are written one read apart, so the second and third come
@@ -134,7 +137,8 @@ void tst_ConsoleController::linesReadApartShowInOrder() {
         t.pty.device.write(line);
         QTRY_COMPARE(t.receives, before + 1);
     }
-    QCOMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
+    // The last CR waits for the next byte, or for the quiet time.
+    QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
     QCOMPARE(t.Console.shownText(), QStringLiteral("ONE\nTWO\nTHREE\n"));
 }
 
@@ -146,7 +150,7 @@ void tst_ConsoleController::burstOfLinesShowsAsLines() {
     QTRY_COMPARE(t.Console.receivedLines(),
                  (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
     QCOMPARE(t.receives, 1);
-    QCOMPARE(t.Console.lines().bytes(t.Console.lines().last() - 1), "FIVE\r\r\n");
+    QCOMPARE(t.Console.lines().bytes(t.Console.lines().last() - 1), "FIVE\r\n");
 }
 
 void tst_ConsoleController::screenClearTakesTheEarlierLinesWithIt() {
@@ -156,7 +160,7 @@ void tst_ConsoleController::screenClearTakesTheEarlierLinesWithIt() {
         t.pty.device.write(line);
         QTRY_COMPARE(t.receives, before + 1);
     }
-    QCOMPARE(t.Console.shownText(), QString());
+    QTRY_COMPARE(t.Console.shownText(), QString());
     QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     QCOMPARE(t.Console.shownText(), QString());
 }
@@ -187,8 +191,9 @@ void tst_ConsoleController::heldPieceShowsAfterQuiet() {
 
     sinceWrite.start();
     t.pty.device.write("> ");
-    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{">"});
-    QVERIFY(sinceWrite.elapsed() >= ChunkGatherer::quietTime.count());
+    QTRY_COMPARE(t.Console.lines().content(t.Console.lines().last()), "> ");
+    QVERIFY(sinceWrite.elapsed() >= LineGatherer::quietTime.count());
+    QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{});
 }
 
 QTEST_MAIN(tst_ConsoleController)

@@ -1,3 +1,5 @@
+#include "support/PlayedReads.h"
+
 #include "terminal/ConsoleText.h"
 #include "terminal/LineStore.h"
 
@@ -32,7 +34,7 @@ private:
 
 void tst_ConsoleText::init() {
     m_store.clear();
-    m_store.append(sample);
+    receive(m_store, sample);
 }
 
 // Every offset names one position and back, from whichever end is walked.
@@ -52,7 +54,7 @@ void tst_ConsoleText::offsetsAndPositions() {
 void tst_ConsoleText::offsetsAfterTheOldestWent() {
     LineStore store;
     for (qint64 n = 0; n < LineStore::scrollbackLines + 5; ++n)
-        store.append(QByteArray::number(n % 10) + "\r\n");
+        receive(store, QByteArray::number(n % 10) + "\r\n");
     QCOMPARE(offsetOf(store, {store.first(), 0}), 0);
     QCOMPARE(positionAt(store, 0), (Position{store.first(), 0}));
     QCOMPARE(positionAt(store, 2), (Position{store.first() + 1, 0}));
@@ -139,7 +141,7 @@ void tst_ConsoleText::find() {
     QFETCH(qsizetype, index);
 
     LineStore store;
-    store.append("Error 1\r\nok\r\nERROR 2\r\ncaf\xc9\r\nerror 3");
+    receive(store, "Error 1\r\nok\r\nERROR 2\r\ncaf\xc9\r\nerror 3");
     const qint64 first = store.first();
     const auto found = findText(store, needle, {first + fromLine, fromIndex},
                                 backward ? SearchDirection::Backward : SearchDirection::Forward);

@@ -1,4 +1,5 @@
 #include "support/FileDialogInput.h"
+#include "support/ReceivedText.h"
 
 #include "terminal/ConsoleView.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 void fill(ConsoleView& console, qint64 lines) {
     for (qint64 n = 0; n < lines; ++n)
-        console.appendText(numbered(n));
+        receive(console, numbered(n));
 }
 
 // The last line received that the view shows, as a user reads it off the screen.
@@ -46,7 +47,7 @@ private slots:
     void chunkOfFiveLinesShowsFiveLines();
     void endShownAfterEveryChange();
     void typingGoesAtTheEnd();
-    void typedTextStaysBeforeTheNextLine();
+    void typedTextStaysAboveTheNextLine();
     void controlEnterTypesALineBreakAndEnterIsLeftToTheWindow();
     void tabLeavesTheConsole();
     void clearEmptiesTheText();
@@ -102,7 +103,7 @@ void tst_ConsoleView::findableByName() {
 
 void tst_ConsoleView::chunkOfFiveLinesShowsFiveLines() {
     fill(*m_console, 100);
-    m_console->appendText("ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\r\n");
+    receive(*m_console, "ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\r\n");
     const QList<QByteArray> lines = m_console->receivedLines();
     QCOMPARE(lines.size(), 105);
     QCOMPARE(lines.sliced(100), (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
@@ -120,7 +121,7 @@ void tst_ConsoleView::endShownAfterEveryChange() {
     QCOMPARE(bar->value(), bar->maximum());
     bar->setValue(0);
     QVERIFY(!m_console->endShown());
-    m_console->appendText("latest\r\n");
+    receive(*m_console, "latest\r\n");
     QTRY_VERIFY(m_console->endShown());
     QCOMPARE(bar->value(), bar->maximum());
     bar->setValue(0);
@@ -129,7 +130,7 @@ void tst_ConsoleView::endShownAfterEveryChange() {
 }
 
 void tst_ConsoleView::typingGoesAtTheEnd() {
-    m_console->appendText("one\r\ntwo\r\n");
+    receive(*m_console, "one\r\ntwo\r\n");
     m_console->select({m_console->lines().first(), 0}, {m_console->lines().first(), 1});
     QTest::keyClick(m_console, Qt::Key_X);
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral(u"\u00e9"));
@@ -139,11 +140,12 @@ void tst_ConsoleView::typingGoesAtTheEnd() {
     QCOMPARE(m_console->shownText(), QStringLiteral("one\ntwo\nx"));
 }
 
-void tst_ConsoleView::typedTextStaysBeforeTheNextLine() {
+// What the user typed stays where it is; the device's line begins below it.
+void tst_ConsoleView::typedTextStaysAboveTheNextLine() {
     QTest::keyClicks(m_console, QStringLiteral("ab"));
-    m_console->appendText("OK\r\n");
-    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"abOK"});
-    QCOMPARE(m_console->shownText(), QStringLiteral("abOK\n"));
+    receive(*m_console, "OK\r\n");
+    QCOMPARE(m_console->receivedLines(), (QList<QByteArray>{"ab", "OK"}));
+    QCOMPARE(m_console->shownText(), QStringLiteral("ab\nOK\n"));
 }
 
 void tst_ConsoleView::controlEnterTypesALineBreakAndEnterIsLeftToTheWindow() {
@@ -172,7 +174,7 @@ void tst_ConsoleView::clearEmptiesTheText() {
     QCOMPARE(m_console->shownText(), QString());
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{});
     QCOMPARE(m_console->selectedText(), QString());
-    m_console->appendText("after\r\n");
+    receive(*m_console, "after\r\n");
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"after"});
 }
 
@@ -189,7 +191,7 @@ void tst_ConsoleView::tabDrawnAsTheSpacesItStandsFor_data() {
 void tst_ConsoleView::tabDrawnAsTheSpacesItStandsFor() {
     QFETCH(QByteArray, withTab);
     QFETCH(QByteArray, withSpaces);
-    m_console->appendText(withTab + "\r\n" + withSpaces + "\r\n");
+    receive(*m_console, withTab + "\r\n" + withSpaces + "\r\n");
     const qint64 n = m_console->lines().first();
     const QRect tabRow = m_console->cellRect({n, 0});
     const QRect spaceRow = m_console->cellRect({n + 1, 0});
@@ -204,7 +206,7 @@ void tst_ConsoleView::longLineWraps() {
     const int columns = int(m_console->lines().wrap());
     QVERIFY(columns > 20);
     const QByteArray line(3 * columns + 5, 'w');
-    m_console->appendText(line + "\r\n");
+    receive(*m_console, line + "\r\n");
     const qint64 n = m_console->lines().first();
     QCOMPARE(m_console->lines().rows(n), 4);
     const QRect first = m_console->cellRect({n, 0});
@@ -224,7 +226,7 @@ void tst_ConsoleView::changesWithinAFrameShowOnce() {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < reads; ++i) {
-        m_console->appendText(numbered(i));
+        receive(*m_console, numbered(i));
         QCoreApplication::processEvents();
     }
     const qint64 frames = clock.elapsed() / ConsoleView::frameTime.count() + 2;
@@ -239,7 +241,7 @@ void tst_ConsoleView::changesWithinAFrameShowOnce() {
 }
 
 void tst_ConsoleView::mouseSelection() {
-    m_console->appendText("first line\r\nsecond line\r\n");
+    receive(*m_console, "first line\r\nsecond line\r\n");
     const qint64 n = m_console->lines().first();
     QWidget* viewport = m_console->viewport();
     sendMouse(viewport, QEvent::MouseButtonPress, m_console->cellRect({n, 6}).topLeft(),
@@ -275,7 +277,7 @@ void tst_ConsoleView::dragBelowScrollsAndSelects() {
 }
 
 void tst_ConsoleView::doubleClickSelectsAWord() {
-    m_console->appendText("set baud_rate=9600\r\n");
+    receive(*m_console, "set baud_rate=9600\r\n");
     const qint64 n = m_console->lines().first();
     sendMouse(m_console->viewport(), QEvent::MouseButtonDblClick, centre(*m_console, {n, 7}),
               Qt::LeftButton, Qt::LeftButton);
@@ -283,7 +285,7 @@ void tst_ConsoleView::doubleClickSelectsAWord() {
 }
 
 void tst_ConsoleView::selectionStaysOnItsLinesAsLinesCome() {
-    m_console->appendText("keep me\r\n");
+    receive(*m_console, "keep me\r\n");
     const qint64 n = m_console->lines().first();
     m_console->select({n, 0}, {n, 4});
     fill(*m_console, 500);
@@ -291,7 +293,7 @@ void tst_ConsoleView::selectionStaysOnItsLinesAsLinesCome() {
 }
 
 void tst_ConsoleView::selectAllAndCopy() {
-    m_console->appendText("A\tB\r\n\x01\x80\r\nopen");
+    receive(*m_console, "A\tB\r\n\x01\x80\r\nopen");
     QTest::keyClick(m_console, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_console, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(u"A\tB\n\u2401\ufffd\nopen"));
@@ -302,7 +304,7 @@ void tst_ConsoleView::selectAllAndCopy() {
 }
 
 void tst_ConsoleView::pasteGoesAtTheEnd() {
-    m_console->appendText("OK\r\n");
+    receive(*m_console, "OK\r\n");
     QGuiApplication::clipboard()->setText(QStringLiteral(u"p\u00e9\u20ac"));
     QTest::keyClick(m_console, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(m_console->lines().content(m_console->lines().last()), "p\xe9?");
@@ -336,7 +338,7 @@ void tst_ConsoleView::wheelAndPageKeysScroll() {
 }
 
 void tst_ConsoleView::contextMenuOffersTheTextActions() {
-    m_console->appendText("menu\r\n");
+    receive(*m_console, "menu\r\n");
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             m_console->viewport()->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(m_console->viewport(), &event);
@@ -361,7 +363,7 @@ void tst_ConsoleView::saveAsWritesTheBytesThatCameIn() {
     for (int i = 0; i < 256; ++i)
         sent += char(i);
     sent += "\r\r\nA\nB\rC";
-    m_console->appendText(sent);
+    receive(*m_console, sent);
 
     QTest::keyClick(m_console, Qt::Key_S, Qt::ControlModifier);
     auto* dialog = m_console->findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
@@ -379,7 +381,7 @@ void tst_ConsoleView::saveAsWritesTheBytesThatCameIn() {
 }
 
 void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
-    m_console->appendText("kept\r\n");
+    receive(*m_console, "kept\r\n");
     QSignalSpy failed(m_console, &ConsoleView::saveFailed);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/console.txt"));
@@ -393,7 +395,7 @@ void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
 }
 
 void tst_ConsoleView::findsALineFarUp() {
-    m_console->appendText("the Needle is here\r\n");
+    receive(*m_console, "the Needle is here\r\n");
     fill(*m_console, 100'000);
     QTRY_VERIFY(m_console->endShown());
     QTest::keyClick(m_console, Qt::Key_F, Qt::ControlModifier);
@@ -438,7 +440,7 @@ void tst_ConsoleView::findFieldTextInThePaletteColours() {
     dark.setColor(QPalette::Base, Qt::black);
     dark.setColor(QPalette::Text, Qt::white);
     m_console->setPalette(dark);
-    m_console->appendText("here\r\n");
+    receive(*m_console, "here\r\n");
     QTest::keyClick(m_console, Qt::Key_F, Qt::ControlModifier);
     QLineEdit& field = m_console->findField();
     const auto textColour = [&] { return field.palette().color(QPalette::Text); };
@@ -471,7 +473,7 @@ void tst_ConsoleView::topStaysInTheTextAsTheOldestGo() {
     const QPoint start = centre(*m_console, {first, 0});
     sendMouse(m_console->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton,
               Qt::LeftButton);
-    m_console->appendText("one more\r\n");
+    receive(*m_console, "one more\r\n");
     QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     QCOMPARE(m_console->lines().first(), first + 1);
     QCOMPARE(m_console->top(), (TextPosition{first + 1, 0}));
@@ -482,7 +484,7 @@ void tst_ConsoleView::topStaysInTheTextAsTheOldestGo() {
 }
 
 void tst_ConsoleView::accessibleText() {
-    m_console->appendText("first\r\nsecond\r\nlast\r\n");
+    receive(*m_console, "first\r\nsecond\r\nlast\r\n");
     QAccessibleInterface* console = QAccessible::queryAccessibleInterface(m_console);
     QVERIFY(console);
     QCOMPARE(console->role(), QAccessible::EditableText);

@@ -1,4 +1,5 @@
 #include "support/HeapUse.h"
+#include "support/PlayedReads.h"
 
 #include "terminal/ConsoleLines.h"
 #include "terminal/LineStore.h"
@@ -8,6 +9,9 @@
 
 namespace {
 using Lines = QList<QByteArray>;
+// What happens to the store, in order: t typed, d a read from the device, m
+// the rest of the last line end from the device.
+using Steps = QList<std::pair<char, QByteArray>>;
 
 QStringList shownLines(const LineStore& store) {
     QStringList shown;
@@ -31,6 +35,8 @@ class tst_LineStore final : public QObject {
 private slots:
     void lineDisplay_data();
     void lineDisplay();
+    void typedTextKeepsItsPlace_data();
+    void typedTextKeepsItsPlace();
     void rowsAtTheWrap_data();
     void rowsAtTheWrap();
     void oldestLinesGoAtTheBound();
@@ -54,10 +60,6 @@ void tst_LineStore::lineDisplay_data() {
     QTest::newRow("CR LF") << Lines{"OK\r\n"} << QStringList{"OK"} << Lines{"OK\r\n"} << QString();
     QTest::newRow("CR CR LF is one line end")
         << Lines{"OK\r\r\n"} << QStringList{"OK"} << Lines{"OK\r\r\n"} << QString();
-    QTest::newRow("line, then its CR LF appended apart")
-        << Lines{"OK\r", "\r\n"} << QStringList{"OK"} << Lines{"OK\r\r\n"} << QString();
-    QTest::newRow("CR, then LF appended apart")
-        << Lines{"OK\r", "\n"} << QStringList{"OK"} << Lines{"OK\r\n"} << QString();
     QTest::newRow("lone CR ends a line")
         << Lines{"A\rB\r\n"} << QStringList{"A", "B"} << Lines{"A\r", "B\r\n"} << QString();
     QTest::newRow("lone LF ends a line")
@@ -72,8 +74,8 @@ void tst_LineStore::lineDisplay_data() {
         << Lines{"A\tB\r\n", "\t\tC\r\n"} << QString();
     QTest::newRow("NUL") << Lines{QByteArray("A\0B\r\n", 5)} << QStringList{u"A\u2400B"_qs}
                          << Lines{QByteArray("A\0B\r\n", 5)} << QString();
-    QTest::newRow("ESC") << Lines{"\x1b[2J\r\n"} << QStringList{u"\u241b[2J"_qs}
-                         << Lines{"\x1b[2J\r\n"} << QString();
+    QTest::newRow("ESC") << Lines{"\x1b[1m\r\n"} << QStringList{u"\u241b[1m"_qs}
+                         << Lines{"\x1b[1m\r\n"} << QString();
     QTest::newRow("0x80") << Lines{"A\x80"
                                    "B\r\n"}
                           << QStringList{u"A\ufffdB"_qs}
@@ -91,8 +93,6 @@ void tst_LineStore::lineDisplay_data() {
         << Lines{"ONE\r\n", "TWO\r\n", "THREE\r\r\n"} << QString();
     QTest::newRow("text with no end stays open") << Lines{"ONE\r\nTW", "O"} << QStringList{"ONE"}
                                                  << Lines{"ONE\r\n"} << QStringLiteral("TWO");
-    QTest::newRow("a CR at the end waits for what follows")
-        << Lines{"ONE\r"} << QStringList{} << Lines{} << QStringLiteral("ONE");
 }
 
 void tst_LineStore::lineDisplay() {
@@ -103,7 +103,7 @@ void tst_LineStore::lineDisplay() {
 
     LineStore store;
     for (const QByteArray& piece : pieces)
-        store.append(piece);
+        receive(store, piece);
     QCOMPARE(shownLines(store), shown);
     QCOMPARE(keptBytes(store), kept);
     QCOMPARE(shownCells(store.content(store.last())), open);
@@ -112,6 +112,55 @@ void tst_LineStore::lineDisplay() {
     QVERIFY(saved.open(QIODevice::WriteOnly));
     QVERIFY(store.writeTo(saved));
     QCOMPARE(all, pieces.join());
+}
+
+// Each case: the steps, and each line's bytes, "|" after an ended one.
+void tst_LineStore::typedTextKeepsItsPlace_data() {
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<Lines>("lines");
+
+    QTest::newRow("a device line begins below typed text")
+        << Steps{{'t', "alpha"}, {'d', "? after\r\n"}} << Lines{"alpha|", "? after\r\n|", ""};
+    QTest::newRow("an empty device line too")
+        << Steps{{'t', "a"}, {'d', "\r\n"}} << Lines{"a|", "\r\n|", ""};
+    QTest::newRow("the end of a prompt ends the line typed on")
+        << Steps{{'d', "login: "}, {'t', "root"}, {'d', "\r\n"}} << Lines{"login: root\r\n|", ""};
+    QTest::newRow("the rest of the device's line goes below")
+        << Steps{{'d', "login: "}, {'t', "ro"}, {'d', "ot\r\n"}}
+        << Lines{"login: ro|", "ot\r\n|", ""};
+    QTest::newRow("after a typed line break, on the next line")
+        << Steps{{'t', "ab\r\n"}, {'d', "OK\r\n"}} << Lines{"ab\r\n|", "OK\r\n|", ""};
+    QTest::newRow("a paste's line breaks end lines")
+        << Steps{{'t', "one\ntwo\r"}} << Lines{"one\n|", "two\r|", ""};
+    QTest::newRow("nothing typed: the device's line goes on")
+        << Steps{{'d', "A"}, {'d', "B\r\n"}} << Lines{"AB\r\n|", ""};
+    QTest::newRow("the LF of a CR come late goes to its line, typed text stays")
+        << Steps{{'d', "OK\r"}, {'t', "ab"}, {'m', "\n"}} << Lines{"OK\r\n|", "ab"};
+    QTest::newRow("a typed line break between a CR and its LF")
+        << Steps{{'d', "OK\r"}, {'t', "\r\n"}, {'m', "\n"}} << Lines{"OK\r|", "\r\n|", ""};
+}
+
+void tst_LineStore::typedTextKeepsItsPlace() {
+    QFETCH(Steps, steps);
+    QFETCH(Lines, lines);
+
+    LineStore store;
+    for (const auto& [kind, bytes] : steps) {
+        if (kind == 't')
+            store.type(bytes);
+        else if (kind == 'm')
+            store.receiveMoreEnd(bytes);
+        else
+            receive(store, bytes);
+    }
+    Lines held;
+    for (qint64 n = store.first(); n <= store.last(); ++n)
+        held << store.bytes(n).toByteArray() + (store.ended(n) ? "|" : "");
+    QCOMPARE(held, lines);
+    qint64 characters = 0;
+    for (qint64 n = store.first(); n <= store.last(); ++n)
+        characters += store.content(n).size() + (store.ended(n) ? 1 : 0);
+    QCOMPARE(store.characters(), characters);
 }
 
 void tst_LineStore::rowsAtTheWrap_data() {
@@ -137,7 +186,7 @@ void tst_LineStore::rowsAtTheWrap() {
     QFETCH(QList<qsizetype>, rows);
 
     LineStore store;
-    store.append(text);
+    receive(store, text);
     store.setWrap(wrap);
     QList<qsizetype> counted;
     qint64 total = 0;
@@ -150,7 +199,7 @@ void tst_LineStore::rowsAtTheWrap() {
     // The count kept up as lines came equals the count made afresh.
     LineStore wrappedFirst;
     wrappedFirst.setWrap(wrap);
-    wrappedFirst.append(text);
+    receive(wrappedFirst, text);
     QCOMPARE(wrappedFirst.rows(), total);
 }
 
@@ -159,7 +208,7 @@ void tst_LineStore::oldestLinesGoAtTheBound() {
     store.setWrap(80);
     const qint64 extra = 10;
     for (qint64 n = 0; n < LineStore::scrollbackLines + extra; ++n)
-        store.append(numbered(n));
+        receive(store, numbered(n));
     QCOMPARE(store.last() - store.first(), LineStore::scrollbackLines);
     QCOMPARE(store.first(), extra);
     QCOMPARE(store.bytes(store.first()), numbered(extra));
@@ -179,7 +228,7 @@ void tst_LineStore::memoryFlatAcrossFills() {
     QList<qint64> heap;
     for (int fill = 0; fill < 3; ++fill) {
         for (qint64 n = 0; n < LineStore::scrollbackLines; ++n)
-            store.append(line);
+            receive(store, line);
         heap << heapBytesInUse();
     }
     QCOMPARE(store.last() - store.first(), LineStore::scrollbackLines);
@@ -196,7 +245,7 @@ void tst_LineStore::longLinesKeptWithinTheByteBound() {
     const qsizetype length = 1024 * 1024;
     const int lines = int(LineStore::scrollbackBytes / length) + 3;
     for (int i = 0; i < lines; ++i)
-        store.append(QByteArray(length, char('a' + i % 26)) + "\r\n");
+        receive(store, QByteArray(length, char('a' + i % 26)) + "\r\n");
     QVERIFY(store.size() <= LineStore::scrollbackBytes);
     QVERIFY(store.last() - store.first() < lines);
     QCOMPARE(store.content(store.last() - 1), QByteArray(length, char('a' + (lines - 1) % 26)));
@@ -204,7 +253,7 @@ void tst_LineStore::longLinesKeptWithinTheByteBound() {
 
 void tst_LineStore::lineBeyondTheLongestEndsThere() {
     LineStore store;
-    store.append(QByteArray(LineStore::longestLine + 10, 'x'));
+    receive(store, QByteArray(LineStore::longestLine + 10, 'x'));
     QCOMPARE(store.last() - store.first(), 1);
     QCOMPARE(store.content(store.first()).size(), LineStore::longestLine);
     QCOMPARE(store.bytes(store.first()).size(), LineStore::longestLine);
@@ -214,13 +263,14 @@ void tst_LineStore::lineBeyondTheLongestEndsThere() {
 // A line that grows in pieces moves to a larger block as it must, and loses nothing.
 void tst_LineStore::longLineInPiecesStaysWhole() {
     LineStore store;
-    store.append("before\r\n");
+    receive(store, "before\r\n");
     QByteArray line(5'000'000, Qt::Uninitialized);
     for (qsizetype i = 0; i < line.size(); ++i)
         line[i] = char('a' + (i * 7 + i / 26) % 26);
     for (qsizetype at = 0; at < line.size(); at += 4096)
-        store.append(QByteArrayView(line).sliced(at, std::min<qsizetype>(4096, line.size() - at)));
-    store.append("\r\nafter\r\n");
+        receive(store,
+                QByteArrayView(line).sliced(at, std::min<qsizetype>(4096, line.size() - at)));
+    receive(store, "\r\nafter\r\n");
     QCOMPARE(store.last() - store.first(), 3);
     QCOMPARE(store.content(store.first()), "before");
     QVERIFY(store.content(store.first() + 1) == line);
@@ -233,7 +283,7 @@ void tst_LineStore::savedBytesAreTheReceivedOnes() {
     for (int i = 0; i < 256; ++i)
         sent += char(i);
     sent += "\r\r\nA\nB\rC";
-    store.append(sent);
+    receive(store, sent);
     QByteArray all;
     QBuffer saved(&all);
     QVERIFY(saved.open(QIODevice::WriteOnly));
@@ -244,7 +294,7 @@ void tst_LineStore::savedBytesAreTheReceivedOnes() {
 void tst_LineStore::eraseTakesBackTheLastByte() {
     LineStore store;
     store.setWrap(4);
-    store.append("OK\r\nab\tc");
+    receive(store, "OK\r\nab\tc");
     QCOMPARE(store.rows(), 1 + 3);
     store.eraseLast();
     QCOMPARE(store.content(store.last()), "ab\t");
@@ -260,7 +310,7 @@ void tst_LineStore::eraseTakesBackTheLastByte() {
 
 void tst_LineStore::clearEmptiesAndNumberingGoesOn() {
     LineStore store;
-    store.append("ONE\r\nTWO\r\nTH");
+    receive(store, "ONE\r\nTWO\r\nTH");
     const qint64 openBefore = store.last();
     store.clear();
     QVERIFY(store.first() > openBefore);
@@ -268,7 +318,7 @@ void tst_LineStore::clearEmptiesAndNumberingGoesOn() {
     QCOMPARE(store.content(store.last()), "");
     QCOMPARE(store.characters(), 0);
     QCOMPARE(store.droppedCharacters(), 4 + 4 + 2);
-    store.append("AFTER\r\n");
+    receive(store, "AFTER\r\n");
     QCOMPARE(keptBytes(store), Lines{"AFTER\r\n"});
 }
 
