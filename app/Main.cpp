@@ -232,6 +232,7 @@ std::optional<PortFailure> Main::openPort() {
 void Main::disconnectPort() {
     m_upload->stop();
     PortCom.setPortOpen(false);
+    m_consoleController->linkClosed();
 }
 
 // Connected, the user types commands: the keys go to the entry. Disconnected,

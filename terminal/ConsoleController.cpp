@@ -15,6 +15,7 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
     m_quietTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &ConsoleController::quietTimer_Timeout);
     connect(&m_portCom, &PortCom::OnComm, this, &ConsoleController::PortCom_OnComm);
+    connect(&m_portCom, &PortCom::deviceLost, this, &ConsoleController::linkClosed);
 }
 
 void ConsoleController::Send_Click() {
@@ -44,6 +45,13 @@ void ConsoleController::PortCom_OnComm() {
     for (const DeviceLine& line : m_gatherer.gather(read))
         m_console.receive(line);
     armQuietTimer();
+}
+
+void ConsoleController::linkClosed() {
+    m_quietTimer.stop();
+    for (const DeviceLine& line : m_gatherer.endOfStream())
+        m_console.receive(line);
+    m_console.endReceived();
 }
 
 // Under a stream a piece is held after nearly every read. The timer is not

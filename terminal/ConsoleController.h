@@ -23,6 +23,9 @@ public:
     // Asks the device to clear; the console empties when the device answers.
     void ClearConsole_Click();
     void PortCom_OnComm();
+    // The port closed, or the device went: the device's line under way ends
+    // there, and the next connection's bytes begin a line of their own.
+    void linkClosed();
 
 signals:
     // A command line went to the device: the entry's text, before it was emptied.

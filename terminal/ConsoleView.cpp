@@ -75,6 +75,12 @@ void ConsoleView::receive(const DeviceLine& line) {
     changed();
 }
 
+void ConsoleView::endReceived() {
+    m_lines.endReceived();
+    keepTopInText();
+    changed();
+}
+
 void ConsoleView::type(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;

@@ -38,6 +38,8 @@ public:
 
     // A device line, or a part of one, from the line gatherer, through Traitement.
     void receive(const DeviceLine& line);
+    // The link to the device closed: its line under way ends there.
+    void endReceived();
     // Typed text at the end, where the caret stands.
     void type(QByteArrayView bytes);
     void clear();

@@ -85,6 +85,19 @@ DeviceLine LineGatherer::lineOf(QByteArrayView bytes, QByteArrayView end) {
     return line;
 }
 
+QList<DeviceLine> LineGatherer::endOfStream() {
+    QList<DeviceLine> lines;
+    while (holding())
+        lines.append(release());
+    if (!m_held.isEmpty())
+        lines.append(lineOf({}, m_held));
+    m_held.clear();
+    m_endMayGrow = false;
+    m_before = 0;
+    m_earlier.clear();
+    return lines;
+}
+
 void LineGatherer::restartQuiet() { m_lastRead = m_clock(); }
 
 bool LineGatherer::holding() const {

@@ -57,6 +57,9 @@ public:
     void restartQuiet();
     // What is held, once it has been quiet for quietTime; nothing before.
     [[nodiscard]] std::optional<DeviceLine> takeQuiet();
+    // The stream ends, as the port closes: what is held goes on, a CR at its
+    // end ending its line alone, and the next bytes begin afresh.
+    [[nodiscard]] QList<DeviceLine> endOfStream();
     // Whether something held would go on once quiet.
     [[nodiscard]] bool holding() const;
     // How long until the held part is due, rounded up; nothing when none is held.

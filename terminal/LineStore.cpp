@@ -34,6 +34,12 @@ void LineStore::receive(QByteArrayView bytes, QByteArrayView end) {
     trim();
 }
 
+void LineStore::endReceived() {
+    if (m_deviceOpen)
+        endOpen(0);
+    m_endReceived = false;
+}
+
 // The open line holds only what was typed since the line before it ended: it
 // is taken off, the end grows, and it goes back. Once the user has ended a
 // line of their own there, or the line is gone, the end stays as it came first.

@@ -39,6 +39,8 @@ public:
     void receive(QByteArrayView bytes, QByteArrayView end);
     // The rest of the last device line's end: the LF of a CR LF, come later.
     void receiveMoreEnd(QByteArrayView end);
+    // The device's line under way ends with the link; the next begins below it.
+    void endReceived();
     // Typed text at the end; its line breaks end lines by the same rule.
     void type(QByteArrayView bytes);
     // Takes back the last byte of the open line.

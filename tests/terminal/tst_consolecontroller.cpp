@@ -42,6 +42,7 @@ private slots:
     void burstOfLinesShowsAsLines();
     void screenClearTakesTheEarlierLinesWithIt();
     void longLineWithoutLineEndArrivesWhole();
+    void lineUnderWayEndsWithTheLink();
 
 private:
     std::unique_ptr<Terminal> m_terminal;
@@ -194,6 +195,17 @@ void tst_ConsoleController::heldPieceShowsAfterQuiet() {
     QTRY_COMPARE(t.Console.lines().content(t.Console.lines().last()), "> ");
     QVERIFY(sinceWrite.elapsed() >= LineGatherer::quietTime.count());
     QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{});
+}
+
+// A device gone mid-line, back on a new connection: its first line is its own.
+void tst_ConsoleController::lineUnderWayEndsWithTheLink() {
+    Terminal& t = *m_terminal;
+    t.pty.device.write("partial");
+    QTRY_COMPARE(t.receives, 1);
+    t.controller.linkClosed();
+    QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{"partial"});
+    t.pty.device.write("next\r\n");
+    QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"partial", "next"}));
 }
 
 QTEST_MAIN(tst_ConsoleController)

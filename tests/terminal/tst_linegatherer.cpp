@@ -53,6 +53,8 @@ private slots:
     void emptyReadChangesNothing();
     void quietCrEndsItsLineAndTheLfFollows();
     void fullLineGoesOnInParts();
+    void endOfStreamLetsAllGo_data();
+    void endOfStreamLetsAllGo();
 
 private:
     FakeClock m_clock;
@@ -233,6 +235,27 @@ void tst_LineGatherer::fullLineGoesOnInParts() {
     QCOMPARE(m_gatherer->gather(full.sliced(4000)), Parts{line(full, {})});
     QCOMPARE(m_gatherer->gather("y\r\n"),
              (Parts{{DeviceLine::Kind::Line, "y", "\r\n", LineGatherer::fullSize, {}}}));
+}
+
+void tst_LineGatherer::endOfStreamLetsAllGo_data() {
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<Parts>("parts");
+    QTest::newRow("a piece") << QByteArray("login: ") << Parts{line("login: ", {})};
+    QTest::newRow("a CR ends its line alone") << QByteArray("OK\r") << Parts{line("OK", "\r")};
+    QTest::newRow("two CRs, two lines")
+        << QByteArray("OK\r\r") << Parts{line("OK", "\r"), line({}, "\r")};
+    QTest::newRow("nothing held") << QByteArray("OK\r\n") << Parts{};
+}
+
+// The port closes: nothing held is lost, and what the next connection reads
+// begins a line of its own.
+void tst_LineGatherer::endOfStreamLetsAllGo() {
+    QFETCH(QByteArray, read);
+    QFETCH(Parts, parts);
+    (void)m_gatherer->gather(read);
+    QCOMPARE(m_gatherer->endOfStream(), parts);
+    QVERIFY(!m_gatherer->holding());
+    QCOMPARE(m_gatherer->gather("\nNEXT\r\n"), (Parts{line({}, "\n"), line("NEXT", "\r\n")}));
 }
 
 QTEST_GUILESS_MAIN(tst_LineGatherer)
