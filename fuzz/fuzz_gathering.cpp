@@ -2,7 +2,8 @@
 // over the quiet time and the window busy or not, through LineGatherer, its
 // quiet timer and Traitement into the console's lines: they must be exactly
 // the lines of the same stream in one read, bytes and ends, and, where no
-// screen clear took any, hold every byte of the stream in order.
+// screen clear took any, hold every byte of the stream in order once the
+// port has closed.
 
 #include "FuzzCheck.h"
 
@@ -54,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check(inReads.picture() == oneRead.picture(),
           "the lines are those of the same stream in one read");
+    inReads.close();
+    oneRead.close();
+    check(inReads.picture() == oneRead.picture(),
+          "the lines are those of the same stream in one read, once the port closed");
     if (!stream.contains(screenClear))
         check(saved(oneRead.lines()) == stream, "the lines hold every byte, in order");
     return 0;

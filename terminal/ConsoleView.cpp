@@ -384,25 +384,11 @@ void ConsoleView::showPosition(TextPosition position) {
 // Cells ---------------------------------------------------------------------
 
 qsizetype ConsoleView::cellOf(qint64 line, qsizetype index) const {
-    const QByteArrayView content = m_lines.content(line);
-    index = std::clamp<qsizetype>(index, 0, content.size());
-    if (m_lines.columns(line) == content.size())
-        return index;
-    return columnsAfter(0, content.first(index));
+    return m_lines.cellOf(line, index);
 }
 
 qsizetype ConsoleView::indexOfCell(qint64 line, qsizetype cell) const {
-    const QByteArrayView content = m_lines.content(line);
-    if (m_lines.columns(line) == content.size())
-        return std::clamp<qsizetype>(cell, 0, content.size());
-    qsizetype column = 0;
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        const qsizetype next = nextColumn(column, content[i]);
-        if (cell < next)
-            return 2 * (cell - column) < next - column ? i : i + 1;
-        column = next;
-    }
-    return content.size();
+    return m_lines.indexOfCell(line, cell);
 }
 
 TextPosition ConsoleView::positionAtPoint(QPoint point) const {
@@ -461,17 +447,11 @@ QRect ConsoleView::cellRect(TextPosition position) const {
 
 void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
     const qint64 line = row.line;
-    const QByteArrayView content = m_lines.content(line);
     const qsizetype columns = m_lines.columns(line);
     const qsizetype first = row.index * m_lines.wrap();
-    const qsizetype end = std::min(first + m_lines.wrap(), columns);
-    // Where every byte takes one column, a TAB among them takes one too: drawn
-    // as a space, as the painter would otherwise move it to a tab stop of its own.
-    const QString cells =
-        columns == content.size()
-            ? shownLine(content.sliced(first, std::max<qsizetype>(0, end - first)))
-                  .replace(u'\t', u' ')
-            : shownCells(content).mid(first, end - first);
+    // A TAB is drawn as its spaces, as the painter would otherwise move it to a
+    // tab stop of its own.
+    const QString cells = m_lines.cells(line, first, first + m_lines.wrap());
 
     // The selected cells of this row; a line end inside the selection takes one cell more.
     qsizetype selectedFrom = 0;

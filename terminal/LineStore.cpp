@@ -1,5 +1,6 @@
 #include "terminal/LineStore.h"
 
+#include "terminal/Characters.h"
 #include "terminal/ConsoleLines.h"
 #include "terminal/LineEnds.h"
 
@@ -62,6 +63,7 @@ void LineStore::receiveMoreEnd(QByteArrayView end) {
 
 // Takes the open line off, bytes and record; the line before it becomes the last.
 void LineStore::dropOpen() {
+    m_marks.erase(last());
     const Line open = m_lines.back();
     m_rows -= rowsOf(open.columns);
     m_characters -= open.size;
@@ -114,13 +116,27 @@ void LineStore::extendOpen(QByteArrayView piece, qsizetype content, bool tabs) {
     std::memcpy(block.data.get() + block.used, piece.data(), size_t(piece.size()));
     block.used += piece.size();
     Line& open = m_lines.back();
-    const qsizetype columns =
-        tabs ? columnsAfter(open.columns, piece.first(content)) : open.columns + content;
+    const qsizetype columns = columnsOfOpen(piece.first(content), tabs);
     m_rows += rowsOf(columns) - rowsOf(open.columns);
     open.columns = quint32(columns);
     open.size += quint32(piece.size());
     m_bytes += piece.size();
     m_characters += content;
+}
+
+// The open line's columns once `content` is added. Once it has TABs and has
+// grown past a stride, it keeps marks of its columns as they come.
+qsizetype LineStore::columnsOfOpen(QByteArrayView content, bool tabs) {
+    const Line& open = m_lines.back();
+    const qsizetype size = qsizetype(open.size);
+    if (!tabs && qsizetype(open.columns) == size)
+        return open.columns + content.size();
+    const auto marks = m_marks.find(last());
+    if (marks != m_marks.end())
+        return marks->second.extend(size, open.columns, content);
+    if (size + content.size() < ColumnMarks::stride)
+        return columnsAfter(open.columns, content);
+    return m_marks[last()].extend(size, open.columns, content);
 }
 
 // The open line is the last thing in the last block; when the block has no
@@ -177,6 +193,7 @@ void LineStore::dropFirst() {
     const qint64 length = qint64(oldest.size) - oldest.endSize + 1;
     m_characters -= length;
     m_dropped += length;
+    m_marks.erase(m_first);
     m_lines.pop_front();
     ++m_first;
     while (m_firstBlock != qint64(m_lines.front().block)) {
@@ -211,13 +228,16 @@ void LineStore::eraseLast() {
     --m_blocks.back().used;
     --m_bytes;
     m_rows -= rowsOf(open.columns);
-    open.columns = quint32(columnsAfter(0, content(last())));
+    if (const auto marks = m_marks.find(last()); marks != m_marks.end())
+        marks->second.truncate(open.size);
+    open.columns = quint32(columnAt(content(last()), markBefore(last(), open.size), open.size));
     m_rows += rowsOf(open.columns);
 }
 
 void LineStore::clear() {
     m_first = last() + 1;
     m_lines.clear();
+    m_marks.clear();
     for (Block& block : m_blocks)
         retire(std::move(block));
     m_firstBlock += qint64(m_blocks.size());
@@ -241,6 +261,42 @@ void LineStore::setWrap(qsizetype columns) {
     m_rows = 0;
     for (const Line& l : m_lines)
         m_rows += rowsOf(l.columns);
+}
+
+qsizetype LineStore::cellOf(qint64 number, qsizetype index) const {
+    const QByteArrayView text = content(number);
+    index = std::clamp<qsizetype>(index, 0, text.size());
+    if (columns(number) == text.size())
+        return index;
+    return columnAt(text, markBefore(number, index), index);
+}
+
+qsizetype LineStore::indexOfCell(qint64 number, qsizetype cell) const {
+    const QByteArrayView text = content(number);
+    if (columns(number) == text.size())
+        return std::clamp<qsizetype>(cell, 0, text.size());
+    const auto marks = m_marks.find(number);
+    return indexNearCell(
+        text, marks == m_marks.end() ? ColumnMark{} : marks->second.beforeColumn(cell), cell);
+}
+
+QString LineStore::cells(qint64 number, qsizetype first, qsizetype end) const {
+    const QByteArrayView text = content(number);
+    end = std::min<qsizetype>(end, columns(number));
+    if (end <= first)
+        return {};
+    // Where every byte takes one column, a TAB among them takes one too.
+    if (columns(number) == text.size())
+        return shownLine(text.sliced(first, end - first)).replace(u'\t', u' ');
+    const auto marks = m_marks.find(number);
+    return shownCells(text,
+                      marks == m_marks.end() ? ColumnMark{} : marks->second.beforeColumn(first),
+                      first, end);
+}
+
+ColumnMark LineStore::markBefore(qint64 number, qsizetype index) const {
+    const auto marks = m_marks.find(number);
+    return marks == m_marks.end() ? ColumnMark{} : marks->second.beforeIndex(index);
 }
 
 bool LineStore::writeTo(QIODevice& device) const {

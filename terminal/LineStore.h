@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
+
+#include "terminal/ConsoleLines.h"
 
 class QIODevice;
 
@@ -62,6 +66,15 @@ public:
         return {data(l), qsizetype(l.size)};
     }
     [[nodiscard]] qsizetype columns(qint64 number) const { return line(number).columns; }
+    // The cell where byte `index` of a line stands.
+    [[nodiscard]] qsizetype cellOf(qint64 number, qsizetype index) const;
+    // The byte boundary of a line nearest to `cell`.
+    [[nodiscard]] qsizetype indexOfCell(qint64 number, qsizetype cell) const;
+    // The shown cells of a line from column `first` up to `end`, a TAB as spaces.
+    [[nodiscard]] QString cells(qint64 number, qsizetype first, qsizetype end) const;
+    // Where a walk to byte `index` of a line starts: a mark of a long line
+    // with TABs, at most ColumnMarks::stride bytes before it, or its start.
+    [[nodiscard]] ColumnMark markBefore(qint64 number, qsizetype index) const;
     [[nodiscard]] bool ended(qint64 number) const { return number < last(); }
 
     // The width at which lines wrap into rows; at least one column.
@@ -103,6 +116,7 @@ private:
     void appendTyped(QByteArrayView bytes);
     void dropOpen();
     void extendOpen(QByteArrayView piece, qsizetype content, bool tabs);
+    [[nodiscard]] qsizetype columnsOfOpen(QByteArrayView content, bool tabs);
     void makeRoom(qsizetype bytes);
     void endOpen(qsizetype endSize);
     void openLine();
@@ -115,6 +129,8 @@ private:
     qint64 m_firstBlock = 0;
     Block m_spare; // one emptied block kept, so that a flood does not map and unmap a block a line
     std::deque<Line> m_lines;
+    // The lines with TABs that have grown past a stride, by number.
+    std::unordered_map<qint64, ColumnMarks> m_marks;
     qint64 m_first = 0;
     qsizetype m_typed = 0;      // typed bytes at the end of the open line, after any received
     bool m_deviceOpen = false;  // the open line holds a device line under way

@@ -3,11 +3,14 @@
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
 #include "support/ReceivedText.h"
+#include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 #include "terminal/ConsoleView.h"
 
 #include <QAccessible>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 // What a screen reader is told, in order: the kind, the offset and the length.
@@ -99,6 +102,28 @@ private slots:
 
     void eventsOnceAFrame();
 
+    // A reader listening on the bus hears a clear as the text removed from the
+    // start, by its length, without the text itself: for a full console that
+    // would be tens of millions of characters built and sent for nothing.
+    void screenClearReachesTheReaderByItsLength() {
+        m_device->write("one\r\ntwo\r\n");
+        QTRY_COMPARE(m_driver->console().lineCount(), 2);
+        AtspiTextListener listener;
+        QVERIFY(listener.start());
+        runFor(std::chrono::milliseconds(300));
+        m_device->write("\x1b[2J\r\n");
+        QTRY_COMPARE(m_driver->console().lines().characters(), 0);
+        runFor(std::chrono::milliseconds(300));
+        const QList<QJsonObject> heard = listener.heard();
+        const auto deleted = std::ranges::find_if(heard, [](const QJsonObject& event) {
+            return event[u"type"].toString() == u"object:text-changed:delete";
+        });
+        QVERIFY2(deleted != heard.end(), qPrintable(QString::number(heard.size())));
+        QCOMPARE((*deleted)[u"start"].toInt(), 0);
+        QCOMPARE((*deleted)[u"length"].toInt(), 8);
+        QCOMPARE((*deleted)[u"textLength"].toInt(), 0);
+    }
+
     void screenClearEmptiesTheText() {
         m_device->write("one\r\n");
         QTRY_COMPARE(m_driver->console().lineCount(), 1);
@@ -110,8 +135,7 @@ private slots:
     }
 };
 
-// A reader hears of the text once a frame, not once a read; lines dropped at
-// the bound are told as text removed at the start, by its length.
+// A reader hears of the text once a frame, not once a read.
 void tst_ConsoleAccessibility::eventsOnceAFrame() {
     QList<Told> events;
     told = &events;
@@ -133,9 +157,10 @@ void tst_ConsoleAccessibility::eventsOnceAFrame() {
         receive(console, "line\r\n");
     // The first line at once; the rest at the frame's end, after the oldest went.
     const qsizetype line = 5;
-    QTRY_COMPARE(events.size(), 3);
+    // The removal of the oldest goes straight to the bus, by its length alone
+    // (screenClearReachesTheReaderByItsLength).
+    QTRY_COMPARE(events.size(), 2);
     QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 153, line},
-                                  {QAccessible::TextRemoved, 0, 153},
                                   {QAccessible::TextInserted, int(line),
                                    (ConsoleView::scrollbackLines - 1) * line}}));
     QAccessible::installUpdateHandler(nullptr);

@@ -57,6 +57,14 @@ public:
             fireTimer();
     }
 
+    // The port closes: what is still held goes too.
+    void close() {
+        m_timerDue.reset();
+        for (const DeviceLine& line : m_gatherer.endOfStream())
+            Traitement(m_lines, line);
+        m_lines.endReceived();
+    }
+
     [[nodiscard]] const LineStore& lines() const { return m_lines; }
 
     // Each line held, its bytes with their end, an ended line marked with a

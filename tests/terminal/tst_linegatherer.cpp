@@ -133,7 +133,7 @@ void tst_LineGatherer::linesAreTheBytesWhateverTheReads_data() {
     QTest::newRow("pieces cut for length") << cut << QList<QByteArray>{longLine + "\r\n|", ""};
 
     // CR CR LF and CR LF split at every point, with a short and a long pause.
-    for (const QByteArray stream : {QByteArray("A\r\r\nB\r\n"), QByteArray("A\r\nB\r\n")}) {
+    for (const QByteArray& stream : {QByteArray("A\r\r\nB\r\n"), QByteArray("A\r\nB\r\n")}) {
         for (qsizetype at = 1; at < stream.size(); ++at) {
             for (const int pause : {1, 50}) {
                 QTest::addRow("%s cut at %lld, %d ms", stream.toHex().constData(), qlonglong(at),

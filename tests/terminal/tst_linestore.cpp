@@ -27,6 +27,14 @@ Lines keptBytes(const LineStore& store) {
     return kept;
 }
 
+// TABs and letters, mixed, so that the columns are not the bytes.
+QByteArray longTabLine() {
+    QByteArray line(5'000'000, '\t');
+    for (qsizetype i = 0; i < line.size(); i += 3)
+        line[i] = char('a' + i % 26);
+    return line;
+}
+
 QByteArray numbered(qint64 n) { return "line " + QByteArray::number(n) + "\r\n"; }
 } // namespace
 
@@ -37,6 +45,10 @@ private slots:
     void lineDisplay();
     void typedTextKeepsItsPlace_data();
     void typedTextKeepsItsPlace();
+    void columnMarks_data();
+    void columnMarks();
+    void longTabLineFoundFromItsMarks_data();
+    void longTabLineFoundFromItsMarks();
     void rowsAtTheWrap_data();
     void rowsAtTheWrap();
     void oldestLinesGoAtTheBound();
@@ -161,6 +173,82 @@ void tst_LineStore::typedTextKeepsItsPlace() {
     for (qint64 n = store.first(); n <= store.last(); ++n)
         characters += store.content(n).size() + (store.ended(n) ? 1 : 0);
     QCOMPARE(store.characters(), characters);
+}
+
+// Each case: a line appended in pieces, and a byte and a column asked for:
+// the marks to walk from, each at most a stride before.
+void tst_LineStore::columnMarks_data() {
+    QTest::addColumn<Lines>("pieces");
+    QTest::addColumn<qsizetype>("index");
+    QTest::addColumn<ColumnMark>("beforeIndex");
+    QTest::addColumn<qsizetype>("column");
+    QTest::addColumn<ColumnMark>("beforeColumn");
+
+    const qsizetype stride = ColumnMarks::stride;
+    const QByteArray tabs(3 * stride, '\t');
+    QTest::newRow("short: the line's start")
+        << Lines{"a\tb"} << qsizetype(2) << ColumnMark{} << qsizetype(9) << ColumnMark{};
+    QTest::newRow("all TABs, in one piece")
+        << Lines{tabs} << 2 * stride + 5 << ColumnMark{2 * stride, 2 * stride * 8} << stride * 8 + 3
+        << ColumnMark{stride, stride * 8};
+    QTest::newRow("all TABs, in pieces across the marks")
+        << Lines{tabs.first(stride - 1), tabs.sliced(stride - 1, 2), tabs.sliced(stride + 1)}
+        << 3 * stride << ColumnMark{3 * stride, 3 * stride * 8} << 2 * stride * 8
+        << ColumnMark{2 * stride, 2 * stride * 8};
+    QTest::newRow("the first TAB after two strides of text")
+        << Lines{QByteArray(2 * stride + 1, 'x'), tabs} << 4 * stride
+        << ColumnMark{4 * stride, 2 * stride + 8 + (2 * stride - 2) * 8} << 2 * stride + 3
+        << ColumnMark{2 * stride, 2 * stride};
+}
+
+void tst_LineStore::columnMarks() {
+    QFETCH(Lines, pieces);
+    QFETCH(qsizetype, index);
+    QFETCH(ColumnMark, beforeIndex);
+    QFETCH(qsizetype, column);
+    QFETCH(ColumnMark, beforeColumn);
+
+    ColumnMarks marks;
+    qsizetype size = 0;
+    qsizetype columns = 0;
+    for (const QByteArray& piece : pieces) {
+        columns = marks.extend(size, columns, piece);
+        size += piece.size();
+    }
+    QCOMPARE(columns, columnsAfter(0, pieces.join()));
+    QCOMPARE(marks.beforeIndex(index), beforeIndex);
+    QCOMPARE(marks.beforeColumn(column), beforeColumn);
+    marks.truncate(index);
+    QCOMPARE(marks.beforeIndex(size), beforeIndex);
+}
+
+// A line of 5 MB full of TABs: the store finds any byte's cell, any cell's
+// byte and any row's cells from a mark near it, with the answers a walk from
+// the line's start gives.
+void tst_LineStore::longTabLineFoundFromItsMarks_data() {
+    QTest::addColumn<qsizetype>("index");
+    const QByteArray line = longTabLine();
+    for (const qsizetype index :
+         {qsizetype(0), qsizetype(1), ColumnMarks::stride - 1, ColumnMarks::stride,
+          line.size() / 2 + 3, line.size() - 1, line.size()})
+        QTest::addRow("byte %lld", qlonglong(index)) << index;
+}
+
+void tst_LineStore::longTabLineFoundFromItsMarks() {
+    QFETCH(qsizetype, index);
+    static LineStore store;
+    static const QByteArray line = longTabLine();
+    if (store.content(store.last()).isEmpty()) {
+        for (qsizetype at = 0; at < line.size(); at += 1000)
+            receive(store, line.mid(at, 1000));
+    }
+    const qint64 n = store.last();
+    QCOMPARE(store.content(n).size(), line.size());
+    QVERIFY(index - store.markBefore(n, index).index < ColumnMarks::stride);
+    const qsizetype cell = columnsAfter(0, QByteArrayView(line).first(index));
+    QCOMPARE(store.cellOf(n, index), cell);
+    QCOMPARE(store.indexOfCell(n, cell), index);
+    QCOMPARE(store.cells(n, cell, cell + 20), shownCells(QByteArrayView(line)).mid(cell, 20));
 }
 
 void tst_LineStore::rowsAtTheWrap_data() {
