@@ -47,6 +47,8 @@ bool tabLine(const QString& slavePath, int master) {
         return false;
     const ConsoleView& console = driver.console();
     const QByteArray line(tabLineBytes, '\t');
+    // What the connection set going (a repaint, the bus told) is done first.
+    runFor(300ms);
     LatencyProbe probe;
     probe.start();
     QElapsedTimer clock;

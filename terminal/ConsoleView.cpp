@@ -89,13 +89,6 @@ void ConsoleView::type(QByteArrayView bytes) {
     changed();
 }
 
-void ConsoleView::clear() {
-    m_lines.clear();
-    forgetSelection();
-    keepTopInText();
-    changed();
-}
-
 void ConsoleView::forgetSelection() {
     m_anchor.reset();
     m_head = {};

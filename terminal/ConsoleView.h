@@ -42,7 +42,6 @@ public:
     void endReceived();
     // Typed text at the end, where the caret stands.
     void type(QByteArrayView bytes);
-    void clear();
     // What Enter types when it does not send: a line break, as a text box ends its lines.
     void typeLineBreak();
 

@@ -143,8 +143,8 @@ void tst_ConsoleController::linesReadApartShowInOrder() {
     QCOMPARE(t.Console.shownText(), QStringLiteral("ONE\nTWO\nTHREE\n"));
 }
 
-// Five lines written at once, read as one chunk, are five lines of the console:
-// the line ends inside the chunk end lines.
+// Five lines written at once, taken in one read, are five lines of the console:
+// the line ends inside the read end lines.
 void tst_ConsoleController::burstOfLinesShowsAsLines() {
     Terminal& t = *m_terminal;
     t.pty.device.write("ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\n");

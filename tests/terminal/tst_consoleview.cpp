@@ -44,7 +44,7 @@ private slots:
     void cleanup();
 
     void findableByName();
-    void chunkOfFiveLinesShowsFiveLines();
+    void readOfFiveLinesShowsFiveLines();
     void endShownAfterEveryChange();
     void typingGoesAtTheEnd();
     void typedTextStaysAboveTheNextLine();
@@ -101,7 +101,7 @@ void tst_ConsoleView::findableByName() {
     QCOMPARE(m_console->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-void tst_ConsoleView::chunkOfFiveLinesShowsFiveLines() {
+void tst_ConsoleView::readOfFiveLinesShowsFiveLines() {
     fill(*m_console, 100);
     receive(*m_console, "ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\r\n");
     const QList<QByteArray> lines = m_console->receivedLines();
@@ -170,7 +170,7 @@ void tst_ConsoleView::tabLeavesTheConsole() {
 void tst_ConsoleView::clearEmptiesTheText() {
     fill(*m_console, 10);
     m_console->selectAll();
-    m_console->clear();
+    receive(*m_console, "\x1b[2J\r\n");
     QCOMPARE(m_console->shownText(), QString());
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{});
     QCOMPARE(m_console->selectedText(), QString());

@@ -100,7 +100,7 @@ void tst_LineStore::lineDisplay_data() {
                           << Lines{"A\xad"
                                    "B\r\n"}
                           << QString();
-    QTest::newRow("a chunk holding 3 lines")
+    QTest::newRow("a read holding 3 lines")
         << Lines{"ONE\r\nTWO\r\nTHREE\r\r\n"} << QStringList{"ONE", "TWO", "THREE"}
         << Lines{"ONE\r\n", "TWO\r\n", "THREE\r\r\n"} << QString();
     QTest::newRow("text with no end stays open") << Lines{"ONE\r\nTW", "O"} << QStringList{"ONE"}
