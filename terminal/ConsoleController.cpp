@@ -42,15 +42,13 @@ void ConsoleController::PortCom_OnComm() {
     const QByteArray read = m_portCom.Input();
     if (m_gatherer.holding())
         m_gatherer.restartQuiet();
-    for (const DeviceLine& line : m_gatherer.gather(read))
-        m_console.receive(line);
+    m_gatherer.gather(read, m_toConsole);
     armQuietTimer();
 }
 
 void ConsoleController::linkClosed() {
     m_quietTimer.stop();
-    for (const DeviceLine& line : m_gatherer.endOfStream())
-        m_console.receive(line);
+    m_gatherer.endOfStream(m_toConsole);
     m_console.endReceived();
 }
 
@@ -65,7 +63,6 @@ void ConsoleController::armQuietTimer() {
 }
 
 void ConsoleController::quietTimer_Timeout() {
-    if (const auto part = m_gatherer.takeQuiet())
-        m_console.receive(*part);
+    m_gatherer.takeQuiet(m_toConsole);
     armQuietTimer();
 }

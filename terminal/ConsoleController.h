@@ -39,5 +39,8 @@ private:
     ConsoleView& m_console;
     QLineEdit& m_commandeTx;
     LineGatherer m_gatherer;
+    const LineGatherer::Sink m_toConsole = [this](const DeviceLine& line) {
+        m_console.receive(line);
+    };
     QTimer m_quietTimer;
 };

@@ -12,22 +12,19 @@ constexpr char CR = '\r';
 LineGatherer::LineGatherer(Clock clock)
     : m_clock(std::move(clock)) {}
 
-QList<DeviceLine> LineGatherer::gather(QByteArrayView read) {
-    QList<DeviceLine> lines;
+void LineGatherer::gather(QByteArrayView read, const Sink& sink) {
     if (read.isEmpty())
-        return lines;
-    if (auto part = takeQuiet())
-        lines.append(std::move(*part));
+        return;
+    takeQuiet(sink);
     m_held.append(read);
     m_lastRead = m_clock();
-    split(lines);
+    split(sink);
     if (m_held.size() >= fullSize)
-        lines.append(release());
-    return lines;
+        release(sink);
 }
 
 // Hands on every line that the held bytes end; what is left is the open line.
-void LineGatherer::split(QList<DeviceLine>& lines) {
+void LineGatherer::split(const Sink& sink) {
     QByteArrayView rest = m_held;
     if (m_endMayGrow) {
         if (rest == QByteArrayView("\r"))
@@ -35,67 +32,60 @@ void LineGatherer::split(QList<DeviceLine>& lines) {
         m_endMayGrow = false;
         for (const QByteArrayView more : {QByteArrayView("\n"), QByteArrayView("\r\n")}) {
             if (rest.startsWith(more)) {
-                lines.append({DeviceLine::Kind::MoreEnd, {}, more.toByteArray(), 0, {}});
+                sink(DeviceLine{DeviceLine::Kind::MoreEnd, {}, rest.first(more.size()), 0, {}});
                 rest = rest.sliced(more.size());
                 break;
             }
         }
     }
-    qsizetype done = 0;
     for (;;) {
-        const LineBreak lineBreak = firstLineBreak(rest.sliced(done));
+        const LineBreak lineBreak = firstLineBreak(rest);
         if (lineBreak.kind != LineBreak::Kind::Found)
             break;
-        lines.append(lineOf(rest.sliced(done, lineBreak.at),
-                            rest.sliced(done + lineBreak.at, lineBreak.length)));
-        done += lineBreak.at + lineBreak.length;
+        hand(sink, rest.first(lineBreak.at), rest.sliced(lineBreak.at, lineBreak.length));
+        rest = rest.sliced(lineBreak.at + lineBreak.length);
     }
-    m_held = rest.sliced(done).toByteArray();
+    m_held.remove(0, m_held.size() - rest.size());
 }
 
 // The held bytes go on as a part of the open line. Held CRs at their end end
 // it at the first: the meaning of a second waits for the byte after it.
-DeviceLine LineGatherer::release() {
+void LineGatherer::release(const Sink& sink) {
     qsizetype content = m_held.size();
     while (content > 0 && m_held[content - 1] == CR)
         --content;
     if (content == m_held.size()) {
-        DeviceLine part = lineOf(m_held, {});
+        hand(sink, m_held, {});
         m_before += m_held.size();
         if (m_before < fullSize)
             m_earlier.append(m_held);
         else
             m_earlier.clear();
         m_held.clear();
-        return part;
+        return;
     }
-    DeviceLine line = lineOf(QByteArrayView(m_held).first(content), "\r");
+    hand(sink, QByteArrayView(m_held).first(content), QByteArrayView(m_held).sliced(content, 1));
     m_held.remove(0, content + 1);
     m_endMayGrow = true;
-    return line;
 }
 
-DeviceLine LineGatherer::lineOf(QByteArrayView bytes, QByteArrayView end) {
-    DeviceLine line{DeviceLine::Kind::Line, bytes.toByteArray(), end.toByteArray(), m_before,
-                    m_earlier};
+void LineGatherer::hand(const Sink& sink, QByteArrayView bytes, QByteArrayView end) {
+    sink(DeviceLine{DeviceLine::Kind::Line, bytes, end, m_before, m_earlier});
     if (!end.isEmpty()) {
         m_before = 0;
         m_earlier.clear();
     }
-    return line;
 }
 
-QList<DeviceLine> LineGatherer::endOfStream() {
-    QList<DeviceLine> lines;
+void LineGatherer::endOfStream(const Sink& sink) {
     while (holding())
-        lines.append(release());
+        release(sink);
     if (!m_held.isEmpty())
-        lines.append(lineOf({}, m_held));
+        hand(sink, {}, m_held);
     m_held.clear();
     m_endMayGrow = false;
     m_before = 0;
     m_earlier.clear();
-    return lines;
 }
 
 void LineGatherer::restartQuiet() { m_lastRead = m_clock(); }
@@ -104,10 +94,11 @@ bool LineGatherer::holding() const {
     return !m_held.isEmpty() && !(m_endMayGrow && m_held == QByteArrayView("\r"));
 }
 
-std::optional<DeviceLine> LineGatherer::takeQuiet() {
+bool LineGatherer::takeQuiet(const Sink& sink) {
     if (!holding() || !quiet())
-        return std::nullopt;
-    return release();
+        return false;
+    release(sink);
+    return true;
 }
 
 std::optional<std::chrono::milliseconds> LineGatherer::untilQuiet() const {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 
 #include <chrono>
 #include <functional>
@@ -10,7 +9,9 @@
 
 // A device line, or a part of one, as the gatherer hands it on. A line comes
 // whole, or in parts when it was let go before its end: each part but the last
-// has no end, and the next goes on with the same line.
+// has no end, and the next goes on with the same line. Its bytes are the
+// gatherer's, valid while it is handed on: a flood brings a hundred lines a
+// read, and none is copied on the way.
 struct DeviceLine {
     enum class Kind : quint8 {
         Line,    // bytes of a line, and its end when it has come
@@ -18,14 +19,12 @@ struct DeviceLine {
     };
 
     Kind kind = Kind::Line;
-    QByteArray bytes;     // without the line end
-    QByteArray end;       // the line end as received; empty when the line goes on
-    qsizetype before = 0; // bytes of the same line handed on in earlier parts
-    QByteArray earlier;   // those bytes, while the line is shorter than fullSize
+    QByteArrayView bytes;   // without the line end
+    QByteArrayView end;     // the line end as received; empty when the line goes on
+    qsizetype before = 0;   // bytes of the same line handed on in earlier parts
+    QByteArrayView earlier; // those bytes, while the line is shorter than fullSize
 
     [[nodiscard]] bool ended() const { return !end.isEmpty(); }
-
-    friend bool operator==(const DeviceLine&, const DeviceLine&) = default;
 };
 
 // Splits the bytes the port reads into device lines, by the one line-end rule
@@ -47,19 +46,22 @@ public:
     // So that a line with no end still shows under a stream with no pause.
     static constexpr qsizetype fullSize = 4096;
 
+    using Sink = std::function<void(const DeviceLine&)>;
+
     explicit LineGatherer(Clock clock = std::chrono::steady_clock::now);
 
-    // The lines and parts that this read completes, in order of arrival; a
-    // held line that was quiet before the read goes first.
-    [[nodiscard]] QList<DeviceLine> gather(QByteArrayView read);
+    // Hands `sink` the lines and parts that this read completes, in order of
+    // arrival; a held line that was quiet before the read goes first.
+    void gather(QByteArrayView read, const Sink& sink);
     // The line goes on: the quiet time starts again, as a read starts it, for a
     // read that comes later than the line's bytes did.
     void restartQuiet();
-    // What is held, once it has been quiet for quietTime; nothing before.
-    [[nodiscard]] std::optional<DeviceLine> takeQuiet();
+    // Hands on what is held once it has been quiet for quietTime, and says
+    // whether it did; nothing goes before.
+    bool takeQuiet(const Sink& sink);
     // The stream ends, as the port closes: what is held goes on, a CR at its
     // end ending its line alone, and the next bytes begin afresh.
-    [[nodiscard]] QList<DeviceLine> endOfStream();
+    void endOfStream(const Sink& sink);
     // Whether something held would go on once quiet.
     [[nodiscard]] bool holding() const;
     // How long until the held part is due, rounded up; nothing when none is held.
@@ -67,9 +69,9 @@ public:
 
 private:
     [[nodiscard]] bool quiet() const;
-    void split(QList<DeviceLine>& lines);
-    [[nodiscard]] DeviceLine release();
-    [[nodiscard]] DeviceLine lineOf(QByteArrayView bytes, QByteArrayView end);
+    void split(const Sink& sink);
+    void release(const Sink& sink);
+    void hand(const Sink& sink, QByteArrayView bytes, QByteArrayView end);
 
     Clock m_clock;
     QByteArray m_held;      // the bytes of the open line not handed on yet

@@ -5,9 +5,11 @@
 
 namespace {
 bool isScreenClear(const DeviceLine& line) {
+    // A line that short was kept whole in its earlier parts.
     return line.kind == DeviceLine::Kind::Line && line.ended()
            && line.before + line.bytes.size() == screenClear.size()
-           && line.earlier + line.bytes == screenClear;
+           && line.earlier.size() == line.before && screenClear.first(line.before) == line.earlier
+           && screenClear.sliced(line.before) == line.bytes;
 }
 } // namespace
 

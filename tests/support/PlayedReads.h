@@ -15,21 +15,41 @@
 #include <chrono>
 #include <optional>
 
-// The device lines of bytes that come in one read, and go quiet after it.
-inline QList<DeviceLine> linesOf(QByteArrayView bytes) {
+// A device line that keeps its bytes, to be looked at once the gatherer has
+// gone on.
+struct KeptLine {
+    DeviceLine::Kind kind = DeviceLine::Kind::Line;
+    QByteArray bytes;
+    QByteArray end;
+    qsizetype before = 0;
+    QByteArray earlier;
+
+    static KeptLine of(const DeviceLine& line) {
+        return {line.kind, line.bytes.toByteArray(), line.end.toByteArray(), line.before,
+                line.earlier.toByteArray()};
+    }
+    [[nodiscard]] DeviceLine view() const { return {kind, bytes, end, before, earlier}; }
+
+    friend bool operator==(const KeptLine&, const KeptLine&) = default;
+};
+
+// A sink that keeps what it is handed.
+inline LineGatherer::Sink keptIn(QList<KeptLine>& lines) {
+    return [&lines](const DeviceLine& line) { lines.append(KeptLine::of(line)); };
+}
+
+// Hands `sink` the device lines of bytes that come in one read, and go quiet after it.
+inline void inOneRead(QByteArrayView bytes, const LineGatherer::Sink& sink) {
     std::chrono::steady_clock::time_point now{};
     LineGatherer gatherer([&now] { return now; });
-    QList<DeviceLine> lines = gatherer.gather(bytes);
+    gatherer.gather(bytes, sink);
     now += LineGatherer::quietTime;
-    if (auto part = gatherer.takeQuiet())
-        lines.append(std::move(*part));
-    return lines;
+    gatherer.takeQuiet(sink);
 }
 
 // Bytes that come in one read, and go quiet after it, applied to the lines.
 inline void receive(LineStore& lines, QByteArrayView bytes) {
-    for (const DeviceLine& line : linesOf(bytes))
-        Traitement(lines, line);
+    inOneRead(bytes, [&lines](const DeviceLine& line) { Traitement(lines, line); });
 }
 
 class PlayedReads final {
@@ -43,8 +63,7 @@ public:
         m_now = readTime;
         if (m_gatherer.holding())
             m_gatherer.restartQuiet();
-        for (const DeviceLine& line : m_gatherer.gather(bytes))
-            Traitement(m_lines, line);
+        m_gatherer.gather(bytes, m_toLines);
         if (!m_gatherer.holding())
             m_timerDue.reset();
         else if (!m_timerDue)
@@ -60,8 +79,7 @@ public:
     // The port closes: what is still held goes too.
     void close() {
         m_timerDue.reset();
-        for (const DeviceLine& line : m_gatherer.endOfStream())
-            Traitement(m_lines, line);
+        m_gatherer.endOfStream(m_toLines);
         m_lines.endReceived();
     }
 
@@ -79,8 +97,7 @@ public:
 private:
     void fireTimer() {
         m_now = std::max(m_now, *m_timerDue);
-        if (const auto part = m_gatherer.takeQuiet())
-            Traitement(m_lines, *part);
+        m_gatherer.takeQuiet(m_toLines);
         m_timerDue.reset();
         if (m_gatherer.holding())
             m_timerDue = m_now + *m_gatherer.untilQuiet();
@@ -89,5 +106,8 @@ private:
     std::chrono::steady_clock::time_point m_now{};
     LineGatherer m_gatherer{[this] { return m_now; }};
     LineStore m_lines;
+    const LineGatherer::Sink m_toLines = [this](const DeviceLine& line) {
+        Traitement(m_lines, line);
+    };
     std::optional<std::chrono::steady_clock::time_point> m_timerDue;
 };

@@ -6,6 +6,5 @@
 
 // Shows bytes in the console as one read from the device that then goes quiet.
 inline void receive(ConsoleView& console, QByteArrayView bytes) {
-    for (const DeviceLine& line : linesOf(bytes))
-        console.receive(line);
+    inOneRead(bytes, [&console](const DeviceLine& line) { console.receive(line); });
 }

@@ -13,12 +13,12 @@ struct FakeClock {
     void advance(std::chrono::milliseconds by) { now += by; }
 };
 
-using Parts = QList<DeviceLine>;
+using Parts = QList<KeptLine>;
 // Each read, after a pause in milliseconds; a negative pause is that long
 // with the window busy, so that the read comes before a timer due.
 using Reads = QList<std::pair<int, QByteArray>>;
 
-DeviceLine line(QByteArray bytes, QByteArray end) {
+KeptLine line(QByteArray bytes, QByteArray end) {
     return {DeviceLine::Kind::Line, std::move(bytes), std::move(end), 0, {}};
 }
 
@@ -57,6 +57,23 @@ private slots:
     void endOfStreamLetsAllGo();
 
 private:
+    Parts gathered(QByteArrayView read) {
+        Parts parts;
+        m_gatherer->gather(read, keptIn(parts));
+        return parts;
+    }
+    std::optional<KeptLine> quietPart() {
+        Parts parts;
+        if (!m_gatherer->takeQuiet(keptIn(parts)))
+            return std::nullopt;
+        return parts.value(0);
+    }
+    Parts endOfStream() {
+        Parts parts;
+        m_gatherer->endOfStream(keptIn(parts));
+        return parts;
+    }
+
     FakeClock m_clock;
     std::optional<LineGatherer> m_gatherer;
 };
@@ -155,85 +172,84 @@ void tst_LineGatherer::linesAreTheBytesWhateverTheReads() {
 }
 
 void tst_LineGatherer::readEndingMidLineJoinsTheNext() {
-    QCOMPARE(m_gatherer->gather("HEL"), Parts{});
+    QCOMPARE(gathered("HEL"), Parts{});
     m_clock.advance(5ms);
-    QCOMPARE(m_gatherer->gather("LO\r\n"), Parts{line("HELLO", "\r\n")});
+    QCOMPARE(gathered("LO\r\n"), Parts{line("HELLO", "\r\n")});
     QCOMPARE(m_gatherer->untilQuiet(), std::nullopt);
 }
 
 void tst_LineGatherer::linesOfAReadGoAtOnce() {
-    QCOMPARE(m_gatherer->gather("ONE\r\nTWO\nTHR"),
-             (Parts{line("ONE", "\r\n"), line("TWO", "\n")}));
+    QCOMPARE(gathered("ONE\r\nTWO\nTHR"), (Parts{line("ONE", "\r\n"), line("TWO", "\n")}));
     QCOMPARE(m_gatherer->untilQuiet(), 20ms);
-    QCOMPARE(m_gatherer->gather("EE\r"), Parts{});
-    QCOMPARE(m_gatherer->gather("\r\n"), Parts{line("THREE", "\r\r\n")});
+    QCOMPARE(gathered("EE\r"), Parts{});
+    QCOMPARE(gathered("\r\n"), Parts{line("THREE", "\r\r\n")});
 }
 
 void tst_LineGatherer::heldPieceGoesAfterQuiet() {
-    QCOMPARE(m_gatherer->gather("> "), Parts{});
+    QCOMPARE(gathered("> "), Parts{});
     QCOMPARE(m_gatherer->untilQuiet(), 20ms);
     m_clock.advance(19ms);
     QCOMPARE(m_gatherer->untilQuiet(), 1ms);
-    QCOMPARE(m_gatherer->takeQuiet(), std::nullopt);
+    QCOMPARE(quietPart(), std::nullopt);
     m_clock.advance(1ms);
     QCOMPARE(m_gatherer->untilQuiet(), 0ms);
-    QCOMPARE(m_gatherer->takeQuiet(), line("> ", {}));
-    QCOMPARE(m_gatherer->takeQuiet(), std::nullopt);
+    QCOMPARE(quietPart(), line("> ", {}));
+    QCOMPARE(quietPart(), std::nullopt);
     QCOMPARE(m_gatherer->untilQuiet(), std::nullopt);
     // What follows goes on with the same line, and knows what went before it.
-    QCOMPARE(m_gatherer->gather("ok\r"), Parts{});
-    QCOMPARE(m_gatherer->gather("\n"), (Parts{{DeviceLine::Kind::Line, "ok", "\r\n", 2, "> "}}));
+    QCOMPARE(gathered("ok\r"), Parts{});
+    QCOMPARE(gathered("\n"), (Parts{{DeviceLine::Kind::Line, "ok", "\r\n", 2, "> "}}));
 }
 
 void tst_LineGatherer::everyReadRestartsTheQuiet() {
-    QCOMPARE(m_gatherer->gather("A"), Parts{});
+    QCOMPARE(gathered("A"), Parts{});
     m_clock.advance(15ms);
-    QCOMPARE(m_gatherer->gather("B"), Parts{});
+    QCOMPARE(gathered("B"), Parts{});
     m_clock.advance(15ms);
-    QCOMPARE(m_gatherer->takeQuiet(), std::nullopt);
+    QCOMPARE(quietPart(), std::nullopt);
     QCOMPARE(m_gatherer->untilQuiet(), 5ms);
     m_clock.advance(5ms);
-    QCOMPARE(m_gatherer->takeQuiet(), line("AB", {}));
+    QCOMPARE(quietPart(), line("AB", {}));
 }
 
 // The window was busy past the quiet time while the device went on sending:
 // the line was not quiet, and the late read is its rest.
 void tst_LineGatherer::lateReadContinuesTheHeldLine() {
-    QCOMPARE(m_gatherer->gather("HEL"), Parts{});
+    QCOMPARE(gathered("HEL"), Parts{});
     m_clock.advance(30ms);
     m_gatherer->restartQuiet();
-    QCOMPARE(m_gatherer->takeQuiet(), std::nullopt);
-    QCOMPARE(m_gatherer->gather("LO\r\n"), Parts{line("HELLO", "\r\n")});
+    QCOMPARE(quietPart(), std::nullopt);
+    QCOMPARE(gathered("LO\r\n"), Parts{line("HELLO", "\r\n")});
 }
 
 void tst_LineGatherer::emptyReadChangesNothing() {
-    QCOMPARE(m_gatherer->gather({}), Parts{});
+    QCOMPARE(gathered({}), Parts{});
     QCOMPARE(m_gatherer->untilQuiet(), std::nullopt);
-    QCOMPARE(m_gatherer->gather("A"), Parts{});
+    QCOMPARE(gathered("A"), Parts{});
     m_clock.advance(15ms);
-    QCOMPARE(m_gatherer->gather({}), Parts{});
+    QCOMPARE(gathered({}), Parts{});
     m_clock.advance(5ms);
-    QCOMPARE(m_gatherer->takeQuiet(), line("A", {}));
+    QCOMPARE(quietPart(), line("A", {}));
 }
 
 // A line that ends at a CR shows once quiet, and does not wait for the next
 // byte; a second CR waits, as it may still be part of CR CR LF.
 void tst_LineGatherer::quietCrEndsItsLineAndTheLfFollows() {
-    QCOMPARE(m_gatherer->gather("OK\r\r"), Parts{});
+    QCOMPARE(gathered("OK\r\r"), Parts{});
     m_clock.advance(LineGatherer::quietTime);
-    QCOMPARE(m_gatherer->takeQuiet(), line("OK", "\r"));
+    QCOMPARE(quietPart(), line("OK", "\r"));
     QVERIFY(!m_gatherer->holding());
     QCOMPARE(m_gatherer->untilQuiet(), std::nullopt);
     m_clock.advance(1s);
-    QCOMPARE(m_gatherer->gather("\nNEXT\n"),
+    QCOMPARE(gathered("\nNEXT\n"),
              (Parts{{DeviceLine::Kind::MoreEnd, {}, "\r\n", 0, {}}, line("NEXT", "\n")}));
 }
 
 void tst_LineGatherer::fullLineGoesOnInParts() {
     const QByteArray full(LineGatherer::fullSize, 'x');
-    QCOMPARE(m_gatherer->gather(full.first(4000)), Parts{});
-    QCOMPARE(m_gatherer->gather(full.sliced(4000)), Parts{line(full, {})});
-    QCOMPARE(m_gatherer->gather("y\r\n"),
+    QCOMPARE(gathered(full.first(4000)), Parts{});
+    QCOMPARE(gathered(full.sliced(4000)), Parts{line(full, {})});
+    QCOMPARE(gathered("y\r\n"),
              (Parts{{DeviceLine::Kind::Line, "y", "\r\n", LineGatherer::fullSize, {}}}));
 }
 
@@ -252,10 +268,10 @@ void tst_LineGatherer::endOfStreamLetsAllGo_data() {
 void tst_LineGatherer::endOfStreamLetsAllGo() {
     QFETCH(QByteArray, read);
     QFETCH(Parts, parts);
-    (void)m_gatherer->gather(read);
-    QCOMPARE(m_gatherer->endOfStream(), parts);
+    (void)gathered(read);
+    QCOMPARE(endOfStream(), parts);
     QVERIFY(!m_gatherer->holding());
-    QCOMPARE(m_gatherer->gather("\nNEXT\r\n"), (Parts{line({}, "\n"), line("NEXT", "\r\n")}));
+    QCOMPARE(gathered("\nNEXT\r\n"), (Parts{line({}, "\n"), line("NEXT", "\r\n")}));
 }
 
 QTEST_GUILESS_MAIN(tst_LineGatherer)

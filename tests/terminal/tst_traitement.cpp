@@ -1,3 +1,5 @@
+#include "support/PlayedReads.h"
+
 #include "terminal/LineStore.h"
 #include "terminal/Traitement.h"
 
@@ -14,7 +16,7 @@ Lines shown(const LineStore& store) {
     return lines;
 }
 
-DeviceLine line(QByteArray bytes, QByteArray end, QByteArray earlier = {}) {
+KeptLine line(QByteArray bytes, QByteArray end, QByteArray earlier = {}) {
     const qsizetype before = earlier.size();
     return {DeviceLine::Kind::Line, std::move(bytes), std::move(end), before, std::move(earlier)};
 }
@@ -30,7 +32,7 @@ private slots:
 
 // Each case: a device line (or part) applied to a console that holds EARLIER.
 void tst_Traitement::deviceLine_data() {
-    QTest::addColumn<DeviceLine>("line");
+    QTest::addColumn<KeptLine>("line");
     QTest::addColumn<bool>("cleared");
     QTest::addColumn<Lines>("lines");
 
@@ -56,12 +58,12 @@ void tst_Traitement::deviceLine_data() {
     QTest::newRow("a NUL line shows") << line(QByteArray(1, '\0'), "\r") << false
                                       << Lines{"EARLIER\r\n", QByteArray("\0\r", 2), ""};
     QTest::newRow("more of the last line's end")
-        << DeviceLine{DeviceLine::Kind::MoreEnd, {}, "\n", 0, {}} << false
+        << KeptLine{DeviceLine::Kind::MoreEnd, {}, "\n", 0, {}} << false
         << Lines{"EARLIER\r\n", ""};
 }
 
 void tst_Traitement::deviceLine() {
-    QFETCH(DeviceLine, line);
+    QFETCH(KeptLine, line);
     QFETCH(bool, cleared);
     QFETCH(Lines, lines);
 
@@ -69,7 +71,7 @@ void tst_Traitement::deviceLine() {
     Console.receive("EARLIER", "\r");
     if (line.kind == DeviceLine::Kind::Line)
         Console.receiveMoreEnd("\n");
-    QCOMPARE(Traitement(Console, line), cleared);
+    QCOMPARE(Traitement(Console, line.view()), cleared);
     QCOMPARE(shown(Console), lines);
 }
 
