@@ -93,5 +93,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 # The Qt libraries the programs link, the platform plugins Qt needs to open a
 # window, and the font that draws the console's pictures of control characters.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6serialport6 (>= ${Qt6_VERSION}), qt6-qpa-plugins, fonts-freefont-ttf")
+    "libc6, libstdc++6, libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libqt6dbus6 (>= ${Qt6_VERSION}), libqt6serialport6 (>= ${Qt6_VERSION}), qt6-qpa-plugins, fonts-freefont-ttf")
 include(CPack)

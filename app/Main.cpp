@@ -165,8 +165,9 @@ void Main::bindEvents() {
         m_detectCom.scan();
         describeShownEntries();
     });
-    connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
+    // The controller ends the device's line under way before the loss is marked.
     m_consoleController = std::make_unique<ConsoleController>(PortCom, *Console, *CommandeTx);
+    connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
     connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
     connect(ClearConsole, &QPushButton::clicked, m_consoleController.get(),
             &ConsoleController::ClearConsole_Click);
@@ -272,6 +273,7 @@ std::optional<PortFailure> Main::openPort() {
 // it must not go on mid-picture after a reconnect.
 void Main::disconnectPort() {
     m_upload->stop();
+    m_consoleController->linkClosed();
     if (PortCom.PortOpen())
         m_linkEvents->disconnected();
     PortCom.setPortOpen(false);

@@ -9,6 +9,7 @@
 #include "support/Figure.h"
 #include "support/HeapUse.h"
 #include "support/PrivateRuntime.h"
+#include "support/ReceivedText.h"
 #include "support/Usage.h"
 #include "support/WindowDriver.h"
 
@@ -90,7 +91,7 @@ CopyAndFind copyAndFind(ConsoleView& console) {
 // Appends `count` lines.
 void append(ConsoleView& console, qint64 count, const std::function<QByteArray()>& line) {
     for (qint64 n = 0; n < count; ++n)
-        console.appendText(line());
+        receive(console, line());
     QCoreApplication::processEvents();
 }
 
@@ -128,7 +129,7 @@ std::pair<bool, double> findNothing(ConsoleView& console, const QString& needle)
 double round(ConsoleView& console, LineSource& lines) {
     const auto start = threadCpuTime();
     for (int i = 0; i < linesPerRound; ++i) {
-        console.appendText(lines.next());
+        receive(console, lines.next());
         QCoreApplication::processEvents();
     }
     return (threadCpuTime() - start).count() * 1e6 / linesPerRound;

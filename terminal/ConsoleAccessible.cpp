@@ -4,8 +4,18 @@
 #include "terminal/ConsoleView.h"
 
 #include <QAccessibleWidget>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 
 namespace {
+
+using namespace Qt::StringLiterals;
+
+// Where the accessibility bridge puts its objects on the bus.
+const QString atspiObjectPath = QStringLiteral("/org/a11y/atspi/accessible/");
 
 constexpr qint64 replacedTextTold = 64 * 1024;
 
@@ -138,6 +148,26 @@ private:
     }
 };
 
+// The removed text itself is gone, and its place and length are what a reader
+// needs. Qt's bridge tells a removal only with the text removed, which a clear
+// of a full console would build and send as tens of millions of characters:
+// the event goes out as the bridge sends its own, on its connection, without it.
+void reportRemoved(QAccessibleInterface& console, qint64 start, qint64 length) {
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    QDBusMessage removed = QDBusMessage::createSignal(
+        atspiObjectPath + QString::number(QAccessible::uniqueId(&console)),
+        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("TextChanged"));
+    QDBusArgument application;
+    application.beginStructure();
+    application << bus.baseService() << QDBusObjectPath(atspiObjectPath + u"root"_s);
+    application.endStructure();
+    removed << QStringLiteral("delete") << int(start) << int(length)
+            << QVariant::fromValue(QDBusVariant(QString())) << QVariant::fromValue(application);
+    bus.send(removed);
+}
+
 QAccessibleInterface* consoleFactory(const QString& className, QObject* object) {
     if (className == u"ConsoleView" && object && object->isWidgetType())
         return new ConsoleAccessible(static_cast<ConsoleView*>(object));
@@ -159,18 +189,14 @@ void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 add
     if (!console)
         return;
     const ShownLines lines = view.shown();
-    // The dropped text itself is gone; its length is what a reader needs.
-    if (dropped > 0) {
-        QAccessibleTextRemoveEvent removed(console, 0, QString(dropped, u' '));
-        QAccessible::updateAccessibility(&removed);
-    }
+    if (dropped > 0)
+        reportRemoved(*console, 0, dropped);
     if (added > 0) {
         QAccessibleTextInsertEvent inserted(
             console, int(kept), shownText(lines, positionAt(lines, kept), view.endPosition()));
         QAccessible::updateAccessibility(&inserted);
     } else if (added < 0) {
-        QAccessibleTextRemoveEvent erased(console, int(kept + added), QString(-added, u' '));
-        QAccessible::updateAccessibility(&erased);
+        reportRemoved(*console, kept + added, -added);
     }
     QAccessibleTextCursorEvent caret(console, int(lines.characters()));
     QAccessible::updateAccessibility(&caret);

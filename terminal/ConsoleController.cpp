@@ -4,9 +4,8 @@
 #include "terminal/CommandLines.h"
 #include "terminal/Protocol.h"
 #include "terminal/SendData.h"
-#include "terminal/Traitement.h"
 
-#include <utility>
+#include <QDateTime>
 
 ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
                                      QObject* parent)
@@ -19,6 +18,7 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
     m_quietTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &ConsoleController::quietTimer_Timeout);
     connect(&m_portCom, &PortCom::OnComm, this, &ConsoleController::PortCom_OnComm);
+    connect(&m_portCom, &PortCom::deviceLost, this, &ConsoleController::linkClosed);
 }
 
 void ConsoleController::Send_Click() {
@@ -58,35 +58,28 @@ void ConsoleController::readPort() {
     // read itself can take longer than the quiet time (up to 200 ms for 4 KB in
     // the soak).
     const QByteArray read = m_portCom.Input();
+    m_readArrival = QDateTime::currentMSecsSinceEpoch();
     if (m_gatherer.holding())
         m_gatherer.restartQuiet();
-    for (ReceivedChunk& chunk : m_gatherer.gather(read))
-        show(std::move(chunk));
+    else
+        m_arrival = m_readArrival;
+    m_gatherer.gather(read, m_toConsole);
     armQuietTimer();
 }
 
-// A piece cut for length ends no line of the device's: it goes to the console
-// whole, and the next piece goes on with the same line.
-void ConsoleController::show(ReceivedChunk chunk) {
+void ConsoleController::toConsole(const DeviceLine& line) {
     if (m_log)
-        m_log->received(chunk);
-    if (chunk.cutForLength) {
-        m_console.appendText(chunk.bytes);
-        return;
-    }
-    QByteArray& Tampon = chunk.bytes;
-    const ConsoleUpdate update = Traitement(Tampon);
-    switch (update.kind) {
-    case ConsoleUpdate::Kind::Nothing:
-        break;
-    case ConsoleUpdate::Kind::Clear:
-        m_console.clear();
-        break;
-    case ConsoleUpdate::Kind::Append:
-        m_console.appendText(update.line);
-        m_console.appendText(consoleLineEnd);
-        break;
-    }
+        m_log->received(line, m_arrival);
+    m_console.receive(line, m_arrival);
+    m_arrival = m_readArrival;
+}
+
+void ConsoleController::linkClosed() {
+    m_quietTimer.stop();
+    m_gatherer.endOfStream(m_toConsole);
+    m_console.endReceived();
+    if (m_log)
+        m_log->endReceived();
 }
 
 // Under a stream a piece is held after nearly every read. The timer is not
@@ -103,7 +96,6 @@ void ConsoleController::quietTimer_Timeout() {
     // Held back, the line is not quiet: its rest waits in the port.
     if (m_log && m_log->behind())
         return;
-    if (auto piece = m_gatherer.takeQuiet())
-        show(std::move(*piece));
+    m_gatherer.takeQuiet(m_toConsole);
     armQuietTimer();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "serial/PortCom.h"
-#include "terminal/ChunkGatherer.h"
 #include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleView.h"
+#include "terminal/LineGatherer.h"
 
 #include <QByteArray>
 #include <QLineEdit>
@@ -27,6 +27,9 @@ public:
     void PortCom_OnComm();
     // Every line shown goes to `log` too; a log behind on its disk holds the reading back.
     void setLog(ConsoleLog& log);
+    // The port closed, or the device went: the device's line under way ends
+    // there, and the next connection's bytes begin a line of their own.
+    void linkClosed();
 
 signals:
     // A command line went to the device: one line of the entry's text, without its CR.
@@ -34,7 +37,7 @@ signals:
 
 private:
     void readPort();
-    void show(ReceivedChunk chunk);
+    void toConsole(const DeviceLine& line);
     void armQuietTimer();
     void quietTimer_Timeout();
 
@@ -42,6 +45,11 @@ private:
     ConsoleView& m_console;
     QLineEdit& m_commandeTx;
     ConsoleLog* m_log = nullptr;
-    ChunkGatherer m_gatherer;
+    LineGatherer m_gatherer;
+    const LineGatherer::Sink m_toConsole = [this](const DeviceLine& line) { toConsole(line); };
+    // When the first byte of the line handed on next came, in ms since 1970 UTC:
+    // that of the held line until it goes on, then that of the latest read.
+    qint64 m_arrival = 0;
+    qint64 m_readArrival = 0;
     QTimer m_quietTimer;
 };

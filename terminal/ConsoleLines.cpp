@@ -2,29 +2,8 @@
 
 #include "terminal/Characters.h"
 
+#include <algorithm>
 #include <cstring>
-
-// Two searches of the C library, which go many bytes at a time: a flood
-// brings tens of megabytes a second through here.
-LineBreak firstLineBreak(QByteArrayView bytes) {
-    const char* const begin = bytes.data();
-    const qsizetype size = bytes.size();
-    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(size)));
-    const qsizetype beforeCr = cr ? cr - begin : size;
-    if (const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', size_t(beforeCr))))
-        return {LineBreak::Kind::Found, lf - begin, 1};
-    if (!cr)
-        return {LineBreak::Kind::None, size, 0};
-    const qsizetype i = beforeCr;
-    const qsizetype left = size - i;
-    if (left >= 2 && begin[i + 1] == '\n')
-        return {LineBreak::Kind::Found, i, 2};
-    if (left >= 3 && begin[i + 1] == '\r' && begin[i + 2] == '\n')
-        return {LineBreak::Kind::Found, i, 3};
-    if (left == 1 || (left == 2 && begin[i + 1] == '\r'))
-        return {LineBreak::Kind::Undecided, i, left};
-    return {LineBreak::Kind::Found, i, 1};
-}
 
 qsizetype columnsAfter(qsizetype column, QByteArrayView content) {
     if (!std::memchr(content.data(), '\t', size_t(content.size())))
@@ -42,6 +21,64 @@ QString shownCells(QByteArrayView content) {
             cells.append(QString(nextColumn(cells.size(), byte) - cells.size(), u' '));
         else
             cells.append(shownCharacter(uchar(byte)));
+    }
+    return cells;
+}
+
+qsizetype ColumnMarks::extend(qsizetype size, qsizetype column, QByteArrayView piece) {
+    while (qsizetype(m_columns.size()) < size / stride)
+        m_columns.push_back(qsizetype(m_columns.size() + 1) * stride);
+    for (const char byte : piece) {
+        column = nextColumn(column, byte);
+        if (++size % stride == 0)
+            m_columns.push_back(column);
+    }
+    return column;
+}
+
+void ColumnMarks::truncate(qsizetype size) {
+    if (qsizetype(m_columns.size()) > size / stride)
+        m_columns.resize(size_t(size / stride));
+}
+
+ColumnMark ColumnMarks::beforeIndex(qsizetype index) const {
+    const qsizetype marks = std::min(index / stride, qsizetype(m_columns.size()));
+    return marks == 0 ? ColumnMark{} : ColumnMark{marks * stride, m_columns[size_t(marks - 1)]};
+}
+
+ColumnMark ColumnMarks::beforeColumn(qsizetype column) const {
+    const auto after = std::upper_bound(m_columns.begin(), m_columns.end(), column);
+    const qsizetype marks = after - m_columns.begin();
+    return marks == 0 ? ColumnMark{} : ColumnMark{marks * stride, m_columns[size_t(marks - 1)]};
+}
+
+qsizetype columnAt(QByteArrayView content, ColumnMark from, qsizetype index) {
+    return columnsAfter(from.column, content.sliced(from.index, index - from.index));
+}
+
+qsizetype indexNearCell(QByteArrayView content, ColumnMark from, qsizetype cell) {
+    qsizetype column = from.column;
+    for (qsizetype i = from.index; i < content.size(); ++i) {
+        const qsizetype next = nextColumn(column, content[i]);
+        if (cell < next)
+            return 2 * (cell - column) < next - column ? i : i + 1;
+        column = next;
+    }
+    return content.size();
+}
+
+QString shownCells(QByteArrayView content, ColumnMark from, qsizetype first, qsizetype end) {
+    QString cells;
+    cells.reserve(std::max<qsizetype>(0, end - first));
+    qsizetype column = from.column;
+    for (qsizetype i = from.index; i < content.size() && column < end; ++i) {
+        const char byte = content[i];
+        const qsizetype next = nextColumn(column, byte);
+        const qsizetype shown = std::min(next, end) - std::max(column, first);
+        if (shown > 0)
+            cells.append(byte == '\t' ? QString(shown, u' ')
+                                      : QString(shownCharacter(uchar(byte))));
+        column = next;
     }
     return cells;
 }

@@ -3,26 +3,12 @@
 #include <QByteArrayView>
 #include <QString>
 
-// How the console's text falls into lines and columns. CR LF ends a line, as
-// does a CR just before it (CR CR LF), a lone CR and a lone LF. TAB moves to
-// the next multiple of tabWidth columns; every other byte takes one column.
+#include <vector>
+
+// How the console's lines fall into columns. TAB moves to the next multiple
+// of tabWidth columns; every other byte takes one column.
 
 constexpr qsizetype tabWidth = 8;
-
-struct LineBreak {
-    enum class Kind : quint8 {
-        None,      // no CR or LF: the line goes on
-        Found,     // the line ends at `at`, its end `length` bytes long
-        Undecided, // only CRs at the very end, whose meaning waits for the next byte
-    };
-    Kind kind = Kind::None;
-    qsizetype at = 0;
-    qsizetype length = 0;
-
-    friend bool operator==(const LineBreak&, const LineBreak&) = default;
-};
-
-[[nodiscard]] LineBreak firstLineBreak(QByteArrayView bytes);
 
 // The column after `byte` when it stands at `column`.
 [[nodiscard]] constexpr qsizetype nextColumn(qsizetype column, char byte) {
@@ -35,3 +21,41 @@ struct LineBreak {
 // The line as its cells show it: one character for each column, a TAB as the
 // spaces up to its tab stop.
 [[nodiscard]] QString shownCells(QByteArrayView content);
+
+// A place in a line whose column is known: the byte `index` stands at `column`.
+struct ColumnMark {
+    qsizetype index = 0;
+    qsizetype column = 0;
+
+    friend bool operator==(const ColumnMark&, const ColumnMark&) = default;
+};
+
+// The columns of a long line with TABs, marked every `stride` bytes, so that
+// the cell of a byte, the byte of a cell and the cells of a row are found with
+// a walk of at most `stride` bytes from a mark, not from the line's start.
+class ColumnMarks final {
+public:
+    static constexpr qsizetype stride = 4096;
+
+    // Marks `piece`, appended at byte `size` of the line, which stood at `column`
+    // there; returns the column after it. Before the first mark made, the line's
+    // columns are its bytes.
+    qsizetype extend(qsizetype size, qsizetype column, QByteArrayView piece);
+    // The line shrank to `size` bytes.
+    void truncate(qsizetype size);
+    // The last mark at or before byte `index`; the line's start when none.
+    [[nodiscard]] ColumnMark beforeIndex(qsizetype index) const;
+    // The last mark at or before `column`.
+    [[nodiscard]] ColumnMark beforeColumn(qsizetype column) const;
+
+private:
+    std::vector<qsizetype> m_columns; // the column at byte (i + 1) * stride
+};
+
+// The column of byte `index`, walked from `from`.
+[[nodiscard]] qsizetype columnAt(QByteArrayView content, ColumnMark from, qsizetype index);
+// The byte boundary nearest to `cell`, walked from `from`.
+[[nodiscard]] qsizetype indexNearCell(QByteArrayView content, ColumnMark from, qsizetype cell);
+// The shown cells of the columns from `first` up to `end`, walked from `from`.
+[[nodiscard]] QString shownCells(QByteArrayView content, ColumnMark from, qsizetype first,
+                                 qsizetype end);

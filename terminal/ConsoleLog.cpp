@@ -1,8 +1,6 @@
 #include "terminal/ConsoleLog.h"
 
-#include "terminal/ConsoleLines.h"
 #include "terminal/LogWriter.h"
-#include "terminal/Traitement.h"
 
 #include <QDateTime>
 
@@ -37,7 +35,6 @@ void ConsoleLog::start(const QString& path) {
     m_path = path;
     m_session = m_writer->open(path);
     m_inLine = false;
-    m_pendingCrs = 0;
     emit runningChanged();
 }
 
@@ -57,50 +54,25 @@ void ConsoleLog::finish() {
 
 bool ConsoleLog::behind() const { return m_writer && m_writer->behind(); }
 
-// The lines of one chunk came in one read: they share its time.
-void ConsoleLog::received(const ReceivedChunk& chunk) {
-    if (!running())
+// The rest of a line end that came later is in the file already, as its LF.
+void ConsoleLog::received(const DeviceLine& line, qint64 arrival) {
+    if (!running() || line.kind == DeviceLine::Kind::MoreEnd)
         return;
-    if (m_withTimes)
-        stamp(QDateTime::currentMSecsSinceEpoch());
-    if (chunk.cutForLength) {
-        append(chunk.bytes);
-        return;
+    if (!m_inLine && m_withTimes && (!line.bytes.isEmpty() || line.ended())) {
+        stamp(arrival);
+        m_gathered.append(m_stamp.data(), qsizetype(m_stamp.size()));
     }
-    const auto line = receivedLine(chunk.bytes);
-    if (!line)
-        return;
-    append(*line);
-    append(consoleLineEnd);
+    m_gathered.append(line.bytes.data(), line.bytes.size());
+    if (line.ended())
+        m_gathered.append('\n');
+    m_inLine = line.ended() ? false : m_inLine || !line.bytes.isEmpty();
+    grew();
 }
 
-// The bytes fall into lines as the console's do, and each line goes to the
-// file with LF for its line end.
-void ConsoleLog::append(QByteArrayView bytes) {
-    if (m_pendingCrs > 0) {
-        QByteArray joined(m_pendingCrs, '\r');
-        m_pendingCrs = 0;
-        append(joined.append(bytes));
+void ConsoleLog::endReceived() {
+    if (!running())
         return;
-    }
-    while (!bytes.isEmpty()) {
-        const LineBreak lineBreak = firstLineBreak(bytes);
-        const qsizetype content =
-            lineBreak.kind == LineBreak::Kind::None ? bytes.size() : lineBreak.at;
-        if (m_withTimes && !m_inLine && content + lineBreak.length > 0)
-            m_gathered.append(m_stamp.data(), qsizetype(m_stamp.size()));
-        m_gathered.append(bytes.first(content));
-        m_inLine = true;
-        if (lineBreak.kind == LineBreak::Kind::None)
-            break;
-        if (lineBreak.kind == LineBreak::Kind::Undecided) {
-            m_pendingCrs = lineBreak.length;
-            break;
-        }
-        m_gathered.append('\n');
-        m_inLine = false;
-        bytes = bytes.sliced(lineBreak.at + lineBreak.length);
-    }
+    endOpenLine();
     grew();
 }
 
@@ -117,13 +89,11 @@ void ConsoleLog::marker(QStringView text) {
     grew();
 }
 
-// A line that a marker breaks into ends where it was; CRs that were waiting
-// for what follows were its line end.
+// A line that a marker or the link's end breaks into ends where it was.
 void ConsoleLog::endOpenLine() {
-    if (m_inLine || m_pendingCrs > 0)
+    if (m_inLine)
         m_gathered.append('\n');
     m_inLine = false;
-    m_pendingCrs = 0;
 }
 
 // "YYYY-MM-DD HH:MM:SS.mmm " in local time. The date and time to the second

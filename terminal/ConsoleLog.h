@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/ChunkGatherer.h"
+#include "terminal/LineGatherer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,14 +14,16 @@
 
 class LogWriter;
 
-// The log of a console: every line the device sends, as the console takes it
-// apart, its bytes as received and ended by LF, appended to a file as it comes; with times on, each
-// line begins with the time it was received. The program's own events go in as marker lines
-// (docs/ARCHITECTURE.md gives their form). The window only gathers lines: the
-// file is written on a thread of its own, never later than handOverTime after a
-// line came. A disk that falls behind makes behind() true until caughtUp, and
-// the reader holds back meanwhile, so that nothing is dropped. A file that
-// cannot be written ends the log, with one message.
+// The log of a console: every line the device sends, as the gatherer hands
+// it to the console, the screen-clear line too, its bytes as received and
+// ended by LF, appended to a file as it comes; with times on, each line
+// begins with the time its first byte was received. The program's own events
+// go in as marker lines (docs/ARCHITECTURE.md gives their form). The window
+// only gathers lines: the file is written on a thread of its own, never later
+// than handOverTime after a line came. A disk that falls behind makes
+// behind() true until caughtUp, and the reader holds back meanwhile, so that
+// nothing is dropped. A file that cannot be written ends the log, with one
+// message.
 class ConsoleLog final : public QObject {
     Q_OBJECT
 public:
@@ -45,9 +47,11 @@ public:
     [[nodiscard]] const QString& path() const { return m_path; }
     void setWithTimes(bool withTimes) { m_withTimes = withTimes; }
 
-    // A received chunk, as the console takes it; a chunk cut for length is
-    // part of a line that the next one goes on with.
-    void received(const ReceivedChunk& chunk);
+    // A device line, or a part of one, as the console takes it; a line whose
+    // first byte this is arrived at `arrival` (ms since 1970 UTC).
+    void received(const DeviceLine& line, qint64 arrival);
+    // The link closed: the device's line under way ends there.
+    void endReceived();
     // A line of the program's own about the link, the time of now in front.
     void marker(QStringView text);
     [[nodiscard]] bool behind() const;
@@ -62,7 +66,6 @@ signals:
 
 private:
     void finish();
-    void append(QByteArrayView bytes);
     // Makes m_stamp the time in front of a line received at that moment.
     void stamp(qint64 msecsSinceEpoch);
     void endOpenLine();
@@ -74,8 +77,7 @@ private:
     QString m_path;
     quint64 m_session = 0;
     bool m_withTimes = false;
-    bool m_inLine = false;      // the latest line has not ended yet
-    qsizetype m_pendingCrs = 0; // CRs at the end whose meaning waits for the next byte
+    bool m_inLine = false; // the latest line has not ended yet
     QByteArray m_gathered;
     QTimer m_handOverTimer;
     qint64 m_stampedSecond = -1;

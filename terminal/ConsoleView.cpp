@@ -32,6 +32,8 @@ constexpr int findFieldColumns = 30;
 constexpr int textMargin = 3;
 const QString timesKey = QStringLiteral("console/timestamps");
 const QString hexKey = QStringLiteral("console/hex");
+// What Ctrl+Enter types: a line break, as a text box ends its lines.
+constexpr QByteArrayView typedLineBreak{"\r\n"};
 
 // Characters outside Latin-1 are pictures the console's font may lack; they are
 // drawn one by one, each kept to its own cell.
@@ -98,30 +100,35 @@ ConsoleView::ConsoleView(QWidget* parent)
 
 ConsoleView::~ConsoleView() = default;
 
-void ConsoleView::appendText(QByteArrayView bytes, qint64 arrival) {
+void ConsoleView::receive(const DeviceLine& line, qint64 arrival) {
+    if (Traitement(m_lines, line, arrival))
+        m_state.clearSelection();
+    m_state.keepTopInText();
+    changed();
+}
+
+void ConsoleView::endReceived() {
+    m_lines.endReceived();
+    m_state.keepTopInText();
+    changed();
+}
+
+void ConsoleView::type(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;
-    m_lines.append(bytes, arrival);
+    m_lines.type(bytes);
     m_state.keepTopInText();
     changed();
 }
 
-void ConsoleView::clear() {
-    m_lines.clear();
-    m_state.clearSelection();
-    m_state.keepTopInText();
-    changed();
-}
-
-void ConsoleView::typeLineBreak() { appendText(consoleLineEnd); }
+void ConsoleView::typeLineBreak() { type(typedLineBreak); }
 
 void ConsoleView::appendMarker(QByteArrayView text) {
-    if (!m_lines.bytes(m_lines.last()).isEmpty())
-        m_lines.append(consoleLineEnd);
+    m_lines.mark(text);
     m_markers.dropBefore(m_lines.first());
-    m_markers.add(m_lines.last());
-    m_lines.append(text);
-    appendText(consoleLineEnd);
+    m_markers.add(m_lines.last() - 1);
+    m_state.keepTopInText();
+    changed();
 }
 
 // The first change in a frame shows at once; those that follow wait for the
@@ -242,7 +249,7 @@ void ConsoleView::selectionMade() {
 
 void ConsoleView::paste() {
     const QString text = QGuiApplication::clipboard()->text();
-    appendText(typedBytes(text));
+    type(typedBytes(text));
 }
 
 void ConsoleView::saveAs() { m_saveDialog->ShowSave(QStringLiteral("console.txt")); }
@@ -398,17 +405,11 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
     if (row.index == 0 && prefix > 0)
         paintCells(painter, QString::fromLatin1(shownLine.first(ShownLines::timeLength)), 0, y,
                    selected, dimmed(palette()));
-    const QByteArrayView content = m_lines.content(line);
-    QString cells;
-    if (form().hex) {
-        cells = QString::fromLatin1(shownLine.sliced(prefix + first, end - first));
-    } else if (m_lines.columns(line) == content.size()) {
-        // Where every byte takes one column, a TAB among them takes one too: drawn
-        // as a space, as the painter would otherwise move it to a tab stop of its own.
-        cells = ::shownLine(content.sliced(first, end - first)).replace(u'\t', u' ');
-    } else {
-        cells = shownCells(content).mid(first, end - first);
-    }
+    // A TAB is drawn as its spaces, as the painter would otherwise move it to a
+    // tab stop of its own.
+    const QString cells = form().hex
+                              ? QString::fromLatin1(shownLine.sliced(prefix + first, end - first))
+                              : m_lines.cells(line, first, end);
     paintCells(painter, cells, gutter, y, selected,
                isMarker(line) ? palette().link().color() : palette().text().color());
 }
@@ -446,8 +447,10 @@ void ConsoleView::paintCells(QPainter& painter, const QString& cells, qsizetype 
 void ConsoleView::layOut() {
     const QFontMetricsF metrics(font());
     m_cellWidth = std::max<qreal>(1, metrics.horizontalAdvance(u'M'));
-    m_rowHeight = std::max(1, int(std::ceil(metrics.height())));
+    // The baseline stands a whole pixel down, so the row holds the ascent and
+    // the descent each rounded up: a descender must not reach into the next row.
     m_ascent = int(std::ceil(metrics.ascent()));
+    m_rowHeight = std::max(1, m_ascent + int(std::ceil(metrics.descent())));
     m_state.setSize(std::max(1, int((viewport()->width() - 2 * textMargin) / m_cellWidth)),
                     std::max(1, viewport()->height() / m_rowHeight));
     syncScrollBar();
@@ -509,7 +512,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
         changed();
     } else if (!event->text().isEmpty() && !control && !(modifiers & Qt::AltModifier)
                && event->text().front().isPrint()) {
-        appendText(typedBytes(event->text()));
+        type(typedBytes(event->text()));
     } else {
         QAbstractScrollArea::keyPressEvent(event);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/ConsoleViewState.h"
+#include "terminal/LineGatherer.h"
 #include "terminal/LineStore.h"
 #include "terminal/MarkerLines.h"
 #include "terminal/ShownLines.h"
@@ -43,10 +44,14 @@ public:
     explicit ConsoleView(QWidget* parent = nullptr);
     ~ConsoleView() override;
 
-    // Adds bytes at the end of the text, as they are; the lines they end show.
-    // A line whose first byte this is arrived at `arrival` (ms since 1970 UTC).
-    void appendText(QByteArrayView bytes, qint64 arrival = QDateTime::currentMSecsSinceEpoch());
-    void clear();
+    // A device line, or a part of one, from the line gatherer, through
+    // Traitement; a line whose first byte this is arrived at `arrival` (ms
+    // since 1970 UTC).
+    void receive(const DeviceLine& line, qint64 arrival = QDateTime::currentMSecsSinceEpoch());
+    // The link to the device closed: its line under way ends there.
+    void endReceived();
+    // Typed text at the end, where the caret stands.
+    void type(QByteArrayView bytes);
     // A row of the program's own on a line of its own, drawn in a colour of
     // its own and never taken for the device's.
     void appendMarker(QByteArrayView text);

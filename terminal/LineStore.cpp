@@ -1,6 +1,8 @@
 #include "terminal/LineStore.h"
 
+#include "terminal/Characters.h"
 #include "terminal/ConsoleLines.h"
+#include "terminal/LineEnds.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,48 +12,99 @@ LineStore::LineStore() { openLine(); }
 
 LineStore::~LineStore() = default;
 
-void LineStore::append(QByteArrayView bytes, qint64 arrival) {
-    if (bytes.isEmpty())
-        return;
-    if (m_pendingCrs == 0) {
-        appendLines(bytes, arrival);
-    } else {
-        // The waiting CRs are read again with what follows them.
-        Line& open = m_lines.back();
-        QByteArray joined(m_pendingCrs, '\r');
-        m_rows -= rowsOf(shownColumns(open));
-        open.size -= quint64(m_pendingCrs);
-        m_rows += rowsOf(shownColumns(open));
-        m_blocks.back().used -= m_pendingCrs;
-        m_bytes -= m_pendingCrs;
-        m_pendingCrs = 0;
-        appendLines(joined.append(bytes), arrival);
+namespace {
+bool hasTab(QByteArrayView bytes) {
+    return std::memchr(bytes.data(), '\t', size_t(bytes.size())) != nullptr;
+}
+} // namespace
+
+void LineStore::receive(QByteArrayView bytes, QByteArrayView end, qint64 arrival) {
+    if (m_typed > 0 && !(bytes.isEmpty() && !end.isEmpty() && m_deviceOpen))
+        endOpen(0);
+    if (!bytes.isEmpty()) {
+        extendOpen(bytes, bytes.size(), hasTab(bytes), arrival);
+        m_deviceOpen = true;
+    }
+    if (!end.isEmpty()) {
+        extendOpen(end, 0, false, arrival);
+        endOpen(end.size());
+        m_endReceived = true;
     }
     trim();
 }
 
-void LineStore::appendLines(QByteArrayView bytes, qint64 arrival) {
-    // Looked for once: most text has no TAB, and its columns are its bytes.
-    const bool tabs = std::memchr(bytes.data(), '\t', size_t(bytes.size())) != nullptr;
+void LineStore::endReceived() {
+    if (m_deviceOpen)
+        endOpen(0);
+    m_endReceived = false;
+}
+
+// The open line holds only what was typed since the line before it ended: it
+// is taken off, the end grows, and it goes back. Once the user has ended a
+// line of their own there, or the line is gone, the end stays as it came first.
+void LineStore::receiveMoreEnd(QByteArrayView end) {
+    if (!m_endReceived || m_lines.size() < 2)
+        return;
+    const QByteArray typed = content(last()).toByteArray();
+    dropOpen();
+    makeRoom(end.size());
+    Block& block = m_blocks.back();
+    std::memcpy(block.data.get() + block.used, end.data(), size_t(end.size()));
+    block.used += end.size();
+    Line& ended = m_lines.back();
+    m_rows -= rowsOf(shownColumns(ended));
+    ended.size += quint64(end.size());
+    ended.endSize += quint64(end.size());
+    m_rows += rowsOf(shownColumns(ended));
+    m_bytes += end.size();
+    openLine();
+    appendTyped(typed);
+}
+
+// Takes the open line off, bytes and record; the line before it becomes the last.
+void LineStore::dropOpen() {
+    m_marks.erase(last());
+    const Line open = m_lines.back();
+    m_rows -= rowsOf(shownColumns(open));
+    m_characters -= qint64(open.size);
+    m_bytes -= qint64(open.size);
+    m_blocks.back().used -= qsizetype(open.size);
+    m_lines.pop_back();
+    if (m_firstBlock + qint64(m_blocks.size()) - 1 != qint64(m_lines.back().block)) {
+        retire(std::move(m_blocks.back()));
+        m_blocks.pop_back();
+    }
+}
+
+void LineStore::mark(QByteArrayView text) {
+    if (arrived(last()))
+        endOpen(0);
+    type(text.toByteArray().append("\r\n"));
+}
+
+void LineStore::type(QByteArrayView bytes) {
     while (!bytes.isEmpty()) {
         const LineBreak lineBreak = firstLineBreak(bytes);
-        switch (lineBreak.kind) {
-        case LineBreak::Kind::None:
-            extendOpen(bytes, bytes.size(), tabs, arrival);
-            return;
-        case LineBreak::Kind::Undecided:
-            extendOpen(bytes, lineBreak.at, tabs, arrival);
-            m_pendingCrs = lineBreak.length;
-            return;
-        case LineBreak::Kind::Found: {
-            const qsizetype end = lineBreak.at + lineBreak.length;
-            extendOpen(bytes.first(end), lineBreak.at, tabs, arrival);
-            endOpen(lineBreak.length);
-            bytes = bytes.sliced(end);
+        if (lineBreak.kind == LineBreak::Kind::None) {
+            appendTyped(bytes);
             break;
         }
-        }
+        // Nothing follows typed text: a CR at its end ends the line alone.
+        const qsizetype length =
+            lineBreak.kind == LineBreak::Kind::Undecided ? 1 : lineBreak.length;
+        appendTyped(bytes.first(lineBreak.at));
+        extendOpen(bytes.sliced(lineBreak.at, length), 0, false);
+        endOpen(length);
+        bytes = bytes.sliced(lineBreak.at + length);
     }
+    trim();
+}
+
+void LineStore::appendTyped(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return;
+    extendOpen(bytes, bytes.size(), hasTab(bytes));
+    m_typed += bytes.size();
 }
 
 // Adds `piece` to the open line: `content` bytes of it, then bytes of a line end.
@@ -71,14 +124,28 @@ void LineStore::extendOpen(QByteArrayView piece, qsizetype content, bool tabs, q
     Line& open = m_lines.back();
     if (open.size == 0)
         stamp(open, arrival);
-    const qsizetype columns =
-        tabs ? columnsAfter(open.columns, piece.first(content)) : open.columns + content;
+    const qsizetype columns = columnsOfOpen(piece.first(content), tabs);
     m_rows -= rowsOf(shownColumns(open));
     open.columns = quint64(columns);
     open.size += quint64(piece.size());
     m_rows += rowsOf(shownColumns(open));
     m_bytes += piece.size();
     m_characters += content;
+}
+
+// The open line's columns once `content` is added. Once it has TABs and has
+// grown past a stride, it keeps marks of its columns as they come.
+qsizetype LineStore::columnsOfOpen(QByteArrayView content, bool tabs) {
+    const Line& open = m_lines.back();
+    const qsizetype size = qsizetype(open.size);
+    if (!tabs && qsizetype(open.columns) == size)
+        return open.columns + content.size();
+    const auto marks = m_marks.find(last());
+    if (marks != m_marks.end())
+        return marks->second.extend(size, open.columns, content);
+    if (size + content.size() < ColumnMarks::stride)
+        return columnsAfter(open.columns, content);
+    return m_marks[last()].extend(size, open.columns, content);
 }
 
 // The open line is the last thing in the last block; when the block has no
@@ -113,6 +180,9 @@ void LineStore::stamp(Line& line, qint64 arrival) const {
 void LineStore::endOpen(qsizetype endSize) {
     m_lines.back().endSize = quint64(endSize);
     ++m_characters;
+    m_typed = 0;
+    m_deviceOpen = false;
+    m_endReceived = false;
     openLine();
 }
 
@@ -142,6 +212,7 @@ void LineStore::dropFirst() {
     const qint64 length = qint64(oldest.size) - qint64(oldest.endSize) + 1;
     m_characters -= length;
     m_dropped += length;
+    m_marks.erase(m_first);
     m_lines.pop_front();
     ++m_first;
     while (blockIndex(m_lines.front()) != 0) {
@@ -169,15 +240,17 @@ void LineStore::eraseLast() {
     Line& open = m_lines.back();
     if (open.size == 0)
         return;
-    if (m_pendingCrs > 0)
-        --m_pendingCrs;
-    else
-        --m_characters;
+    if (m_typed > 0)
+        --m_typed;
+    --m_characters;
     m_rows -= rowsOf(shownColumns(open));
     --open.size;
     --m_blocks.back().used;
     --m_bytes;
-    open.columns = quint64(columnsAfter(0, content(last())));
+    if (const auto marks = m_marks.find(last()); marks != m_marks.end())
+        marks->second.truncate(qsizetype(open.size));
+    open.columns = quint64(
+        columnAt(content(last()), markBefore(last(), qsizetype(open.size)), qsizetype(open.size)));
     m_rows += rowsOf(shownColumns(open));
 }
 
@@ -187,11 +260,14 @@ void LineStore::clear() {
     m_droppedLineEnds += last() - first();
     m_first = last() + 1;
     m_lines.clear();
+    m_marks.clear();
     for (Block& block : m_blocks)
         retire(std::move(block));
     m_firstBlock += qint64(m_blocks.size());
     m_blocks.clear();
-    m_pendingCrs = 0;
+    m_typed = 0;
+    m_deviceOpen = false;
+    m_endReceived = false;
     m_rows = 0;
     m_dropped += m_characters;
     m_characters = 0;
@@ -217,4 +293,40 @@ void LineStore::countRows() {
     m_rows = 0;
     for (const Line& l : m_lines)
         m_rows += rowsOf(shownColumns(l));
+}
+
+qsizetype LineStore::cellOf(qint64 number, qsizetype index) const {
+    const QByteArrayView text = content(number);
+    index = std::clamp<qsizetype>(index, 0, text.size());
+    if (columns(number) == text.size())
+        return index;
+    return columnAt(text, markBefore(number, index), index);
+}
+
+qsizetype LineStore::indexOfCell(qint64 number, qsizetype cell) const {
+    const QByteArrayView text = content(number);
+    if (columns(number) == text.size())
+        return std::clamp<qsizetype>(cell, 0, text.size());
+    const auto marks = m_marks.find(number);
+    return indexNearCell(
+        text, marks == m_marks.end() ? ColumnMark{} : marks->second.beforeColumn(cell), cell);
+}
+
+QString LineStore::cells(qint64 number, qsizetype first, qsizetype end) const {
+    const QByteArrayView text = content(number);
+    end = std::min<qsizetype>(end, columns(number));
+    if (end <= first)
+        return {};
+    // Where every byte takes one column, a TAB among them takes one too.
+    if (columns(number) == text.size())
+        return shownLine(text.sliced(first, end - first)).replace(u'\t', u' ');
+    const auto marks = m_marks.find(number);
+    return shownCells(text,
+                      marks == m_marks.end() ? ColumnMark{} : marks->second.beforeColumn(first),
+                      first, end);
+}
+
+ColumnMark LineStore::markBefore(qint64 number, qsizetype index) const {
+    const auto marks = m_marks.find(number);
+    return marks == m_marks.end() ? ColumnMark{} : marks->second.beforeIndex(index);
 }

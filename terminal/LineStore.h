@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QString>
 
 #include <bit>
 #include <deque>
 #include <memory>
+#include <unordered_map>
+
+#include "terminal/ConsoleLines.h"
 
 // The console's text as lines, held for a flood: the bytes go into large
 // blocks front to back, with one small record a line, and the oldest lines go
@@ -35,10 +39,23 @@ public:
     LineStore(const LineStore&) = delete;
     LineStore& operator=(const LineStore&) = delete;
 
-    // Appends the bytes to the text; lines that this ends are shown lines. A line
-    // that gets its first byte here arrived at `arrival`, in ms since 1970 UTC.
-    void append(QByteArrayView bytes, qint64 arrival = QDateTime::currentMSecsSinceEpoch());
-    // Takes back the last byte of the open line, or a CR waiting at its end.
+    // Bytes of a device line, already split by the line-end rule, and its end
+    // when it has come: empty when the line goes on in the next bytes received.
+    // Typed text at the end of the open line stays there, and the device's line
+    // begins below it; only the end of a device line under way ends it there.
+    // The line's first byte came at `arrival`, in ms since 1970 UTC.
+    void receive(QByteArrayView bytes, QByteArrayView end,
+                 qint64 arrival = QDateTime::currentMSecsSinceEpoch());
+    // The rest of the last device line's end: the LF of a CR LF, come later.
+    void receiveMoreEnd(QByteArrayView end);
+    // The device's line under way ends with the link; the next begins below it.
+    void endReceived();
+    // Typed text at the end; its line breaks end lines by the same rule.
+    void type(QByteArrayView bytes);
+    // A line of the program's own below everything, ended by CR LF: the open
+    // line ends first where it is when it holds a byte.
+    void mark(QByteArrayView text);
+    // Takes back the last byte of the open line.
     void eraseLast();
     // The text empties; the numbering goes on.
     void clear();
@@ -49,8 +66,7 @@ public:
     // A line's bytes without its line end; the shown ones.
     [[nodiscard]] QByteArrayView content(qint64 number) const {
         const Line& l = line(number);
-        const qsizetype waiting = number == last() ? m_pendingCrs : 0;
-        return {data(l), qsizetype(l.size) - l.endSize - waiting};
+        return {data(l), qsizetype(l.size) - l.endSize};
     }
     // A line's bytes as they came, its line end included.
     [[nodiscard]] QByteArrayView bytes(qint64 number) const {
@@ -58,6 +74,15 @@ public:
         return {data(l), qsizetype(l.size)};
     }
     [[nodiscard]] qsizetype columns(qint64 number) const { return line(number).columns; }
+    // The cell where byte `index` of a line stands.
+    [[nodiscard]] qsizetype cellOf(qint64 number, qsizetype index) const;
+    // The byte boundary of a line nearest to `cell`.
+    [[nodiscard]] qsizetype indexOfCell(qint64 number, qsizetype cell) const;
+    // The shown cells of a line from column `first` up to `end`, a TAB as spaces.
+    [[nodiscard]] QString cells(qint64 number, qsizetype first, qsizetype end) const;
+    // Where a walk to byte `index` of a line starts: a mark of a long line
+    // with TABs, at most ColumnMarks::stride bytes before it, or its start.
+    [[nodiscard]] ColumnMark markBefore(qint64 number, qsizetype index) const;
     [[nodiscard]] bool ended(qint64 number) const { return number < last(); }
     // Whether a line holds a byte yet: only the open line may not.
     [[nodiscard]] bool arrived(qint64 number) const { return line(number).size > 0; }
@@ -71,7 +96,7 @@ public:
     void setWrap(qsizetype columns);
     [[nodiscard]] qsizetype wrap() const { return m_wrap; }
     // Whether rows are counted for lines shown as their bytes in hex: two digits
-    // and a space a byte, the line end and waiting CRs included.
+    // and a space a byte, the line end included.
     void setHexRows(bool hex);
     [[nodiscard]] bool hexRows() const { return m_hex; }
     [[nodiscard]] static qsizetype hexColumns(qsizetype bytes) {
@@ -140,8 +165,11 @@ private:
         return quint64(number) & ((1 << blockBits) - 1);
     }
     void stamp(Line& line, qint64 arrival) const;
-    void appendLines(QByteArrayView bytes, qint64 arrival);
-    void extendOpen(QByteArrayView piece, qsizetype content, bool tabs, qint64 arrival);
+    void appendTyped(QByteArrayView bytes);
+    void dropOpen();
+    void extendOpen(QByteArrayView piece, qsizetype content, bool tabs,
+                    qint64 arrival = QDateTime::currentMSecsSinceEpoch());
+    [[nodiscard]] qsizetype columnsOfOpen(QByteArrayView content, bool tabs);
     void makeRoom(qsizetype bytes);
     void endOpen(qsizetype endSize);
     void openLine();
@@ -154,8 +182,12 @@ private:
     qint64 m_firstBlock = 0;
     Block m_spare; // one emptied block kept, so that a flood does not map and unmap a block a line
     std::deque<Line> m_lines;
+    // The lines with TABs that have grown past a stride, by number.
+    std::unordered_map<qint64, ColumnMarks> m_marks;
     qint64 m_first = 0;
-    qsizetype m_pendingCrs = 0; // CRs at the end of the open line whose meaning waits
+    qsizetype m_typed = 0;      // typed bytes at the end of the open line, after any received
+    bool m_deviceOpen = false;  // the open line holds a device line under way
+    bool m_endReceived = false; // the line before the open one was ended by the device
     qsizetype m_wrap = 1;
     bool m_hex = false;
     qint64 m_epoch = QDateTime::currentMSecsSinceEpoch();

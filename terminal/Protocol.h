@@ -6,7 +6,7 @@
 // The messages to and from the device, byte for byte. Every outgoing message
 // ends with exactly one CR and no LF.
 
-// The device's request to empty the console, as a whole received line.
+// The device's request to empty the console: a line of exactly these bytes, ended.
 inline constexpr QByteArrayView screenClear{"\x1b[2J"};
 
 // A typed command: the text unchanged, then CR.

@@ -70,24 +70,13 @@ qint64 ShownLines::droppedCharacters() const {
 
 qsizetype ShownLines::bodyCell(qint64 number, qsizetype index) const {
     index = std::clamp<qsizetype>(index, 0, bodyLength(number));
-    if (m_form.hex || m_lines.columns(number) == m_lines.content(number).size())
-        return index;
-    return columnsAfter(0, m_lines.content(number).first(index));
+    return m_form.hex ? index : m_lines.cellOf(number, index);
 }
 
 qsizetype ShownLines::bodyIndex(qint64 number, qsizetype cell) const {
-    const qsizetype length = bodyLength(number);
-    if (m_form.hex || m_lines.columns(number) == length)
-        return std::clamp<qsizetype>(cell, 0, length);
-    const QByteArrayView content = m_lines.content(number);
-    qsizetype column = 0;
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        const qsizetype next = nextColumn(column, content[i]);
-        if (cell < next)
-            return 2 * (cell - column) < next - column ? i : i + 1;
-        column = next;
-    }
-    return content.size();
+    if (m_form.hex)
+        return std::clamp<qsizetype>(cell, 0, bodyLength(number));
+    return m_lines.indexOfCell(number, cell);
 }
 
 // Zones move their clocks only on a quarter hour, so one offset serves a quarter.

@@ -1,29 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include "terminal/LineGatherer.h"
 
-#include <optional>
+#include <QDateTime>
 
-// What follows each line appended to the console's text: the line end of a text box.
-inline constexpr QByteArrayView consoleLineEnd{"\r\n"};
+class LineStore;
 
-// What one received chunk does to the console.
-struct ConsoleUpdate {
-    enum class Kind : quint8 { Nothing, Clear, Append };
-
-    Kind kind = Kind::Nothing;
-    QByteArray line; // the line to append, without line break; empty unless Append
-
-    friend bool operator==(const ConsoleUpdate&, const ConsoleUpdate&) = default;
-};
-
-// The line a received chunk carries: all of it but its terminator, the last
-// byte, whatever it is. An empty chunk and a lone NUL carry none.
-[[nodiscard]] std::optional<QByteArrayView> receivedLine(QByteArrayView chunk);
-
-// Takes one received chunk as one line. An empty chunk and a lone NUL carry
-// nothing and stay as they are. Otherwise the last byte is the terminator,
-// whatever it is, and is removed from Tampon in place; what is left is the
-// screen-clear line when it matches exactly, and a line to show otherwise.
-[[nodiscard]] ConsoleUpdate Traitement(QByteArray& Tampon);
+// Applies one device line, or a part of one, to the console's lines. A line
+// that is exactly the screen-clear sequence with its line end empties the
+// console, wherever it falls in a read and however many parts it came in;
+// any other line shows, byte for byte, a line's first byte come at `arrival`
+// (ms since 1970 UTC). Returns true when it emptied them.
+bool Traitement(LineStore& Console, const DeviceLine& Tampon,
+                qint64 arrival = QDateTime::currentMSecsSinceEpoch());

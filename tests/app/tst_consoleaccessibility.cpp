@@ -2,12 +2,16 @@
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "support/ReceivedText.h"
+#include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 #include "terminal/ConsoleView.h"
 
 #include <QAccessible>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 // What a screen reader is told, in order: the kind, the offset and the length.
@@ -82,7 +86,7 @@ private slots:
         ConsoleView& console = m_driver->console();
         const qint64 lines = ConsoleView::scrollbackLines + 10;
         for (qint64 n = 0; n < lines; ++n)
-            console.appendText("line " + QByteArray::number(n) + "\r\n");
+            receive(console, "line " + QByteArray::number(n) + "\r\n");
         QCOMPARE(console.lineCount(), ConsoleView::scrollbackLines);
         const int count = int(console.lines().characters());
         const QByteArray last = "line " + QByteArray::number(lines - 1);
@@ -104,7 +108,7 @@ private slots:
     // Shown with times or as hex, that is the text a reader reads.
     void timesAndHexAreInTheText() {
         ConsoleView& console = m_driver->console();
-        // Each line as the device ends it, with one CR; the console ends it CR LF.
+        // Each line as the device ends it, with one CR, which the hex shows.
         m_device->write("first\r");
         QTRY_COMPARE(console.lineCount(), 1);
         m_device->write("second\r");
@@ -118,11 +122,33 @@ private slots:
                      .hasMatch(),
                  qPrintable(first));
         console.setForm({false, true});
-        text = consoleText({.path = {"Console"}, .range = {{21, 44}}});
-        QCOMPARE(text[u"characterCount"].toInt(), 21 + 24);
-        QCOMPARE(text[u"range"].toString(), "73 65 63 6F 6E 64 0D 0A");
+        text = consoleText({.path = {"Console"}, .range = {{18, 38}}});
+        QCOMPARE(text[u"characterCount"].toInt(), 18 + 21);
+        QCOMPARE(text[u"range"].toString(), "73 65 63 6F 6E 64 0D");
         console.setForm({});
         QCOMPARE(consoleText({.path = {"Console"}})[u"characterCount"].toInt(), 6 + 7);
+    }
+
+    // A reader listening on the bus hears a clear as the text removed from the
+    // start, by its length, without the text itself: for a full console that
+    // would be tens of millions of characters built and sent for nothing.
+    void screenClearReachesTheReaderByItsLength() {
+        m_device->write("one\r\ntwo\r\n");
+        QTRY_COMPARE(m_driver->console().lineCount(), 2);
+        AtspiTextListener listener;
+        QVERIFY(listener.start());
+        runFor(std::chrono::milliseconds(300));
+        m_device->write("\x1b[2J\r\n");
+        QTRY_COMPARE(m_driver->console().lines().characters(), 0);
+        runFor(std::chrono::milliseconds(300));
+        const QList<QJsonObject> heard = listener.heard();
+        const auto deleted = std::ranges::find_if(heard, [](const QJsonObject& event) {
+            return event[u"type"].toString() == u"object:text-changed:delete";
+        });
+        QVERIFY2(deleted != heard.end(), qPrintable(QString::number(heard.size())));
+        QCOMPARE((*deleted)[u"start"].toInt(), 0);
+        QCOMPARE((*deleted)[u"length"].toInt(), 8);
+        QCOMPARE((*deleted)[u"textLength"].toInt(), 0);
     }
 
     void screenClearEmptiesTheText() {
@@ -136,8 +162,7 @@ private slots:
     }
 };
 
-// A reader hears of the text once a frame, not once a read; lines dropped at
-// the bound are told as text removed at the start, by its length.
+// A reader hears of the text once a frame, not once a read.
 void tst_ConsoleAccessibility::eventsOnceAFrame() {
     QList<Told> events;
     told = &events;
@@ -146,9 +171,9 @@ void tst_ConsoleAccessibility::eventsOnceAFrame() {
     ConsoleView& console = m_driver->console();
     QTest::qWait(2 * int(ConsoleView::frameTime.count()));
 
-    console.appendText("ab\r\n");
+    receive(console, "ab\r\n");
     for (int i = 0; i < 50; ++i)
-        console.appendText("cd\r\n");
+        receive(console, "cd\r\n");
     QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 0, 3}}));
     QTRY_COMPARE(events.size(), 2);
     QCOMPARE(events[1], (Told{QAccessible::TextInserted, 3, 50 * 3}));
@@ -156,12 +181,13 @@ void tst_ConsoleAccessibility::eventsOnceAFrame() {
     events.clear();
     QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     for (qint64 n = 0; n < ConsoleView::scrollbackLines; ++n)
-        console.appendText("line\r\n");
+        receive(console, "line\r\n");
     // The first line at once; the rest at the frame's end, after the oldest went.
     const qsizetype line = 5;
-    QTRY_COMPARE(events.size(), 3);
+    // The removal of the oldest goes straight to the bus, by its length alone
+    // (screenClearReachesTheReaderByItsLength).
+    QTRY_COMPARE(events.size(), 2);
     QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 153, line},
-                                  {QAccessible::TextRemoved, 0, 153},
                                   {QAccessible::TextInserted, int(line),
                                    (ConsoleView::scrollbackLines - 1) * line}}));
     QAccessible::installUpdateHandler(nullptr);

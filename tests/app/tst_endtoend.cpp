@@ -57,7 +57,7 @@ private slots:
     }
 
     // Enter in the console clicks SEND, the default button, while it can be
-    // clicked; what was typed into the console stays in front of the reply.
+    // clicked; what was typed into the console stays on its line, above the reply.
     void enterInTheConsoleSendsTheEntry() {
         m_driver->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
@@ -67,7 +67,9 @@ private slots:
         QTest::keyClicks(&console, QStringLiteral("ab"));
         entry->setText(QStringLiteral("enter"));
         QTest::keyClick(&console, Qt::Key_Return);
-        QTRY_COMPARE(console.receivedLines().last(), QByteArray("ab? enter"));
+        QTRY_COMPARE(console.receivedLines().last(), QByteArray("? enter"));
+        QCOMPARE(console.receivedLines().sliced(console.lineCount() - 2),
+                 (QList<QByteArray>{"ab", "? enter"}));
         QCOMPARE(entry->text(), QString());
         QVERIFY(console.hasFocus());
     }

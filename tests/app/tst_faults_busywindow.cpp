@@ -51,14 +51,17 @@ private slots:
                  QList<QByteArray>{"the first half, the second half"});
     }
 
-    // A real pause of the device's still ends the piece, however busy the window
-    // is afterwards: a prompt shows by itself.
-    void pauseOfTheDeviceStillEndsThePiece() {
-        m_device->write("prompt> ");
-        QTRY_COMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"prompt>"});
-        m_device->write("reply\r");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        QTRY_COMPARE(m_driver->console().receivedLines(), (QList<QByteArray>{"prompt>", "reply"}));
+    // A real pause of the device lets the piece go, as the open last line,
+    // and what comes after the pause goes on with it: no byte is lost.
+    void pauseOfTheDeviceLosesNothing() {
+        const ConsoleView& console = m_driver->console();
+        m_device->write("line 0\r\nHELLO00 W");
+        QTRY_COMPARE(console.lines().content(console.lines().last()), "HELLO00 W");
+        QCOMPARE(console.receivedLines(), QList<QByteArray>{"line 0"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        m_device->write("ORLD\r\n");
+        QTRY_COMPARE(console.receivedLines(), (QList<QByteArray>{"line 0", "HELLO00 WORLD"}));
+        QCOMPARE(console.shownText(), QStringLiteral("line 0\nHELLO00 WORLD\n"));
     }
 };
 

@@ -119,3 +119,28 @@ QStringList unnamedRoles(const QList<QJsonObject>& controls) {
             unnamed << control[u"role"].toString();
     return unnamed;
 }
+
+AtspiTextListener::AtspiTextListener()
+    : m_probe(std::make_unique<QProcess>()) {}
+
+AtspiTextListener::~AtspiTextListener() = default;
+
+bool AtspiTextListener::start() {
+    m_probe->start(QStringLiteral(GLCDTERM_ATSPI_PYTHON),
+                   {QStringLiteral(GLCDTERM_ATSPI_PROBE), QStringLiteral("--listen")});
+    return runUntil(
+               [&] { return m_probe->canReadLine() || m_probe->state() == QProcess::NotRunning; },
+               answerMargin)
+           && m_probe->readLine().trimmed() == "listening";
+}
+
+QList<QJsonObject> AtspiTextListener::heard() {
+    m_probe->closeWriteChannel();
+    if (!runUntil([&] { return m_probe->state() == QProcess::NotRunning; }, answerMargin))
+        return {};
+    QList<QJsonObject> events;
+    const QJsonObject answer = QJsonDocument::fromJson(m_probe->readAllStandardOutput()).object();
+    for (const QJsonValue& event : answer[u"events"].toArray())
+        events.append(event.toObject());
+    return events;
+}

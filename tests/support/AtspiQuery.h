@@ -5,7 +5,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 #include <optional>
+
+class QProcess;
 #include <utility>
 
 // What to ask the accessibility bus about one object of a running program.
@@ -51,3 +55,22 @@ struct AtspiAnswer {
 [[nodiscard]] QList<QJsonObject> controlsBelow(const QJsonObject& object, const QStringList& roles);
 // The roles of those of `controls` that a screen reader gets no name for.
 [[nodiscard]] QStringList unnamedRoles(const QList<QJsonObject>& controls);
+
+// A screen reader's ear on the bus: from start() until heard(), every text
+// change of any program, as a list of {"type", "start", "length",
+// "textLength"}; "type" is AT-SPI's, "object:text-changed:delete" for one.
+class AtspiTextListener final {
+public:
+    AtspiTextListener();
+    ~AtspiTextListener();
+    AtspiTextListener(const AtspiTextListener&) = delete;
+    AtspiTextListener& operator=(const AtspiTextListener&) = delete;
+
+    // Runs the event loop until the listener is registered; false when it did not start.
+    [[nodiscard]] bool start();
+    // Runs the event loop until the listener has said what it heard.
+    [[nodiscard]] QList<QJsonObject> heard();
+
+private:
+    std::unique_ptr<QProcess> m_probe;
+};

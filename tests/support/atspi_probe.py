@@ -9,6 +9,10 @@ the shallowest object of that name below the one before. A Qt program registers
 on the bus once it shows its first window, so the search is retried until --wait
 is up.
 On failure the JSON object holds only "error", and the exit status is 1.
+
+With --listen it hears the text changes of every program instead: it says
+"listening" once registered, and when its input ends prints {"events": [...]},
+each with the change's type, start, length and the length of the text sent.
 """
 import argparse
 import json
@@ -102,9 +106,37 @@ def describe(obj, args, with_children):
     return result
 
 
+def listen():
+    events = []
+
+    def heard(event):
+        events.append({
+            "type": event.type,
+            "start": event.detail1,
+            "length": event.detail2,
+            "textLength": len(event.any_data or ""),
+        })
+
+    listener = Atspi.EventListener.new(heard)
+    listener.register("object:text-changed")
+
+    def input_ended(source, condition):
+        if not sys.stdin.buffer.read1(4096):
+            Atspi.event_quit()
+            return False
+        return True
+
+    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, input_ended)
+    print("listening", flush=True)
+    Atspi.event_main()
+    print(json.dumps({"events": events}))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--pid", type=int, required=True)
+    parser.add_argument("--listen", action="store_true", help="hear text changes until input ends")
+    parser.add_argument("--pid", type=int)
     parser.add_argument("--role", help="the role of the last object of the path, as AT-SPI names it")
     parser.add_argument("--range", type=int, nargs=2, metavar=("START", "END"))
     parser.add_argument("--line-at", type=int, metavar="OFFSET")
@@ -112,6 +144,8 @@ def main():
     parser.add_argument("--wait", type=float, default=10.0, metavar="SECONDS")
     parser.add_argument("path", nargs="*", help="accessible names from the program down")
     args = parser.parse_args()
+    if args.listen:
+        return listen()
 
     deadline = time.monotonic() + args.wait
     while True:

@@ -29,6 +29,7 @@ private slots:
     void screenClearTakesTheEarlierLinesWithIt();
     void longLineWithoutLineEndArrivesWhole();
     void screenClearClearsTheHexView();
+    void lineUnderWayEndsWithTheLink();
 
 private:
     std::unique_ptr<Terminal> m_terminal;
@@ -126,6 +127,9 @@ void tst_ConsoleController::screenClearEmptiesConsole() {
     t.pty.device.write("\x1b[2J\r");
     QTRY_COMPARE(t.Console.shownText(), QString());
     QCOMPARE(t.Console.lines().characters(), 0);
+    // Among other lines, in one read, it clears all the same.
+    t.pty.device.write("hello\r\n\x1b[2J\rafter\r\n");
+    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"after"});
 }
 
 // The device's lines are written one read apart, so the second and third come
@@ -137,19 +141,20 @@ void tst_ConsoleController::linesReadApartShowInOrder() {
         t.pty.device.write(line);
         QTRY_COMPARE(t.receives, before + 1);
     }
-    QCOMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
+    // The last CR waits for the next byte, or for the quiet time.
+    QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
     QCOMPARE(t.Console.shownText(), QStringLiteral("ONE\nTWO\nTHREE\n"));
 }
 
-// Five lines written at once, read as one chunk, are five lines of the console:
-// the line ends inside the chunk end lines.
+// Five lines written at once, taken in one read, are five lines of the console:
+// the line ends inside the read end lines.
 void tst_ConsoleController::burstOfLinesShowsAsLines() {
     Terminal& t = *m_terminal;
     t.pty.device.write("ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\n");
     QTRY_COMPARE(t.Console.receivedLines(),
                  (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
     QCOMPARE(t.receives, 1);
-    QCOMPARE(t.Console.lines().bytes(t.Console.lines().last() - 1), "FIVE\r\r\n");
+    QCOMPARE(t.Console.lines().bytes(t.Console.lines().last() - 1), "FIVE\r\n");
 }
 
 void tst_ConsoleController::screenClearTakesTheEarlierLinesWithIt() {
@@ -159,7 +164,7 @@ void tst_ConsoleController::screenClearTakesTheEarlierLinesWithIt() {
         t.pty.device.write(line);
         QTRY_COMPARE(t.receives, before + 1);
     }
-    QCOMPARE(t.Console.shownText(), QString());
+    QTRY_COMPARE(t.Console.shownText(), QString());
     QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     QCOMPARE(t.Console.shownText(), QString());
 }
@@ -190,8 +195,20 @@ void tst_ConsoleController::heldPieceShowsAfterQuiet() {
 
     sinceWrite.start();
     t.pty.device.write("> ");
-    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{">"});
-    QVERIFY(sinceWrite.elapsed() >= ChunkGatherer::quietTime.count());
+    QTRY_COMPARE(t.Console.lines().content(t.Console.lines().last()), "> ");
+    QVERIFY(sinceWrite.elapsed() >= LineGatherer::quietTime.count());
+    QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{});
+}
+
+// A device gone mid-line, back on a new connection: its first line is its own.
+void tst_ConsoleController::lineUnderWayEndsWithTheLink() {
+    Terminal& t = *m_terminal;
+    t.pty.device.write("partial");
+    QTRY_COMPARE(t.receives, 1);
+    t.controller.linkClosed();
+    QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{"partial"});
+    t.pty.device.write("next\r\n");
+    QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"partial", "next"}));
 }
 
 // Shown as hex, the console still takes the screen-clear line as the clear.
@@ -201,7 +218,7 @@ void tst_ConsoleController::screenClearClearsTheHexView() {
     // The form is remembered: the other tests find the text as it came.
     const auto asItCame = qScopeGuard([&t] { t.Console.setForm({}); });
     t.pty.device.write("OK\r");
-    QTRY_COMPARE(t.Console.shownText(), QStringLiteral("4F 4B 0D 0A\n"));
+    QTRY_COMPARE(t.Console.shownText(), QStringLiteral("4F 4B 0D\n"));
     t.pty.device.write("\x1b[2J\r");
     QTRY_COMPARE(t.Console.shownText(), QString());
 }

@@ -22,7 +22,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Chunks = QList<ReceivedChunk>;
+using Reads = QList<QByteArray>;
+
+// Reads, each followed by the quiet time, through the gatherer into the log,
+// as the console takes them.
+void logReads(ConsoleLog& log, const Reads& reads) {
+    std::chrono::steady_clock::time_point now{};
+    LineGatherer gatherer([&now] { return now; });
+    const auto sink = [&log](const DeviceLine& line) {
+        log.received(line, QDateTime::currentMSecsSinceEpoch());
+    };
+    for (const QByteArray& read : reads) {
+        gatherer.gather(read, sink);
+        now += LineGatherer::quietTime;
+        gatherer.takeQuiet(sink);
+    }
+}
 
 // "YYYY-MM-DD HH:MM:SS.mmm ", the time a line begins with.
 const QRegularExpression
@@ -94,7 +109,7 @@ private slots:
 
 void tst_ConsoleLog::linesAsReceived_data() {
     QTest::addColumn<bool>("withTimes");
-    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<Reads>("reads");
     QTest::addColumn<QByteArray>("logged"); // "T " stands for each time in front
 
     for (const bool withTimes : {false, true}) {
@@ -106,28 +121,29 @@ void tst_ConsoleLog::linesAsReceived_data() {
             data << withTimes;
             return data;
         };
-        row("a line ended by CR") << Chunks{"OK\r"} << t + "OK\n";
-        row("its terminator is dropped, whatever it is") << Chunks{"OKx"} << t + "OK\n";
+        row("a line ended by CR") << Reads{"OK\r"} << t + "OK\n";
+        row("its line end is LF, whatever it was")
+            << Reads{"A\rB\r\nC\r\r\nD\n"} << t + "A\n" + t + "B\n" + t + "C\n" + t + "D\n";
         row("lines read together are lines apart, as in the console")
-            << Chunks{"A\rB\r", "C\r\nD\n"} << t + "A\n" + t + "B\n" + t + "C\n" + t + "D\n";
-        row("one byte: an empty line") << Chunks{"\r"} << t + "\n";
-        row("nothing for an empty chunk or a lone NUL")
-            << Chunks{"", QByteArray("\0", 1), "x\r"} << t + "x\n";
-        row("Latin-1 and C1 bytes as they are, no pictures")
-            << Chunks{QByteArray("\xe9\x85\x01\x7f\r")} << t + "\xe9\x85\x01\x7f\n";
+            << Reads{"A\rB\r", "C\r\nD\n"} << t + "A\n" + t + "B\n" + t + "C\n" + t + "D\n";
+        row("one byte: an empty line") << Reads{"\r"} << t + "\n";
+        row("nothing for an empty read") << Reads{"", "x\r"} << t + "x\n";
+        row("Latin-1, C1 and NUL bytes as they are, no pictures")
+            << Reads{QByteArray("\xe9\x85\x01\x7f\0\r", 6)}
+            << t + QByteArray("\xe9\x85\x01\x7f\0\n", 6);
         row("the screen-clear line in its place")
-            << Chunks{"a\r", "\x1b[2J\r", "b\r"} << t + "a\n" + t + "\x1b[2J\n" + t + "b\n";
-        row("a line cut for length is one line, with one time")
-            << Chunks{ReceivedChunk("abc", true), ReceivedChunk("def", true), "ghi\r"}
-            << t + "abcdefghi\n";
-        row("a CR LF split by a cut is one line end")
-            << Chunks{ReceivedChunk("ab\r", true), "\ncd\r"} << t + "ab\n" + t + "cd\n";
+            << Reads{"a\r", "\x1b[2J\r", "b\r"} << t + "a\n" + t + "\x1b[2J\n" + t + "b\n";
+        row("a line let go in parts is one line, with one time")
+            << Reads{"abc", "def", "ghi\r"} << t + "abcdefghi\n";
+        row("a CR LF split by a pause is one line end")
+            << Reads{"ab\r", "\ncd\r"} << t + "ab\n" + t + "cd\n";
+        row("a line under way ends with the log") << Reads{"> "} << t + "> \n";
     }
 }
 
 void tst_ConsoleLog::linesAsReceived() {
     QFETCH(bool, withTimes);
-    QFETCH(Chunks, chunks);
+    QFETCH(Reads, reads);
     QFETCH(QByteArray, logged);
     const QString path = file(QStringLiteral("console.log"));
     writeFile(path, "kept\n");
@@ -137,8 +153,7 @@ void tst_ConsoleLog::linesAsReceived() {
         ConsoleLog log;
         log.setWithTimes(withTimes);
         log.start(path);
-        for (const ReceivedChunk& chunk : std::as_const(chunks))
-            log.received(chunk);
+        logReads(log, reads);
     }
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     QByteArray written = readFile(path);
@@ -166,7 +181,7 @@ void tst_ConsoleLog::markersStandApart_data() {
 }
 
 // A marker line carries its time whether or not the lines do, and breaks a
-// line cut for length, which goes on after it as a line of its own.
+// line under way, which goes on after it as a line of its own.
 void tst_ConsoleLog::markersStandApart() {
     QFETCH(bool, withTimes);
     const QString path = file(QStringLiteral("console.log"));
@@ -174,10 +189,9 @@ void tst_ConsoleLog::markersStandApart() {
         ConsoleLog log;
         log.setWithTimes(withTimes);
         log.start(path);
-        log.received("one\r");
-        log.received(ReceivedChunk("cut", true));
+        logReads(log, {"one\r", "cut"});
         log.marker(u"COM3 (/dev/ttyUSB0) was lost");
-        log.received("two\r");
+        logReads(log, {"two\r"});
     }
     const QList<QByteArray> lines = readFile(path).split('\n');
     QCOMPARE(lines.size(), 5);

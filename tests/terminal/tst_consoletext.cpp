@@ -1,3 +1,5 @@
+#include "support/PlayedReads.h"
+
 #include "terminal/ConsoleText.h"
 #include "terminal/LineStore.h"
 
@@ -35,7 +37,7 @@ private:
 
 void tst_ConsoleText::init() {
     m_store.clear();
-    m_store.append(sample);
+    receive(m_store, sample);
 }
 
 // Every offset names one position and back, from whichever end is walked.
@@ -55,7 +57,7 @@ void tst_ConsoleText::offsetsAndPositions() {
 void tst_ConsoleText::offsetsAfterTheOldestWent() {
     LineStore store;
     for (qint64 n = 0; n < LineStore::scrollbackLines + 5; ++n)
-        store.append(QByteArray::number(n % 10) + "\r\n");
+        receive(store, QByteArray::number(n % 10) + "\r\n");
     QCOMPARE(offsetOf(store, {store.first(), 0}), 0);
     QCOMPARE(positionAt(store, 0), (Position{store.first(), 0}));
     QCOMPARE(positionAt(store, 2), (Position{store.first() + 1, 0}));
@@ -142,7 +144,7 @@ void tst_ConsoleText::find() {
     QFETCH(qsizetype, index);
 
     LineStore store;
-    store.append("Error 1\r\nok\r\nERROR 2\r\ncaf\xc9\r\nerror 3");
+    receive(store, "Error 1\r\nok\r\nERROR 2\r\ncaf\xc9\r\nerror 3");
     const qint64 first = store.first();
     const auto found = findText(store, needle, {first + fromLine, fromIndex},
                                 backward ? SearchDirection::Backward : SearchDirection::Forward);
@@ -182,7 +184,7 @@ void tst_ConsoleText::findInHexAsInTheHexShown() {
         all += char(i);
     // Line ends taken out, so that the lines are those below.
     all.replace('\r', '.').replace('\n', '.');
-    store.append(all.first(128) + "\r\n" + all.sliced(128) + "\r\n\x7f\x7f\r\n\r\n");
+    receive(store, all.first(128) + "\r\n" + all.sliced(128) + "\r\n\x7f\x7f\r\n\r\n");
     const ShownLines hex(store, {false, true});
     const QByteArray folded = needle.toLower();
     for (qint64 n = store.first(); n < store.last(); ++n) {
@@ -200,7 +202,7 @@ void tst_ConsoleText::findInHexAsInTheHexShown() {
 // Times and hex lengthen the text; the counts kept follow without a walk.
 void tst_ConsoleText::formsCountTheirCharacters() {
     LineStore store;
-    store.append("one\r\n\r\nlast\r");
+    receive(store, "one\r\n\r\nlast\r");
     for (const ShownForm form :
          {ShownForm{}, ShownForm{true, false}, ShownForm{false, true}, ShownForm{true, true}}) {
         const ShownLines lines(store, form);
@@ -210,10 +212,10 @@ void tst_ConsoleText::formsCountTheirCharacters() {
         QCOMPARE(lines.characters(), counted);
     }
     store.clear();
-    store.append("x\r\n");
-    // One, two and three lines held a byte: "one" CR LF, CR LF, "last" and its waiting CR.
+    receive(store, "x\r\n");
+    // One, two and three lines held a byte: "one" CR LF, CR LF, "last" CR.
     QCOMPARE(ShownLines(store, {false, true}).droppedCharacters(),
-             (3 * 5 - 1 + 1) + (3 * 2 - 1 + 1) + (3 * 5 - 1));
+             (3 * 5 - 1 + 1) + (3 * 2 - 1 + 1) + (3 * 5 - 1 + 1));
     QCOMPARE(ShownLines(store, {true, false}).droppedCharacters(),
              store.droppedCharacters() + 3 * ShownLines::timeColumns);
 }

@@ -1,5 +1,6 @@
 #include "support/BmpFixture.h"
 #include "support/FileDialogInput.h"
+#include "support/ReceivedText.h"
 
 #include "terminal/ConsoleView.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 void fill(ConsoleView& console, qint64 lines) {
     for (qint64 n = 0; n < lines; ++n)
-        console.appendText(numbered(n));
+        receive(console, numbered(n));
 }
 
 // The last line received that the view shows, as a user reads it off the screen.
@@ -69,10 +70,10 @@ private slots:
     void cleanup();
 
     void findableByName();
-    void chunkOfFiveLinesShowsFiveLines();
+    void readOfFiveLinesShowsFiveLines();
     void endShownAfterEveryChange();
     void typingGoesAtTheEnd();
-    void typedTextStaysBeforeTheNextLine();
+    void typedTextStaysAboveTheNextLine();
     void controlEnterTypesALineBreakAndEnterIsLeftToTheWindow();
     void tabLeavesTheConsole();
     void clearEmptiesTheText();
@@ -136,9 +137,9 @@ void tst_ConsoleView::findableByName() {
     QCOMPARE(m_console->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-void tst_ConsoleView::chunkOfFiveLinesShowsFiveLines() {
+void tst_ConsoleView::readOfFiveLinesShowsFiveLines() {
     fill(*m_console, 100);
-    m_console->appendText("ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\r\n");
+    receive(*m_console, "ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\r\n");
     const QList<QByteArray> lines = m_console->receivedLines();
     QCOMPARE(lines.size(), 105);
     QCOMPARE(lines.sliced(100), (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
@@ -156,7 +157,7 @@ void tst_ConsoleView::endShownAfterEveryChange() {
     QCOMPARE(bar->value(), bar->maximum());
     bar->setValue(0);
     QVERIFY(!m_console->endShown());
-    m_console->appendText("latest\r\n");
+    receive(*m_console, "latest\r\n");
     QTRY_VERIFY(m_console->endShown());
     QCOMPARE(bar->value(), bar->maximum());
     bar->setValue(0);
@@ -165,7 +166,7 @@ void tst_ConsoleView::endShownAfterEveryChange() {
 }
 
 void tst_ConsoleView::typingGoesAtTheEnd() {
-    m_console->appendText("one\r\ntwo\r\n");
+    receive(*m_console, "one\r\ntwo\r\n");
     m_console->select({m_console->lines().first(), 0}, {m_console->lines().first(), 1});
     QTest::keyClick(m_console, Qt::Key_X);
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral(u"\u00e9"));
@@ -175,11 +176,12 @@ void tst_ConsoleView::typingGoesAtTheEnd() {
     QCOMPARE(m_console->shownText(), QStringLiteral("one\ntwo\nx"));
 }
 
-void tst_ConsoleView::typedTextStaysBeforeTheNextLine() {
+// What the user typed stays where it is; the device's line begins below it.
+void tst_ConsoleView::typedTextStaysAboveTheNextLine() {
     QTest::keyClicks(m_console, QStringLiteral("ab"));
-    m_console->appendText("OK\r\n");
-    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"abOK"});
-    QCOMPARE(m_console->shownText(), QStringLiteral("abOK\n"));
+    receive(*m_console, "OK\r\n");
+    QCOMPARE(m_console->receivedLines(), (QList<QByteArray>{"ab", "OK"}));
+    QCOMPARE(m_console->shownText(), QStringLiteral("ab\nOK\n"));
 }
 
 void tst_ConsoleView::controlEnterTypesALineBreakAndEnterIsLeftToTheWindow() {
@@ -204,11 +206,11 @@ void tst_ConsoleView::tabLeavesTheConsole() {
 void tst_ConsoleView::clearEmptiesTheText() {
     fill(*m_console, 10);
     m_console->selectAll();
-    m_console->clear();
+    receive(*m_console, "\x1b[2J\r\n");
     QCOMPARE(m_console->shownText(), QString());
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{});
     QCOMPARE(m_console->selectedText(), QString());
-    m_console->appendText("after\r\n");
+    receive(*m_console, "after\r\n");
     QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"after"});
 }
 
@@ -225,7 +227,7 @@ void tst_ConsoleView::tabDrawnAsTheSpacesItStandsFor_data() {
 void tst_ConsoleView::tabDrawnAsTheSpacesItStandsFor() {
     QFETCH(QByteArray, withTab);
     QFETCH(QByteArray, withSpaces);
-    m_console->appendText(withTab + "\r\n" + withSpaces + "\r\n");
+    receive(*m_console, withTab + "\r\n" + withSpaces + "\r\n");
     const qint64 n = m_console->lines().first();
     const QRect tabRow = m_console->cellRect({n, 0});
     const QRect spaceRow = m_console->cellRect({n + 1, 0});
@@ -240,7 +242,7 @@ void tst_ConsoleView::longLineWraps() {
     const int columns = int(m_console->lines().wrap());
     QVERIFY(columns > 20);
     const QByteArray line(3 * columns + 5, 'w');
-    m_console->appendText(line + "\r\n");
+    receive(*m_console, line + "\r\n");
     const qint64 n = m_console->lines().first();
     QCOMPARE(m_console->lines().rows(n), 4);
     const QRect first = m_console->cellRect({n, 0});
@@ -260,7 +262,7 @@ void tst_ConsoleView::changesWithinAFrameShowOnce() {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < reads; ++i) {
-        m_console->appendText(numbered(i));
+        receive(*m_console, numbered(i));
         QCoreApplication::processEvents();
     }
     const qint64 frames = clock.elapsed() / ConsoleView::frameTime.count() + 2;
@@ -275,7 +277,7 @@ void tst_ConsoleView::changesWithinAFrameShowOnce() {
 }
 
 void tst_ConsoleView::mouseSelection() {
-    m_console->appendText("first line\r\nsecond line\r\n");
+    receive(*m_console, "first line\r\nsecond line\r\n");
     const qint64 n = m_console->lines().first();
     drag(*m_console, {n, 6}, {n + 1, 6});
     QCOMPARE(m_console->selectedText(), QStringLiteral("line\nsecond"));
@@ -305,7 +307,7 @@ void tst_ConsoleView::dragBelowScrollsAndSelects() {
 }
 
 void tst_ConsoleView::doubleClickSelectsAWord() {
-    m_console->appendText("set baud_rate=9600\r\n");
+    receive(*m_console, "set baud_rate=9600\r\n");
     const qint64 n = m_console->lines().first();
     sendMouse(m_console->viewport(), QEvent::MouseButtonDblClick, centre(*m_console, {n, 7}),
               Qt::LeftButton, Qt::LeftButton);
@@ -313,7 +315,7 @@ void tst_ConsoleView::doubleClickSelectsAWord() {
 }
 
 void tst_ConsoleView::tripleClickSelectsTheLine() {
-    m_console->appendText("first line\r\nset baud_rate=9600\r\nlast\r\n");
+    receive(*m_console, "first line\r\nset baud_rate=9600\r\nlast\r\n");
     const QPoint at = centre(*m_console, {m_console->lines().first() + 1, 7});
     click(*m_console, at);
     click(*m_console, at, QEvent::MouseButtonDblClick);
@@ -333,7 +335,7 @@ void tst_ConsoleView::mouseSelectionIsThePrimarySelection() {
     if (!clipboard->supportsSelection())
         QSKIP("this platform has no primary selection");
     clipboard->setText(QStringLiteral("copied before"));
-    m_console->appendText("first line\r\nsecond line\r\n");
+    receive(*m_console, "first line\r\nsecond line\r\n");
     const qint64 n = m_console->lines().first();
     drag(*m_console, {n, 6}, {n + 1, 6});
     QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("line\nsecond"));
@@ -378,7 +380,7 @@ void tst_ConsoleView::timesAndHexAreCheckEntriesRemembered() {
 void tst_ConsoleView::timeStandsAtTheLeftOfTheFirstRowOnly() {
     m_console->setForm({true, false});
     const qsizetype wrap = m_console->lines().wrap();
-    m_console->appendText(QByteArray(wrap + 5, 'W') + "\r\n");
+    receive(*m_console, QByteArray(wrap + 5, 'W') + "\r\n");
     const qint64 n = m_console->lines().first();
     const QRect text = m_console->cellRect({n, 13});
     const QRect wrapped = m_console->cellRect({n, 13 + wrap});
@@ -426,8 +428,8 @@ void tst_ConsoleView::findSeesWhatIsShown() {
     QFETCH(bool, hex);
     QFETCH(QString, needle);
     QFETCH(TextPosition, found);
-    m_console->appendText("five\r\r\n", at(QTime(12, 34, 56, 789)));
-    m_console->appendText("\x85z\rb\n", at(QTime(12, 34, 57, 1)));
+    receive(*m_console, "five\r\r\n", at(QTime(12, 34, 56, 789)));
+    receive(*m_console, "\x85z\rb\n", at(QTime(12, 34, 57, 1)));
     m_console->setForm({times, hex});
     m_console->findField().setText(needle);
     const qint64 n = m_console->lines().first();
@@ -439,7 +441,7 @@ void tst_ConsoleView::findSeesWhatIsShown() {
 }
 
 void tst_ConsoleView::selectionStaysOnItsLinesAsLinesCome() {
-    m_console->appendText("keep me\r\n");
+    receive(*m_console, "keep me\r\n");
     const qint64 n = m_console->lines().first();
     m_console->select({n, 0}, {n, 4});
     fill(*m_console, 500);
@@ -447,7 +449,7 @@ void tst_ConsoleView::selectionStaysOnItsLinesAsLinesCome() {
 }
 
 void tst_ConsoleView::selectAllAndCopy() {
-    m_console->appendText("A\tB\r\n\x01\x80\r\nopen");
+    receive(*m_console, "A\tB\r\n\x01\x80\r\nopen");
     QTest::keyClick(m_console, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_console, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(u"A\tB\n\u2401\ufffd\nopen"));
@@ -458,7 +460,7 @@ void tst_ConsoleView::selectAllAndCopy() {
 }
 
 void tst_ConsoleView::pasteGoesAtTheEnd() {
-    m_console->appendText("OK\r\n");
+    receive(*m_console, "OK\r\n");
     QGuiApplication::clipboard()->setText(QStringLiteral(u"p\u00e9\u20ac"));
     QTest::keyClick(m_console, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(m_console->lines().content(m_console->lines().last()), "p\xe9?");
@@ -494,7 +496,7 @@ void tst_ConsoleView::wheelAndPageKeysScroll() {
 void tst_ConsoleView::contextMenuOffersTheTextActions() {
     QAction added(QStringLiteral("Added"));
     m_console->addMenuAction(&added);
-    m_console->appendText("menu\r\n");
+    receive(*m_console, "menu\r\n");
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             m_console->viewport()->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(m_console->viewport(), &event);
@@ -519,7 +521,7 @@ void tst_ConsoleView::contextMenuOffersTheTextActions() {
 // The dialog opens and returns; a file that exists is replaced only once the
 // user says so, and the question opens and returns too.
 void tst_ConsoleView::saveAsAsksBeforeReplacing() {
-    m_console->appendText("five\r\r\nprompt>\r\n");
+    receive(*m_console, "five\r\r\nprompt>\r\n");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("console.txt"));
     writeFile(path, "keep me");
@@ -574,9 +576,9 @@ void tst_ConsoleView::copyAndSaveAsGiveWhatIsShown() {
     QFETCH(bool, hex);
     QFETCH(QString, copied);
     QFETCH(QByteArray, saved);
-    m_console->appendText("five\r\r\n", at(QTime(12, 34, 56, 789)));
-    m_console->appendText("\x85z\rb\n", at(QTime(12, 34, 57, 1)));
-    m_console->appendText("\r\n", at(QTime(23, 59, 59, 999)));
+    receive(*m_console, "five\r\r\n", at(QTime(12, 34, 56, 789)));
+    receive(*m_console, "\x85z\rb\n", at(QTime(12, 34, 57, 1)));
+    receive(*m_console, "\r\n", at(QTime(23, 59, 59, 999)));
     m_console->setForm({times, hex});
     m_console->selectAll();
     m_console->copy();
@@ -592,7 +594,7 @@ void tst_ConsoleView::copyAndSaveAsGiveWhatIsShown() {
 }
 
 void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
-    m_console->appendText("kept\r\n");
+    receive(*m_console, "kept\r\n");
     QSignalSpy failed(m_console, &ConsoleView::saveFailed);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/console.txt"));
@@ -604,7 +606,7 @@ void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
 }
 
 void tst_ConsoleView::findsALineFarUp() {
-    m_console->appendText("the Needle is here\r\n");
+    receive(*m_console, "the Needle is here\r\n");
     fill(*m_console, 100'000);
     QTRY_VERIFY(m_console->endShown());
     QTest::keyClick(m_console, Qt::Key_F, Qt::ControlModifier);
@@ -649,7 +651,7 @@ void tst_ConsoleView::findFieldTextInThePaletteColours() {
     dark.setColor(QPalette::Base, Qt::black);
     dark.setColor(QPalette::Text, Qt::white);
     m_console->setPalette(dark);
-    m_console->appendText("here\r\n");
+    receive(*m_console, "here\r\n");
     QTest::keyClick(m_console, Qt::Key_F, Qt::ControlModifier);
     QLineEdit& field = m_console->findField();
     const auto textColour = [&] { return field.palette().color(QPalette::Text); };
@@ -682,7 +684,7 @@ void tst_ConsoleView::topStaysInTheTextAsTheOldestGo() {
     const QPoint start = centre(*m_console, {first, 0});
     sendMouse(m_console->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton,
               Qt::LeftButton);
-    m_console->appendText("one more\r\n");
+    receive(*m_console, "one more\r\n");
     QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     QCOMPARE(m_console->lines().first(), first + 1);
     QCOMPARE(m_console->top(), (TextPosition{first + 1, 0}));
@@ -693,7 +695,7 @@ void tst_ConsoleView::topStaysInTheTextAsTheOldestGo() {
 }
 
 void tst_ConsoleView::accessibleText() {
-    m_console->appendText("first\r\nsecond\r\nlast\r\n");
+    receive(*m_console, "first\r\nsecond\r\nlast\r\n");
     QAccessibleInterface* console = QAccessible::queryAccessibleInterface(m_console);
     QVERIFY(console);
     QCOMPARE(console->role(), QAccessible::EditableText);

@@ -1,3 +1,5 @@
+#include "support/PlayedReads.h"
+
 #include "terminal/ConsoleViewState.h"
 #include "terminal/LineStore.h"
 
@@ -8,7 +10,7 @@ namespace {
 // line of 25 characters takes three rows.
 void fill(LineStore& store, const QList<int>& lengths) {
     for (const int length : lengths)
-        store.append(QByteArray(length, 'x') + "\r\n");
+        receive(store, QByteArray(length, 'x') + "\r\n");
 }
 
 enum class Move { Rows, Pages, ToTop, ToEnd, ScrollValue };
@@ -128,7 +130,7 @@ void tst_ConsoleViewState::rowsAndCellsWithTheTime() {
     QFETCH(TextPosition, row);
     QFETCH(qsizetype, cell);
     LineStore store;
-    store.append("abcdefghijklmnopqrstuvwxy\r\n");
+    receive(store, "abcdefghijklmnopqrstuvwxy\r\n");
     ConsoleViewState state(store);
     state.setSize(23, 4);
     state.setForm({true, hex});
@@ -148,14 +150,14 @@ void tst_ConsoleViewState::selectionAcrossADropOfTheOldest() {
     ConsoleViewState state(store);
     state.setSize(80, 10);
     for (qint64 n = 0; n < LineStore::scrollbackLines; ++n)
-        store.append("line\r\n");
+        receive(store, "line\r\n");
     const qint64 first = store.first();
     state.select({first + 1, 2}, {first + 3, 4});
-    store.append("one\r\ntwo\r\n");
+    receive(store, "one\r\ntwo\r\n");
     QCOMPARE(store.first(), first + 2);
     QCOMPARE(state.selection()->first, (TextPosition{first + 2, 0}));
     QCOMPARE(state.selection()->second, (TextPosition{first + 3, 4}));
-    store.append("three\r\nfour\r\n");
+    receive(store, "three\r\nfour\r\n");
     QVERIFY(!state.selection());
 }
 
@@ -166,7 +168,7 @@ void tst_ConsoleViewState::scrollValueOfAFullRing() {
     ConsoleViewState state(store);
     state.setSize(10, 20);
     for (qint64 n = 0; n < LineStore::scrollbackLines; ++n)
-        store.append(n % 2 ? "short\r\n" : "fifteen chars!!\r\n");
+        receive(store, n % 2 ? "short\r\n" : "fifteen chars!!\r\n");
     const qint64 rows = LineStore::scrollbackLines / 2 * 3 + 1;
     QCOMPARE(store.rows(), rows);
     state.showEnd();
@@ -176,7 +178,7 @@ void tst_ConsoleViewState::scrollValueOfAFullRing() {
     const TextPosition top = state.top();
     QCOMPARE(state.scrollValue(), 1000);
     // Two lines more drop the two oldest, three rows: the top stays on its line.
-    store.append("fifteen chars!!\r\nshort\r\n");
+    receive(store, "fifteen chars!!\r\nshort\r\n");
     state.keepTopInText();
     QCOMPARE(state.top(), top);
     QCOMPARE(state.scrollValue(), 1000 - 3);

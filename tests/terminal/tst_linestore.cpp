@@ -1,4 +1,5 @@
 #include "support/HeapUse.h"
+#include "support/PlayedReads.h"
 
 #include "terminal/ConsoleLines.h"
 #include "terminal/LineStore.h"
@@ -7,6 +8,9 @@
 
 namespace {
 using Lines = QList<QByteArray>;
+// What happens to the store, in order: t typed, d a read from the device, m
+// the rest of the last line end from the device.
+using Steps = QList<std::pair<char, QByteArray>>;
 
 QStringList shownLines(const LineStore& store) {
     QStringList shown;
@@ -22,7 +26,7 @@ Lines keptBytes(const LineStore& store) {
     return kept;
 }
 
-// Every byte held, line ends and the open line's waiting CRs included.
+// Every byte held, line ends included.
 QByteArray allBytes(const LineStore& store) {
     QByteArray all;
     for (qint64 n = store.first(); n <= store.last(); ++n)
@@ -37,6 +41,15 @@ QByteArray numbered(qint64 n, qsizetype width) {
         line.append(width - line.size(), 'x');
     return line + "\r\n";
 }
+
+// TABs and letters, mixed, so that the columns are not the bytes.
+QByteArray longTabLine() {
+    QByteArray line(5'000'000, '\t');
+    for (qsizetype i = 0; i < line.size(); i += 3)
+        line[i] = char('a' + i % 26);
+    return line;
+}
+
 } // namespace
 
 class tst_LineStore final : public QObject {
@@ -44,6 +57,12 @@ class tst_LineStore final : public QObject {
 private slots:
     void lineDisplay_data();
     void lineDisplay();
+    void typedTextKeepsItsPlace_data();
+    void typedTextKeepsItsPlace();
+    void columnMarks_data();
+    void columnMarks();
+    void longTabLineFoundFromItsMarks_data();
+    void longTabLineFoundFromItsMarks();
     void rowsAtTheWrap_data();
     void rowsAtTheWrap();
     void oldestLinesGoAtTheBound_data();
@@ -69,10 +88,6 @@ void tst_LineStore::lineDisplay_data() {
     QTest::newRow("CR LF") << Lines{"OK\r\n"} << QStringList{"OK"} << Lines{"OK\r\n"} << QString();
     QTest::newRow("CR CR LF is one line end")
         << Lines{"OK\r\r\n"} << QStringList{"OK"} << Lines{"OK\r\r\n"} << QString();
-    QTest::newRow("line, then its CR LF appended apart")
-        << Lines{"OK\r", "\r\n"} << QStringList{"OK"} << Lines{"OK\r\r\n"} << QString();
-    QTest::newRow("CR, then LF appended apart")
-        << Lines{"OK\r", "\n"} << QStringList{"OK"} << Lines{"OK\r\n"} << QString();
     QTest::newRow("lone CR ends a line")
         << Lines{"A\rB\r\n"} << QStringList{"A", "B"} << Lines{"A\r", "B\r\n"} << QString();
     QTest::newRow("lone LF ends a line")
@@ -87,8 +102,8 @@ void tst_LineStore::lineDisplay_data() {
         << Lines{"A\tB\r\n", "\t\tC\r\n"} << QString();
     QTest::newRow("NUL") << Lines{QByteArray("A\0B\r\n", 5)} << QStringList{u"A\u2400B"_qs}
                          << Lines{QByteArray("A\0B\r\n", 5)} << QString();
-    QTest::newRow("ESC") << Lines{"\x1b[2J\r\n"} << QStringList{u"\u238b[2J"_qs}
-                         << Lines{"\x1b[2J\r\n"} << QString();
+    QTest::newRow("ESC") << Lines{"\x1b[1m\r\n"} << QStringList{u"\u238b[1m"_qs}
+                         << Lines{"\x1b[1m\r\n"} << QString();
     QTest::newRow("0x80") << Lines{"A\x80"
                                    "B\r\n"}
                           << QStringList{u"A\ufffdB"_qs}
@@ -101,13 +116,11 @@ void tst_LineStore::lineDisplay_data() {
                           << Lines{"A\xad"
                                    "B\r\n"}
                           << QString();
-    QTest::newRow("a chunk holding 3 lines")
+    QTest::newRow("a read holding 3 lines")
         << Lines{"ONE\r\nTWO\r\nTHREE\r\r\n"} << QStringList{"ONE", "TWO", "THREE"}
         << Lines{"ONE\r\n", "TWO\r\n", "THREE\r\r\n"} << QString();
     QTest::newRow("text with no end stays open") << Lines{"ONE\r\nTW", "O"} << QStringList{"ONE"}
                                                  << Lines{"ONE\r\n"} << QStringLiteral("TWO");
-    QTest::newRow("a CR at the end waits for what follows")
-        << Lines{"ONE\r"} << QStringList{} << Lines{} << QStringLiteral("ONE");
 }
 
 void tst_LineStore::lineDisplay() {
@@ -118,11 +131,136 @@ void tst_LineStore::lineDisplay() {
 
     LineStore store;
     for (const QByteArray& piece : pieces)
-        store.append(piece);
+        receive(store, piece);
     QCOMPARE(shownLines(store), shown);
     QCOMPARE(keptBytes(store), kept);
     QCOMPARE(shownCells(store.content(store.last())), open);
     QCOMPARE(allBytes(store), pieces.join());
+}
+
+// Each case: the steps, and each line's bytes, "|" after an ended one.
+void tst_LineStore::typedTextKeepsItsPlace_data() {
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<Lines>("lines");
+
+    QTest::newRow("a device line begins below typed text")
+        << Steps{{'t', "alpha"}, {'d', "? after\r\n"}} << Lines{"alpha|", "? after\r\n|", ""};
+    QTest::newRow("an empty device line too")
+        << Steps{{'t', "a"}, {'d', "\r\n"}} << Lines{"a|", "\r\n|", ""};
+    QTest::newRow("the end of a prompt ends the line typed on")
+        << Steps{{'d', "login: "}, {'t', "root"}, {'d', "\r\n"}} << Lines{"login: root\r\n|", ""};
+    QTest::newRow("the rest of the device's line goes below")
+        << Steps{{'d', "login: "}, {'t', "ro"}, {'d', "ot\r\n"}}
+        << Lines{"login: ro|", "ot\r\n|", ""};
+    QTest::newRow("after a typed line break, on the next line")
+        << Steps{{'t', "ab\r\n"}, {'d', "OK\r\n"}} << Lines{"ab\r\n|", "OK\r\n|", ""};
+    QTest::newRow("a paste's line breaks end lines")
+        << Steps{{'t', "one\ntwo\r"}} << Lines{"one\n|", "two\r|", ""};
+    QTest::newRow("nothing typed: the device's line goes on")
+        << Steps{{'d', "A"}, {'d', "B\r\n"}} << Lines{"AB\r\n|", ""};
+    QTest::newRow("the LF of a CR come late goes to its line, typed text stays")
+        << Steps{{'d', "OK\r"}, {'t', "ab"}, {'m', "\n"}} << Lines{"OK\r\n|", "ab"};
+    QTest::newRow("a typed line break between a CR and its LF")
+        << Steps{{'d', "OK\r"}, {'t', "\r\n"}, {'m', "\n"}} << Lines{"OK\r|", "\r\n|", ""};
+}
+
+void tst_LineStore::typedTextKeepsItsPlace() {
+    QFETCH(Steps, steps);
+    QFETCH(Lines, lines);
+
+    LineStore store;
+    for (const auto& [kind, bytes] : steps) {
+        if (kind == 't')
+            store.type(bytes);
+        else if (kind == 'm')
+            store.receiveMoreEnd(bytes);
+        else
+            receive(store, bytes);
+    }
+    Lines held;
+    for (qint64 n = store.first(); n <= store.last(); ++n)
+        held << store.bytes(n).toByteArray() + (store.ended(n) ? "|" : "");
+    QCOMPARE(held, lines);
+    qint64 characters = 0;
+    for (qint64 n = store.first(); n <= store.last(); ++n)
+        characters += store.content(n).size() + (store.ended(n) ? 1 : 0);
+    QCOMPARE(store.characters(), characters);
+}
+
+// Each case: a line appended in pieces, and a byte and a column asked for:
+// the marks to walk from, each at most a stride before.
+void tst_LineStore::columnMarks_data() {
+    QTest::addColumn<Lines>("pieces");
+    QTest::addColumn<qsizetype>("index");
+    QTest::addColumn<ColumnMark>("beforeIndex");
+    QTest::addColumn<qsizetype>("column");
+    QTest::addColumn<ColumnMark>("beforeColumn");
+
+    const qsizetype stride = ColumnMarks::stride;
+    const QByteArray tabs(3 * stride, '\t');
+    QTest::newRow("short: the line's start")
+        << Lines{"a\tb"} << qsizetype(2) << ColumnMark{} << qsizetype(9) << ColumnMark{};
+    QTest::newRow("all TABs, in one piece")
+        << Lines{tabs} << 2 * stride + 5 << ColumnMark{2 * stride, 2 * stride * 8} << stride * 8 + 3
+        << ColumnMark{stride, stride * 8};
+    QTest::newRow("all TABs, in pieces across the marks")
+        << Lines{tabs.first(stride - 1), tabs.sliced(stride - 1, 2), tabs.sliced(stride + 1)}
+        << 3 * stride << ColumnMark{3 * stride, 3 * stride * 8} << 2 * stride * 8
+        << ColumnMark{2 * stride, 2 * stride * 8};
+    QTest::newRow("the first TAB after two strides of text")
+        << Lines{QByteArray(2 * stride + 1, 'x'), tabs} << 4 * stride
+        << ColumnMark{4 * stride, 2 * stride + 8 + (2 * stride - 2) * 8} << 2 * stride + 3
+        << ColumnMark{2 * stride, 2 * stride};
+}
+
+void tst_LineStore::columnMarks() {
+    QFETCH(Lines, pieces);
+    QFETCH(qsizetype, index);
+    QFETCH(ColumnMark, beforeIndex);
+    QFETCH(qsizetype, column);
+    QFETCH(ColumnMark, beforeColumn);
+
+    ColumnMarks marks;
+    qsizetype size = 0;
+    qsizetype columns = 0;
+    for (const QByteArray& piece : pieces) {
+        columns = marks.extend(size, columns, piece);
+        size += piece.size();
+    }
+    QCOMPARE(columns, columnsAfter(0, pieces.join()));
+    QCOMPARE(marks.beforeIndex(index), beforeIndex);
+    QCOMPARE(marks.beforeColumn(column), beforeColumn);
+    marks.truncate(index);
+    QCOMPARE(marks.beforeIndex(size), beforeIndex);
+}
+
+// A line of 5 MB full of TABs: the store finds any byte's cell, any cell's
+// byte and any row's cells from a mark near it, with the answers a walk from
+// the line's start gives.
+void tst_LineStore::longTabLineFoundFromItsMarks_data() {
+    QTest::addColumn<qsizetype>("index");
+    const QByteArray line = longTabLine();
+    for (const qsizetype index :
+         {qsizetype(0), qsizetype(1), ColumnMarks::stride - 1, ColumnMarks::stride,
+          line.size() / 2 + 3, line.size() - 1, line.size()})
+        QTest::addRow("byte %lld", qlonglong(index)) << index;
+}
+
+void tst_LineStore::longTabLineFoundFromItsMarks() {
+    QFETCH(qsizetype, index);
+    static LineStore store;
+    static const QByteArray line = longTabLine();
+    if (store.content(store.last()).isEmpty()) {
+        for (qsizetype at = 0; at < line.size(); at += 1000)
+            receive(store, line.mid(at, 1000));
+    }
+    const qint64 n = store.last();
+    QCOMPARE(store.content(n).size(), line.size());
+    QVERIFY(index - store.markBefore(n, index).index < ColumnMarks::stride);
+    const qsizetype cell = columnsAfter(0, QByteArrayView(line).first(index));
+    QCOMPARE(store.cellOf(n, index), cell);
+    QCOMPARE(store.indexOfCell(n, cell), index);
+    QCOMPARE(store.cells(n, cell, cell + 20), shownCells(QByteArrayView(line)).mid(cell, 20));
 }
 
 void tst_LineStore::rowsAtTheWrap_data() {
@@ -148,7 +286,7 @@ void tst_LineStore::rowsAtTheWrap() {
     QFETCH(QList<qsizetype>, rows);
 
     LineStore store;
-    store.append(text);
+    receive(store, text);
     store.setWrap(wrap);
     QList<qsizetype> counted;
     qint64 total = 0;
@@ -161,7 +299,7 @@ void tst_LineStore::rowsAtTheWrap() {
     // The count kept up as lines came equals the count made afresh.
     LineStore wrappedFirst;
     wrappedFirst.setWrap(wrap);
-    wrappedFirst.append(text);
+    receive(wrappedFirst, text);
     QCOMPARE(wrappedFirst.rows(), total);
 }
 
@@ -179,7 +317,7 @@ void tst_LineStore::oldestLinesGoAtTheBound() {
     LineStore store;
     store.setWrap(80);
     for (qint64 n = 0; n < LineStore::scrollbackLines + extra; ++n)
-        store.append(numbered(n, width));
+        receive(store, numbered(n, width));
     QCOMPARE(store.last() - store.first(), LineStore::scrollbackLines);
     QCOMPARE(store.first(), extra);
     QCOMPARE(store.bytes(store.first()), numbered(extra, width));
@@ -200,7 +338,7 @@ void tst_LineStore::memoryFlatAcrossFills() {
     QList<qint64> heap;
     for (int fill = 0; fill < 3; ++fill) {
         for (qint64 n = 0; n < LineStore::scrollbackLines; ++n)
-            store.append(line);
+            receive(store, line);
         heap << heapBytesInUse();
     }
     QCOMPARE(store.last() - store.first(), LineStore::scrollbackLines);
@@ -217,7 +355,7 @@ void tst_LineStore::longLinesKeptWithinTheByteBound() {
     const qsizetype length = 1024 * 1024;
     const int lines = int(LineStore::scrollbackBytes / length) + 3;
     for (int i = 0; i < lines; ++i)
-        store.append(QByteArray(length, char('a' + i % 26)) + "\r\n");
+        receive(store, QByteArray(length, char('a' + i % 26)) + "\r\n");
     QVERIFY(store.size() <= LineStore::scrollbackBytes);
     QVERIFY(store.last() - store.first() < lines);
     QCOMPARE(store.content(store.last() - 1), QByteArray(length, char('a' + (lines - 1) % 26)));
@@ -225,7 +363,7 @@ void tst_LineStore::longLinesKeptWithinTheByteBound() {
 
 void tst_LineStore::lineBeyondTheLongestEndsThere() {
     LineStore store;
-    store.append(QByteArray(LineStore::longestLine + 10, 'x'));
+    receive(store, QByteArray(LineStore::longestLine + 10, 'x'));
     QCOMPARE(store.last() - store.first(), 1);
     QCOMPARE(store.content(store.first()).size(), LineStore::longestLine);
     QCOMPARE(store.bytes(store.first()).size(), LineStore::longestLine);
@@ -235,13 +373,14 @@ void tst_LineStore::lineBeyondTheLongestEndsThere() {
 // A line that grows in pieces moves to a larger block as it must, and loses nothing.
 void tst_LineStore::longLineInPiecesStaysWhole() {
     LineStore store;
-    store.append("before\r\n");
+    receive(store, "before\r\n");
     QByteArray line(5'000'000, Qt::Uninitialized);
     for (qsizetype i = 0; i < line.size(); ++i)
         line[i] = char('a' + (i * 7 + i / 26) % 26);
     for (qsizetype at = 0; at < line.size(); at += 4096)
-        store.append(QByteArrayView(line).sliced(at, std::min<qsizetype>(4096, line.size() - at)));
-    store.append("\r\nafter\r\n");
+        receive(store,
+                QByteArrayView(line).sliced(at, std::min<qsizetype>(4096, line.size() - at)));
+    receive(store, "\r\nafter\r\n");
     QCOMPARE(store.last() - store.first(), 3);
     QCOMPARE(store.content(store.first()), "before");
     QVERIFY(store.content(store.first() + 1) == line);
@@ -254,14 +393,14 @@ void tst_LineStore::everyByteIsKept() {
     for (int i = 0; i < 256; ++i)
         sent += char(i);
     sent += "\r\r\nA\nB\rC";
-    store.append(sent);
+    receive(store, sent);
     QCOMPARE(allBytes(store), sent);
 }
 
 void tst_LineStore::eraseTakesBackTheLastByte() {
     LineStore store;
     store.setWrap(4);
-    store.append("OK\r\nab\tc");
+    receive(store, "OK\r\nab\tc");
     QCOMPARE(store.rows(), 1 + 3);
     store.eraseLast();
     QCOMPARE(store.content(store.last()), "ab\t");
@@ -277,7 +416,7 @@ void tst_LineStore::eraseTakesBackTheLastByte() {
 
 void tst_LineStore::clearEmptiesAndNumberingGoesOn() {
     LineStore store;
-    store.append("ONE\r\nTWO\r\nTH");
+    receive(store, "ONE\r\nTWO\r\nTH");
     const qint64 openBefore = store.last();
     store.clear();
     QVERIFY(store.first() > openBefore);
@@ -285,28 +424,30 @@ void tst_LineStore::clearEmptiesAndNumberingGoesOn() {
     QCOMPARE(store.content(store.last()), "");
     QCOMPARE(store.characters(), 0);
     QCOMPARE(store.droppedCharacters(), 4 + 4 + 2);
-    store.append("AFTER\r\n");
+    receive(store, "AFTER\r\n");
     QCOMPARE(keptBytes(store), Lines{"AFTER\r\n"});
 }
 
-// A line's time is that of the read that brought its first byte, a line end
-// included; a line that goes on in a later read keeps it.
+// A line's time is that of its first byte, a line end included; a line that
+// goes on in later parts keeps it.
 void tst_LineStore::eachLineKeepsTheTimeOfItsFirstByte() {
     LineStore store;
     const qint64 now = QDateTime::currentMSecsSinceEpoch() + 1000;
-    store.append("one\r\ntw", now);
-    store.append("o\r", now + 10);
-    store.append("\n\r\nthree", now + 20);
-    store.append("\r\n", now + 30);
+    store.receive("one", "\r\n", now);
+    store.receive("tw", {}, now);
+    store.receive("o", "\r", now + 10);
+    store.receiveMoreEnd("\n");
+    store.receive({}, "\r\n", now + 20);
+    store.receive("three", "\r\n", now + 30);
     QCOMPARE(store.last() - store.first(), 4);
     const qint64 n = store.first();
     QCOMPARE(store.arrival(n), now);
     QCOMPARE(store.arrival(n + 1), now);
     QCOMPARE(store.arrival(n + 2), now + 20);
-    QCOMPARE(store.arrival(n + 3), now + 20);
+    QCOMPARE(store.arrival(n + 3), now + 30);
     QVERIFY(!store.arrived(n + 4));
     // Times of a clock set back before the store was made show as its making.
-    store.append("back\r\n", now - 3'600'000);
+    store.receive("back", "\r\n", now - 3'600'000);
     QVERIFY(store.arrival(n + 4) >= now - 1000 - 5'000);
     QVERIFY(store.arrival(n + 4) <= now);
 }

@@ -1,75 +1,88 @@
+#include "support/PlayedReads.h"
+
+#include "terminal/LineStore.h"
 #include "terminal/Traitement.h"
 
 #include <QtTest>
 
 namespace {
-// The console as a list of lines, changed as the update says.
-QList<QByteArray> applied(QList<QByteArray> lines, const ConsoleUpdate& update) {
-    switch (update.kind) {
-    case ConsoleUpdate::Kind::Nothing:
-        break;
-    case ConsoleUpdate::Kind::Clear:
-        lines.clear();
-        break;
-    case ConsoleUpdate::Kind::Append:
-        lines.append(update.line);
-        break;
-    }
+using Lines = QList<QByteArray>;
+
+// The console's ended lines, each with its end, and its open line.
+Lines shown(const LineStore& store) {
+    Lines lines;
+    for (qint64 n = store.first(); n <= store.last(); ++n)
+        lines << store.bytes(n).toByteArray();
     return lines;
 }
 
-const QByteArray earlier = "EARLIER";
+KeptLine line(QByteArray bytes, QByteArray end, QByteArray earlier = {}) {
+    const qsizetype before = earlier.size();
+    return {DeviceLine::Kind::Line, std::move(bytes), std::move(end), before, std::move(earlier)};
+}
 } // namespace
 
 class tst_Traitement final : public QObject {
     Q_OBJECT
 private slots:
-    void chunk_data();
-    void chunk();
+    void deviceLine_data();
+    void deviceLine();
+    void longLineEndingInTheSequenceIsALine();
 };
 
-void tst_Traitement::chunk_data() {
-    QTest::addColumn<QByteArray>("chunk");
-    QTest::addColumn<QList<QByteArray>>("lines");
-    QTest::addColumn<QByteArray>("left");
+// Each case: a device line (or part) applied to a console that holds EARLIER.
+void tst_Traitement::deviceLine_data() {
+    QTest::addColumn<KeptLine>("line");
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<Lines>("lines");
 
-    const QByteArray nul(1, '\0');
-    QTest::newRow("CR ended") << QByteArray("\x4f\x4b\x0d") << QList{earlier, QByteArray("OK")}
-                              << QByteArray("OK");
-    QTest::newRow("CR LF keeps the CR") << QByteArray("\x4f\x4b\x0d\x0a")
-                                        << QList{earlier, QByteArray("OK\r")} << QByteArray("OK\r");
-    QTest::newRow("screen clear with CR")
-        << QByteArray("\x1b[2J\r") << QList<QByteArray>{} << QByteArray("\x1b[2J");
-    QTest::newRow("screen clear with any terminator")
-        << QByteArray("\x1b[2Jz") << QList<QByteArray>{} << QByteArray("\x1b[2J");
-    QTest::newRow("screen clear alone is text")
-        << QByteArray("\x1b[2J") << QList{earlier, QByteArray("\x1b[2")} << QByteArray("\x1b[2");
-    QTest::newRow("text before screen clear is text")
-        << QByteArray("A\x1b[2J\r") << QList{earlier, QByteArray("A\x1b[2J")}
-        << QByteArray("A\x1b[2J");
+    const Lines none{""};
+    QTest::newRow("a line shows with its end")
+        << line("OK", "\r\n") << false << Lines{"EARLIER\r\n", "OK\r\n", ""};
+    QTest::newRow("a part without end stays open")
+        << line("> ", {}) << false << Lines{"EARLIER\r\n", "> "};
+    QTest::newRow("screen clear with CR") << line("\x1b[2J", "\r") << true << none;
+    QTest::newRow("screen clear with LF") << line("\x1b[2J", "\n") << true << none;
+    QTest::newRow("screen clear with CR CR LF") << line("\x1b[2J", "\r\r\n") << true << none;
+    QTest::newRow("screen clear come in parts") << line("2J", "\r\n", "\x1b[") << true << none;
+    QTest::newRow("screen clear's end come alone") << line({}, "\r\n", "\x1b[2J") << true << none;
+    QTest::newRow("screen clear without its end is text")
+        << line("\x1b[2J", {}) << false << Lines{"EARLIER\r\n", "\x1b[2J"};
+    QTest::newRow("text in front of screen clear is text")
+        << line("A\x1b[2J", "\r") << false << Lines{"EARLIER\r\n", "A\x1b[2J\r", ""};
+    QTest::newRow("text in front in an earlier part")
+        << line("\x1b[2J", "\r", "A") << false << Lines{"EARLIER\r\n", "\x1b[2J\r", ""};
     QTest::newRow("screen clear is case-sensitive")
-        << QByteArray("\x1b[2j\r") << QList{earlier, QByteArray("\x1b[2j")}
-        << QByteArray("\x1b[2j");
-    QTest::newRow("inner CR kept") << QByteArray("\x41\x0d\x42\x0d")
-                                   << QList{earlier, QByteArray("A\rB")} << QByteArray("A\rB");
-    QTest::newRow("one character is an empty line")
-        << QByteArray("x") << QList{earlier, QByteArray()} << QByteArray();
-    QTest::newRow("empty ignored") << QByteArray() << QList{earlier} << QByteArray();
-    QTest::newRow("one NUL ignored") << nul << QList{earlier} << nul;
-    QTest::newRow("two NULs are a NUL line") << QByteArray(2, '\0') << QList{earlier, nul} << nul;
-    QTest::newRow("NUL in front not ignored")
-        << QByteArray("\0A\r", 3) << QList{earlier, QByteArray("\0A", 2)} << QByteArray("\0A", 2);
+        << line("\x1b[2j", "\r") << false << Lines{"EARLIER\r\n", "\x1b[2j\r", ""};
+    QTest::newRow("an empty line") << line({}, "\r") << false << Lines{"EARLIER\r\n", "\r", ""};
+    QTest::newRow("a NUL line shows") << line(QByteArray(1, '\0'), "\r") << false
+                                      << Lines{"EARLIER\r\n", QByteArray("\0\r", 2), ""};
+    QTest::newRow("more of the last line's end")
+        << KeptLine{DeviceLine::Kind::MoreEnd, {}, "\n", 0, {}} << false
+        << Lines{"EARLIER\r\n", ""};
 }
 
-void tst_Traitement::chunk() {
-    QFETCH(QByteArray, chunk);
-    QFETCH(QList<QByteArray>, lines);
-    QFETCH(QByteArray, left);
+void tst_Traitement::deviceLine() {
+    QFETCH(KeptLine, line);
+    QFETCH(bool, cleared);
+    QFETCH(Lines, lines);
 
-    QByteArray Tampon = chunk;
-    const ConsoleUpdate update = Traitement(Tampon);
-    QCOMPARE(applied({earlier}, update), lines);
-    QCOMPARE(Tampon, left);
+    LineStore Console;
+    Console.receive("EARLIER", "\r");
+    if (line.kind == DeviceLine::Kind::Line)
+        Console.receiveMoreEnd("\n");
+    QCOMPARE(Traitement(Console, line.view()), cleared);
+    QCOMPARE(shown(Console), lines);
+}
+
+// Only a line of exactly the sequence clears: one that ends with it after
+// thousands of bytes, whose start the gatherer no longer keeps, is a line.
+void tst_Traitement::longLineEndingInTheSequenceIsALine() {
+    LineStore Console;
+    const qsizetype before = 2 * LineGatherer::fullSize;
+    Console.receive(QByteArray(before, 'x'), {});
+    QVERIFY(!Traitement(Console, {DeviceLine::Kind::Line, "\x1b[2J", "\r", before, {}}));
+    QCOMPARE(Console.content(Console.first()), QByteArray(before, 'x') + "\x1b[2J");
 }
 
 QTEST_GUILESS_MAIN(tst_Traitement)

@@ -1,3 +1,4 @@
+#include "support/PlayedReads.h"
 #include "tools/send/DeviceLines.h"
 #include "tools/send/InputLines.h"
 #include "tools/send/SendCommand.h"
@@ -109,31 +110,32 @@ private slots:
         QCOMPARE(taken, lines);
     }
 
-    // What stdout gets of a received chunk: the lines the console shows, each ended by LF.
+    // What stdout gets of the bytes received in one read, then a pause: the
+    // lines the console shows, each ended by LF, bytes unchanged.
     void deviceOutput_data() {
-        QTest::addColumn<QByteArray>("chunk");
-        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QByteArray>("read");
         QTest::addColumn<QByteArray>("output");
-        QTest::newRow("a reply") << QByteArray("? hi\r") << false << QByteArray("? hi\n");
-        QTest::newRow("CR LF, its LF the terminator")
-            << QByteArray("ok\r\n") << false << QByteArray("ok\n");
+        QTest::newRow("a reply") << QByteArray("? hi\r") << QByteArray("? hi\n");
+        QTest::newRow("CR LF, one line end") << QByteArray("ok\r\n") << QByteArray("ok\n");
+        QTest::newRow("CR CR LF, one line end") << QByteArray("ok\r\r\n") << QByteArray("ok\n");
         QTest::newRow("a lone LF and CR LF inside")
-            << QByteArray("a\nb\r\nc\r") << false << QByteArray("a\nb\nc\n");
-        QTest::newRow("an empty line") << QByteArray("\r") << false << QByteArray("\n");
-        QTest::newRow("two replies in one chunk")
-            << QByteArray("? a\r? b\r") << false << QByteArray("? a\n? b\n");
+            << QByteArray("a\nb\r\nc\r") << QByteArray("a\nb\nc\n");
+        QTest::newRow("an empty line") << QByteArray("\r") << QByteArray("\n");
+        QTest::newRow("two replies in one read")
+            << QByteArray("? a\r? b\r") << QByteArray("? a\n? b\n");
         QTest::newRow("the screen-clear line")
-            << QByteArray("\x1b[2J\r") << false << QByteArray("\x1b[2J\n");
-        QTest::newRow("an empty chunk") << QByteArray() << false << QByteArray();
-        QTest::newRow("a lone NUL") << QByteArray(1, '\0') << false << QByteArray();
-        QTest::newRow("cut for length, the line goes on")
-            << QByteArray("abc") << true << QByteArray("abc");
+            << QByteArray("\x1b[2J\r") << QByteArray("\x1b[2J\n");
+        QTest::newRow("nothing") << QByteArray() << QByteArray();
+        QTest::newRow("a NUL is a byte of its line")
+            << QByteArray("a\0b\r", 4) << QByteArray("a\0b\n", 4);
+        QTest::newRow("a prompt goes without a line end") << QByteArray("> ") << QByteArray("> ");
     }
     void deviceOutput() {
-        QFETCH(QByteArray, chunk);
-        QFETCH(bool, cut);
+        QFETCH(QByteArray, read);
         QFETCH(QByteArray, output);
-        QCOMPARE(::deviceOutput(ReceivedChunk(chunk, cut)), output);
+        QByteArray written;
+        inOneRead(read, [&written](const DeviceLine& line) { written += ::deviceOutput(line); });
+        QCOMPARE(written, output);
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/ChunkGatherer.h"
+#include "terminal/LineGatherer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,8 +15,8 @@ class DeviceLines final : public QObject {
 public:
     explicit DeviceLines(PortCom& port, QObject* parent = nullptr);
 
-    // A piece without its line end is held until the line has been quiet a
-    // moment (ChunkGatherer::quietTime): a prompt, or a line still coming.
+    // A part without its line end is held until the line has been quiet a
+    // moment (LineGatherer::quietTime): a prompt, or a line still coming.
     [[nodiscard]] bool holding() const { return m_gatherer.holding(); }
 
 signals:
@@ -27,16 +27,16 @@ signals:
 private:
     void onComm();
     void armQuietTimer();
-    void put(ReceivedChunk chunk);
+    void put(const DeviceLine& line);
 
     PortCom& m_port;
-    ChunkGatherer m_gatherer;
+    LineGatherer m_gatherer;
+    const LineGatherer::Sink m_toOutput = [this](const DeviceLine& line) { put(line); };
     QTimer m_quietTimer;
 };
 
-// What one received chunk puts on the output: its line and LF, the screen-clear
-// line as its bytes too; a line end inside the line ends a line there, as the
-// console shows it. A chunk cut for length goes without a line end,
-// since the line goes on in the next. The one place where the program meets
-// the terminal's line path.
-[[nodiscard]] QByteArray deviceOutput(ReceivedChunk chunk);
+// What one device line, or part of one, from the gatherer puts on the output:
+// its bytes, the screen-clear line's too, and LF once the line has ended. The
+// rest of a line end that came later adds nothing: its line has its LF. The
+// one place where the program meets the terminal's line path.
+[[nodiscard]] QByteArray deviceOutput(const DeviceLine& line);

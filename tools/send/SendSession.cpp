@@ -145,7 +145,7 @@ void SendSession::quietTimeout() {
         return;
     }
     if (m_lines.holding()) {
-        m_quiet.start(ChunkGatherer::quietTime);
+        m_quiet.start(LineGatherer::quietTime);
         return;
     }
     finish(0);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// A device line, or a part of one, as the gatherer hands it on. A line comes
+// whole, or in parts when it was let go before its end: each part but the last
+// has no end, and the next goes on with the same line. Its bytes are the
+// gatherer's, valid while it is handed on: a flood brings a hundred lines a
+// read, and none is copied on the way.
+struct DeviceLine {
+    enum class Kind : quint8 {
+        Line,    // bytes of a line, and its end when it has come
+        MoreEnd, // the rest of the line end of the line before: the LF of a CR LF
+    };
+
+    Kind kind = Kind::Line;
+    QByteArrayView bytes;   // without the line end
+    QByteArrayView end;     // the line end as received; empty when the line goes on
+    qsizetype before = 0;   // bytes of the same line handed on in earlier parts
+    QByteArrayView earlier; // those bytes, while the line is shorter than fullSize
+
+    [[nodiscard]] bool ended() const { return !end.isEmpty(); }
+};
+
+// Splits the bytes the port reads into device lines, by the one line-end rule
+// (LineEnds.h), whatever the reads and their timing. A line whose end has not
+// come is held, so that a reply the driver delivers in pieces goes on as one
+// line; once the line has been quiet for quietTime, or has grown to fullSize,
+// what is held goes on as a part of the line, and what follows continues it.
+// A CR at the end waits for the next byte to tell whether it ends the line
+// alone or with the LF that follows; a quiet line ends at its CR all the
+// same, and an LF (or CR LF) that follows then goes on as MoreEnd, so that
+// the lines come out the same as when the bytes come in one read.
+class LineGatherer final {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // A held line goes on once it has been quiet this long: a prompt, or a
+    // device that pauses mid-line.
+    static constexpr std::chrono::milliseconds quietTime{20};
+    // So that a line with no end still shows under a stream with no pause.
+    static constexpr qsizetype fullSize = 4096;
+
+    using Sink = std::function<void(const DeviceLine&)>;
+
+    explicit LineGatherer(Clock clock = std::chrono::steady_clock::now);
+
+    // Hands `sink` the lines and parts that this read completes, in order of
+    // arrival; a held line that was quiet before the read goes first.
+    void gather(QByteArrayView read, const Sink& sink);
+    // The line goes on: the quiet time starts again, as a read starts it, for a
+    // read that comes later than the line's bytes did.
+    void restartQuiet();
+    // Hands on what is held once it has been quiet for quietTime, and says
+    // whether it did; nothing goes before.
+    bool takeQuiet(const Sink& sink);
+    // The stream ends, as the port closes: what is held goes on, a CR at its
+    // end ending its line alone, and the next bytes begin afresh.
+    void endOfStream(const Sink& sink);
+    // Whether something held would go on once quiet.
+    [[nodiscard]] bool holding() const;
+    // How long until the held part is due, rounded up; nothing when none is held.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> untilQuiet() const;
+
+private:
+    [[nodiscard]] bool quiet() const;
+    void split(const Sink& sink);
+    void release(const Sink& sink);
+    void hand(const Sink& sink, QByteArrayView bytes, QByteArrayView end);
+
+    Clock m_clock;
+    QByteArray m_held;      // the bytes of the open line not handed on yet
+    qsizetype m_before = 0; // the open line's bytes handed on already
+    QByteArray m_earlier;   // those bytes, while fewer than fullSize
+    bool m_endMayGrow =
+        false; // the last line went on quiet at a lone CR, and no byte has come since
+    std::chrono::steady_clock::time_point m_lastRead;
+};
