@@ -102,6 +102,7 @@ private slots:
     void markersStandApart_data();
     void markersStandApart();
     void floodThroughThePort();
+    void likeTheConsoleWhenTheLinkCloses();
     void slowFileHoldsTheReadingBack();
     void failedWriteStopsTheLog_data();
     void failedWriteStopsTheLog();
@@ -204,6 +205,34 @@ void tst_ConsoleLog::markersStandApart() {
     QCOMPARE(device(1), "cut");
     QCOMPARE(device(3), "two");
     QCOMPARE(lines[4], "");
+}
+
+// The log holds what the console holds: a line under way when the link
+// closes ends there in both, and each line carries the console's own time.
+void tst_ConsoleLog::likeTheConsoleWhenTheLinkCloses() {
+    LoggedTerminal t;
+    QVERIFY(t.pty.open());
+    const QString path = file(QStringLiteral("link.log"));
+    t.log.setWithTimes(true);
+    t.log.start(path);
+    const LineStore& held = t.Console.lines();
+    t.pty.device.write("partial");
+    QVERIFY(runUntil([&] { return held.arrived(held.last()); }, 5s));
+    t.controller.linkClosed();
+    t.pty.device.write("next\r\n");
+    QVERIFY(runUntil([&] { return t.Console.lineCount() == 2; }, 5s));
+    t.log.stop();
+    QVERIFY(runUntil([&] { return readFile(path).count('\n') >= 2; }, 5s));
+
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[2], QByteArray());
+    for (int i = 0; i < 2; ++i) {
+        const auto [time, line] = splitTime(lines[i]);
+        QCOMPARE(line, held.content(held.first() + i).toByteArray());
+        QCOMPARE(time.toMSecsSinceEpoch(), held.arrival(held.first() + i));
+    }
+    QCOMPARE(t.Console.receivedLines(), (QList<QByteArray>{"partial", "next"}));
 }
 
 // Every line the device sends reaches the file as sent, in order, with its time.

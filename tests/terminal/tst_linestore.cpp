@@ -9,7 +9,7 @@
 namespace {
 using Lines = QList<QByteArray>;
 // What happens to the store, in order: t typed, d a read from the device, m
-// the rest of the last line end from the device.
+// the rest of the last line end from the device, k a marker row.
 using Steps = QList<std::pair<char, QByteArray>>;
 
 QStringList shownLines(const LineStore& store) {
@@ -162,6 +162,15 @@ void tst_LineStore::typedTextKeepsItsPlace_data() {
         << Steps{{'d', "OK\r"}, {'t', "ab"}, {'m', "\n"}} << Lines{"OK\r\n|", "ab"};
     QTest::newRow("a typed line break between a CR and its LF")
         << Steps{{'d', "OK\r"}, {'t', "\r\n"}, {'m', "\n"}} << Lines{"OK\r|", "\r\n|", ""};
+    QTest::newRow("a marker breaks the device's line, whose rest goes below it")
+        << Steps{{'d', "half"}, {'k', "[lost]"}, {'d', "rest\r\n"}}
+        << Lines{"half|", "[lost]\r\n|", "rest\r\n|", ""};
+    QTest::newRow("a marker after an ended line")
+        << Steps{{'d', "OK\r\n"}, {'k', "[lost]"}} << Lines{"OK\r\n|", "[lost]\r\n|", ""};
+    QTest::newRow("a marker ends typed text too")
+        << Steps{{'t', "ab"}, {'k', "[lost]"}} << Lines{"ab|", "[lost]\r\n|", ""};
+    QTest::newRow("the LF of a CR come late after a marker stays off it")
+        << Steps{{'d', "OK\r"}, {'k', "[lost]"}, {'m', "\n"}} << Lines{"OK\r|", "[lost]\r\n|", ""};
 }
 
 void tst_LineStore::typedTextKeepsItsPlace() {
@@ -174,6 +183,8 @@ void tst_LineStore::typedTextKeepsItsPlace() {
             store.type(bytes);
         else if (kind == 'm')
             store.receiveMoreEnd(bytes);
+        else if (kind == 'k')
+            store.mark(bytes);
         else
             receive(store, bytes);
     }
