@@ -14,6 +14,7 @@
 #include "support/WindowDriver.h"
 
 #include "terminal/ConsoleView.h"
+#include "terminal/Protocol.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -159,7 +160,8 @@ int main(int argc, char* argv[]) {
     const int widestWrong = int(held.bytes(held.first()) != widest(widestFed - widestKept))
                             + int(held.bytes(held.last() - 1) != widest(widestFed - 1));
     const CopyAndFind widestTimes = copyAndFind(large);
-    large.clear();
+    // Only the device empties a console: its screen-clear line.
+    receive(large, screenClear.toByteArray() + "\r\n");
 
     // Memory: lines of 40 characters, on top of what the idle windows hold.
     const QByteArray forty = QByteArray(40, 'x') + "\r\n";

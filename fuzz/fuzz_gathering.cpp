@@ -11,7 +11,6 @@
 
 #include "terminal/Protocol.h"
 
-#include <QBuffer>
 #include <QByteArray>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -21,11 +20,11 @@
 #include <string>
 
 namespace {
+// Every byte the lines hold, line ends included.
 QByteArray saved(const LineStore& lines) {
     QByteArray all;
-    QBuffer buffer(&all);
-    buffer.open(QIODevice::WriteOnly);
-    check(lines.writeTo(buffer), "the lines can be written");
+    for (qint64 n = lines.first(); n <= lines.last(); ++n)
+        all += lines.bytes(n);
     return all;
 }
 } // namespace
