@@ -13,6 +13,7 @@
 #include "support/Usage.h"
 #include "support/WindowDriver.h"
 
+#include "sim/FloodLines.h"
 #include "terminal/ConsoleView.h"
 #include "terminal/Protocol.h"
 
@@ -45,18 +46,26 @@ constexpr double widestFindGoalMs = 150;
 constexpr double switchGoalMs = 50;
 constexpr double hexFindGoalMs = 150;
 
-// Lines as a chatty device sends them: 1 to 80 printable characters, CR LF.
+// Lines as a chatty device sends them, the simulator's flood made with a
+// seed of its own, handed out one at a time.
 class LineSource {
 public:
     QByteArray next() {
-        QByteArray line(m_random.bounded(1, 81), Qt::Uninitialized);
-        for (char& c : line)
-            c = char(m_random.bounded(0x20, 0x7f));
-        return line + "\r\n";
+        if (m_at == m_lines.size()) {
+            m_lines = floodLines(m_random, madeAtOnce);
+            m_at = 0;
+        }
+        const qsizetype end = m_lines.indexOf('\n', m_at) + 1;
+        const QByteArray line = m_lines.sliced(m_at, end - m_at);
+        m_at = end;
+        return line;
     }
 
 private:
+    static constexpr qsizetype madeAtOnce = 1024 * 1024;
     QRandomGenerator m_random{20240607};
+    QByteArray m_lines;
+    qsizetype m_at = 0;
 };
 
 double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
