@@ -164,7 +164,7 @@ int main(int argc, char* argv[]) {
     qint64 fed = 0;
     append(large, widestFed, [&] { return widest(fed++); });
     const qint64 widestResident = residentBytes();
-    const qint64 widestKept = large.lineCount();
+    const qint64 widestKept = lineCount(large);
     const LineStore& held = large.lines();
     const int widestWrong = int(held.bytes(held.first()) != widest(widestFed - widestKept))
                             + int(held.bytes(held.last() - 1) != widest(widestFed - 1));
@@ -250,7 +250,7 @@ int main(int argc, char* argv[]) {
            QStringLiteral("%1 characters copied").arg(fullTimes.copied));
     report(QStringLiteral("console full: Find with no match"), fullTimes.findMs,
            QStringLiteral("ms"), Goal::AtMost, findGoalMs,
-           QStringLiteral("over %1 lines").arg(large.lineCount()));
+           QStringLiteral("over %1 lines").arg(lineCount(large)));
     report(QStringLiteral("console full: Timestamps or Hex switched, worst"),
            *std::ranges::max_element(switches), QStringLiteral("ms"), Goal::AtMost, switchGoalMs,
            QStringLiteral("%1 switches on and off, each with its repaint; median %2 ms")
@@ -264,6 +264,6 @@ int main(int argc, char* argv[]) {
                .arg(hexRows));
     report(QStringLiteral("console full, hex: Find with no match"), hexFound ? 1e9 : hexFindMs,
            QStringLiteral("ms"), Goal::AtMost, hexFindGoalMs,
-           QStringLiteral("over %1 lines").arg(large.lineCount()));
+           QStringLiteral("over %1 lines").arg(lineCount(large)));
     return benchExitCode();
 }

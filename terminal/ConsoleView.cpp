@@ -207,16 +207,6 @@ void ConsoleView::formActions_toggled() {
 
 void ConsoleView::addMenuAction(QAction* action) { m_menuActions.append(action); }
 
-QList<QByteArray> ConsoleView::receivedLines() const {
-    QList<QByteArray> received;
-    received.reserve(lineCount());
-    for (qint64 n = m_lines.first(); n < m_lines.last(); ++n) {
-        if (!isMarker(n))
-            received.append(m_lines.content(n).toByteArray());
-    }
-    return received;
-}
-
 QString ConsoleView::shownText() const {
     return ::shownText(shown(), {m_lines.first(), 0}, endPosition());
 }

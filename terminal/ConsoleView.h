@@ -63,9 +63,6 @@ public:
     // The lines as shown now, in the form chosen.
     [[nodiscard]] ShownLines shown() const { return m_state.shown(); }
     [[nodiscard]] const ConsoleViewState& state() const { return m_state; }
-    // The device's lines held that have ended, without their line ends, oldest first.
-    [[nodiscard]] QList<QByteArray> receivedLines() const;
-    [[nodiscard]] qint64 lineCount() const { return m_lines.last() - m_lines.first(); }
     // The whole text as shown, lines ended by "\n".
     [[nodiscard]] QString shownText() const;
     [[nodiscard]] QString selectedText() const;

@@ -68,7 +68,7 @@ private slots:
 
     void linesFromTheDevice() {
         m_device->write("first\r\nsecond\r\nthird\r\n");
-        QTRY_COMPARE(m_driver->console().lineCount(), 3);
+        QTRY_COMPARE(lineCount(m_driver->console()), 3);
         const QJsonObject text =
             consoleText({.path = {"Console"}, .role = "text", .range = {{6, 12}}, .lineAt = 15});
         QCOMPARE(text[u"characterCount"].toInt(), 19);
@@ -87,7 +87,7 @@ private slots:
         const qint64 lines = ConsoleView::scrollbackLines + 10;
         for (qint64 n = 0; n < lines; ++n)
             receive(console, "line " + QByteArray::number(n) + "\r\n");
-        QCOMPARE(console.lineCount(), ConsoleView::scrollbackLines);
+        QCOMPARE(lineCount(console), ConsoleView::scrollbackLines);
         const int count = int(console.lines().characters());
         const QByteArray last = "line " + QByteArray::number(lines - 1);
         const int lastStart = count - int(last.size()) - 1;
@@ -110,9 +110,9 @@ private slots:
         ConsoleView& console = m_driver->console();
         // Each line as the device ends it, with one CR, which the hex shows.
         m_device->write("first\r");
-        QTRY_COMPARE(console.lineCount(), 1);
+        QTRY_COMPARE(lineCount(console), 1);
         m_device->write("second\r");
-        QTRY_COMPARE(console.lineCount(), 2);
+        QTRY_COMPARE(lineCount(console), 2);
         console.setForm({true, false});
         QJsonObject text = consoleText({.path = {"Console"}, .lineAt = 2});
         QCOMPARE(text[u"characterCount"].toInt(), 13 + 6 + 13 + 7);
@@ -134,7 +134,7 @@ private slots:
     // would be tens of millions of characters built and sent for nothing.
     void screenClearReachesTheReaderByItsLength() {
         m_device->write("one\r\ntwo\r\n");
-        QTRY_COMPARE(m_driver->console().lineCount(), 2);
+        QTRY_COMPARE(lineCount(m_driver->console()), 2);
         AtspiTextListener listener;
         QVERIFY(listener.start());
         runFor(std::chrono::milliseconds(300));
@@ -153,7 +153,7 @@ private slots:
 
     void screenClearEmptiesTheText() {
         m_device->write("one\r\n");
-        QTRY_COMPARE(m_driver->console().lineCount(), 1);
+        QTRY_COMPARE(lineCount(m_driver->console()), 1);
         m_device->write("\x1b[2J\r");
         QTRY_COMPARE(m_driver->console().lines().characters(), 0);
         const QJsonObject text = consoleText({.path = {"Console"}});

@@ -4,6 +4,7 @@
 #include "support/FakeDeviceLister.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
+#include "support/ReceivedText.h"
 #include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 
@@ -45,7 +46,7 @@ void send(Pty& device, const QList<QByteArray>& lines, WindowDriver& driver) {
         all.append(line).append("\r\n");
     const DeviceFlood flood(device, all);
     QVERIFY(runUntil(
-        [&] { return flood.done() && driver.console().receivedLines().endsWith(lines.last()); },
+        [&] { return flood.done() && receivedLines(driver.console()).endsWith(lines.last()); },
         60s));
 }
 
@@ -108,7 +109,7 @@ private slots:
         menu->close();
         QCOMPARE(entry->text(), QStringLiteral("Log to File\u2026"));
         m_device->write("three\r\n");
-        QTRY_VERIFY(m_driver->console().receivedLines().endsWith(QByteArray("three")));
+        QTRY_VERIFY(receivedLines(m_driver->console()).endsWith(QByteArray("three")));
         runFor(ConsoleLog::handOverTime * 3);
         QCOMPARE(deviceLinesIn(path), (QList<QByteArray>{"kept", "one", "two\xe9"}));
         QVERIFY(!m_driver->message());
@@ -154,7 +155,7 @@ private slots:
         for (qsizetype i = 0; i < std::min(logged.size(), sent.size()); ++i)
             QCOMPARE(logged[i], sent[i]);
         QCOMPARE(logged.size(), sent.size());
-        QCOMPARE(m_driver->console().receivedLines(), sent);
+        QCOMPARE(receivedLines(m_driver->console()), sent);
     }
 
     // A disk that fills, as a file-size limit does: one message, and the
@@ -182,7 +183,7 @@ private slots:
         QTRY_VERIFY(!m_driver->message());
 
         send(*m_device, {"after"}, *m_driver);
-        QVERIFY(m_driver->console().receivedLines().endsWith(QByteArray("after")));
+        QVERIFY(receivedLines(m_driver->console()).endsWith(QByteArray("after")));
         runFor(200ms);
         QVERIFY(!m_driver->message());
         QVERIFY(m_driver->connected());

@@ -1,6 +1,7 @@
 #include "support/BmpFixture.h"
 #include "support/FileDrop.h"
 #include "support/PrivateRuntime.h"
+#include "support/ReceivedText.h"
 #include "support/SimulatedDevice.h"
 #include "support/WindowDriver.h"
 
@@ -52,8 +53,8 @@ private slots:
 
     void commandLineGetsTheDevicesReply() {
         m_driver->typeLine(QStringLiteral("hello"));
-        QTRY_VERIFY(!m_driver->console().receivedLines().isEmpty());
-        QCOMPARE(m_driver->console().receivedLines().last(), QByteArray("? hello"));
+        QTRY_VERIFY(!receivedLines(m_driver->console()).isEmpty());
+        QCOMPARE(receivedLines(m_driver->console()).last(), QByteArray("? hello"));
     }
 
     // Enter in the console clicks SEND, the default button, while it can be
@@ -67,8 +68,8 @@ private slots:
         QTest::keyClicks(&console, QStringLiteral("ab"));
         entry->setText(QStringLiteral("enter"));
         QTest::keyClick(&console, Qt::Key_Return);
-        QTRY_COMPARE(console.receivedLines().last(), QByteArray("? enter"));
-        QCOMPARE(console.receivedLines().sliced(console.lineCount() - 2),
+        QTRY_COMPARE(receivedLines(console).last(), QByteArray("? enter"));
+        QCOMPARE(receivedLines(console).sliced(lineCount(console) - 2),
                  (QList<QByteArray>{"ab", "? enter"}));
         QCOMPARE(entry->text(), QString());
         QVERIFY(console.hasFocus());

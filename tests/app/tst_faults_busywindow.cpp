@@ -1,5 +1,6 @@
 #include "support/FakeDeviceLister.h"
 #include "support/Pty.h"
+#include "support/ReceivedText.h"
 #include "support/WindowDriver.h"
 
 #include "terminal/ConsoleView.h"
@@ -45,9 +46,9 @@ private slots:
         QTRY_COMPARE(m_reads, 1);
         m_device->write("the second half\r");
         std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
-        QTRY_VERIFY(!m_driver->console().receivedLines().isEmpty());
+        QTRY_VERIFY(!receivedLines(m_driver->console()).isEmpty());
         QTest::qWait(100);
-        QCOMPARE(m_driver->console().receivedLines(),
+        QCOMPARE(receivedLines(m_driver->console()),
                  QList<QByteArray>{"the first half, the second half"});
     }
 
@@ -57,10 +58,10 @@ private slots:
         const ConsoleView& console = m_driver->console();
         m_device->write("line 0\r\nHELLO00 W");
         QTRY_COMPARE(console.lines().content(console.lines().last()), "HELLO00 W");
-        QCOMPARE(console.receivedLines(), QList<QByteArray>{"line 0"});
+        QCOMPARE(receivedLines(console), QList<QByteArray>{"line 0"});
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         m_device->write("ORLD\r\n");
-        QTRY_COMPARE(console.receivedLines(), (QList<QByteArray>{"line 0", "HELLO00 WORLD"}));
+        QTRY_COMPARE(receivedLines(console), (QList<QByteArray>{"line 0", "HELLO00 WORLD"}));
         QCOMPARE(console.shownText(), QStringLiteral("line 0\nHELLO00 WORLD\n"));
     }
 };

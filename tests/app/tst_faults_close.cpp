@@ -1,6 +1,7 @@
 #include "support/BmpFixture.h"
 #include "support/OpenDescriptors.h"
 #include "support/PrivateRuntime.h"
+#include "support/ReceivedText.h"
 #include "support/SimulatedDevice.h"
 #include "support/WindowDriver.h"
 
@@ -82,7 +83,7 @@ private slots:
             driver->click(u"SendImg");
             break;
         case Moment::Flood:
-            QTRY_VERIFY(driver->console().lineCount() > 200);
+            QTRY_VERIFY(lineCount(driver->console()) > 200);
             QTimer::singleShot(0, &window, &QWidget::close);
             break;
         case Moment::Message:

@@ -3,6 +3,7 @@
 #include "support/FileDialogInput.h"
 #include "support/OpenDescriptors.h"
 #include "support/Pty.h"
+#include "support/ReceivedText.h"
 #include "support/WindowDriver.h"
 
 #include "terminal/ConsoleView.h"
@@ -338,7 +339,7 @@ private slots:
     // and the reason, and the console keeps all it had.
     void consoleSavedWhereNoFileCanBe() {
         m_device->write("kept\r\n");
-        QTRY_COMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"kept"});
+        QTRY_COMPARE(receivedLines(m_driver->console()), QList<QByteArray>{"kept"});
         const QString path = QStringLiteral("/proc/console.txt");
         m_driver->console().setFocus();
         QTest::keyClick(&m_driver->console(), Qt::Key_S, Qt::ControlModifier);
@@ -351,7 +352,7 @@ private slots:
         // In the words of every other file that fails.
         QVERIFY2(text.startsWith(path + QStringLiteral(" cannot be written: ")), qPrintable(text));
         m_driver->message()->button(QMessageBox::Ok)->click();
-        QCOMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"kept"});
+        QCOMPARE(receivedLines(m_driver->console()), QList<QByteArray>{"kept"});
         QVERIFY(!QFile::exists(path));
     }
 };

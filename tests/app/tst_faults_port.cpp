@@ -4,6 +4,7 @@
 #include "support/OpenDescriptors.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
+#include "support/ReceivedText.h"
 #include "support/SimulatedDevice.h"
 #include "support/WindowDriver.h"
 
@@ -70,8 +71,8 @@ class tst_FaultsPort final : public QObject {
     static void verifyAnswers(WindowDriver& driver, const QString& line) {
         driver.typeLine(line);
         const QByteArray reply = "? " + line.toLatin1();
-        QTRY_VERIFY(!driver.console().receivedLines().isEmpty()
-                    && driver.console().receivedLines().last() == reply);
+        QTRY_VERIFY(!receivedLines(driver.console()).isEmpty()
+                    && receivedLines(driver.console()).last() == reply);
     }
 
 private slots:
@@ -118,7 +119,7 @@ private slots:
             verifyAnswers(driver, QStringLiteral("before"));
             break;
         case Activity::Flood:
-            QTRY_VERIFY(driver.console().lineCount() > 200);
+            QTRY_VERIFY(lineCount(driver.console()) > 200);
             break;
         case Activity::Upload:
         case Activity::Late:
@@ -155,7 +156,7 @@ private slots:
         // what was left of a line whose head the port's opening discarded (its LF
         // alone, an empty line, when the opening came between CR and LF); all the
         // lines between are whole.
-        QList<QByteArray> lines = driver.console().receivedLines();
+        QList<QByteArray> lines = receivedLines(driver.console());
         if (activity == Activity::Flood) {
             lines.removeLast();
             lines.removeFirst();

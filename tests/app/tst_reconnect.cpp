@@ -2,6 +2,7 @@
 #include "support/FakeDeviceLister.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
+#include "support/ReceivedText.h"
 #include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 
@@ -108,7 +109,7 @@ private slots:
         m_driver->startLog(log);
         QVERIFY(m_driver->connectToOnlyPort());
         m_device->write("before\r\n");
-        QTRY_VERIFY(m_driver->console().receivedLines().endsWith(QByteArray("before")));
+        QTRY_VERIFY(receivedLines(m_driver->console()).endsWith(QByteArray("before")));
 
         unplug();
         QTRY_VERIFY(!m_driver->connected());
@@ -130,11 +131,11 @@ private slots:
         QCOMPARE(markerRows(m_driver->console()).size(), 2);
         QVERIFY(markerRows(m_driver->console())[1].endsWith(
             QStringLiteral("COM1 (%1) is back; connected again").arg(m_node).toLatin1()));
-        QCOMPARE(m_driver->console().receivedLines(), QList<QByteArray>{"before"});
+        QCOMPARE(receivedLines(m_driver->console()), QList<QByteArray>{"before"});
         m_driver->typeLine(QStringLiteral("after"));
         QTRY_COMPARE(m_device->received(), QByteArray("after\r"));
         m_device->write("answer\r\n");
-        QTRY_VERIFY(m_driver->console().receivedLines().endsWith(QByteArray("answer")));
+        QTRY_VERIFY(receivedLines(m_driver->console()).endsWith(QByteArray("answer")));
 
         // The log holds the device's lines and the link's events, each marker
         // in the form no line of the device has here.

@@ -1,4 +1,5 @@
 #include "support/FakeDeviceLister.h"
+#include "support/ReceivedText.h"
 #include "support/WindowDriver.h"
 
 #include "terminal/ConsoleView.h"
@@ -92,7 +93,7 @@ private slots:
         console->setFocus();
         QTest::keyClicks(console, QStringLiteral("ab"));
         QTest::keyClick(console, Qt::Key_Return);
-        QCOMPARE(console->receivedLines(), QList<QByteArray>{"ab"});
+        QCOMPARE(receivedLines(*console), QList<QByteArray>{"ab"});
         QTest::keyClick(console, Qt::Key_Tab);
         QVERIFY(!console->hasFocus());
         QCOMPARE(console->shownText(), QStringLiteral("ab\n"));

@@ -4,7 +4,9 @@
 
 #include "terminal/ConsoleView.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 
 // Shows bytes in the console as one read from the device that then goes quiet,
 // its lines come at `arrival` (ms since 1970 UTC).
@@ -12,4 +14,21 @@ inline void receive(ConsoleView& console, QByteArrayView bytes,
                     qint64 arrival = QDateTime::currentMSecsSinceEpoch()) {
     inOneRead(bytes,
               [&console, arrival](const DeviceLine& line) { console.receive(line, arrival); });
+}
+
+// The device's ended lines that the console holds, without their ends, its
+// own marker rows left out.
+[[nodiscard]] inline QList<QByteArray> receivedLines(const ConsoleView& console) {
+    const LineStore& lines = console.lines();
+    QList<QByteArray> received;
+    for (qint64 n = lines.first(); n < lines.last(); ++n) {
+        if (!console.isMarker(n))
+            received.append(lines.content(n).toByteArray());
+    }
+    return received;
+}
+
+// The ended lines the console holds, its marker rows among them.
+[[nodiscard]] inline qint64 lineCount(const ConsoleView& console) {
+    return console.lines().last() - console.lines().first();
 }

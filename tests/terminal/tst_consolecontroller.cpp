@@ -1,6 +1,7 @@
 #include "terminal/ConsoleController.h"
 
 #include "support/PtyTerminal.h"
+#include "support/ReceivedText.h"
 
 #include "terminal/Characters.h"
 
@@ -96,12 +97,12 @@ void tst_ConsoleController::emptyEntrySendsNothing() {
 void tst_ConsoleController::clearConsoleClick() {
     Terminal& t = *m_terminal;
     t.pty.device.write("READY\r");
-    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"READY"});
+    QTRY_COMPARE(receivedLines(t.Console), QList<QByteArray>{"READY"});
 
     t.CommandeTx.setText(QStringLiteral("kept"));
     t.controller.ClearConsole_Click();
     QTRY_COMPARE(t.pty.device.received().toHex(' '), QByteArray("\x30\x0d").toHex(' '));
-    QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{"READY"});
+    QCOMPARE(receivedLines(t.Console), QList<QByteArray>{"READY"});
     QCOMPARE(t.CommandeTx.text(), QStringLiteral("kept"));
 }
 
@@ -114,7 +115,7 @@ void tst_ConsoleController::replyInTwoPiecesIsOneLine() {
     QTRY_COMPARE(t.receives, 1);
     QTest::qWait(int(std::max<qint64>(0, 5 - sinceFirst.elapsed())));
     t.pty.device.write("LO\r");
-    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"HELLO"});
+    QTRY_COMPARE(receivedLines(t.Console), QList<QByteArray>{"HELLO"});
     QCOMPARE(t.receives, 2);
     QCOMPARE(t.Console.shownText(), QStringLiteral("HELLO\n"));
 }
@@ -122,14 +123,14 @@ void tst_ConsoleController::replyInTwoPiecesIsOneLine() {
 void tst_ConsoleController::screenClearEmptiesConsole() {
     Terminal& t = *m_terminal;
     t.pty.device.write("ONE\r");
-    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"ONE"});
+    QTRY_COMPARE(receivedLines(t.Console), QList<QByteArray>{"ONE"});
 
     t.pty.device.write("\x1b[2J\r");
     QTRY_COMPARE(t.Console.shownText(), QString());
     QCOMPARE(t.Console.lines().characters(), 0);
     // Among other lines, in one read, it clears all the same.
     t.pty.device.write("hello\r\n\x1b[2J\rafter\r\n");
-    QTRY_COMPARE(t.Console.receivedLines(), QList<QByteArray>{"after"});
+    QTRY_COMPARE(receivedLines(t.Console), QList<QByteArray>{"after"});
 }
 
 // The device's lines are written one read apart, so the second and third come
@@ -142,7 +143,7 @@ void tst_ConsoleController::linesReadApartShowInOrder() {
         QTRY_COMPARE(t.receives, before + 1);
     }
     // The last CR waits for the next byte, or for the quiet time.
-    QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
+    QTRY_COMPARE(receivedLines(t.Console), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
     QCOMPARE(t.Console.shownText(), QStringLiteral("ONE\nTWO\nTHREE\n"));
 }
 
@@ -151,7 +152,7 @@ void tst_ConsoleController::linesReadApartShowInOrder() {
 void tst_ConsoleController::burstOfLinesShowsAsLines() {
     Terminal& t = *m_terminal;
     t.pty.device.write("ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\n");
-    QTRY_COMPARE(t.Console.receivedLines(),
+    QTRY_COMPARE(receivedLines(t.Console),
                  (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
     QCOMPARE(t.receives, 1);
     QCOMPARE(t.Console.lines().bytes(t.Console.lines().last() - 1), "FIVE\r\n");
@@ -182,7 +183,7 @@ void tst_ConsoleController::longLineWithoutLineEndArrivesWhole() {
         QCoreApplication::processEvents();
     }
     t.pty.device.write("\r");
-    QTRY_COMPARE(t.Console.lineCount(), 1);
+    QTRY_COMPARE(lineCount(t.Console), 1);
     const QByteArrayView shown = t.Console.lines().content(t.Console.lines().first());
     QCOMPARE(shown.size(), line.size());
     QVERIFY(shown == line);
@@ -197,7 +198,7 @@ void tst_ConsoleController::heldPieceShowsAfterQuiet() {
     t.pty.device.write("> ");
     QTRY_COMPARE(t.Console.lines().content(t.Console.lines().last()), "> ");
     QVERIFY(sinceWrite.elapsed() >= LineGatherer::quietTime.count());
-    QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{});
+    QCOMPARE(receivedLines(t.Console), QList<QByteArray>{});
 }
 
 // A device gone mid-line, back on a new connection: its first line is its own.
@@ -206,9 +207,9 @@ void tst_ConsoleController::lineUnderWayEndsWithTheLink() {
     t.pty.device.write("partial");
     QTRY_COMPARE(t.receives, 1);
     t.controller.linkClosed();
-    QCOMPARE(t.Console.receivedLines(), QList<QByteArray>{"partial"});
+    QCOMPARE(receivedLines(t.Console), QList<QByteArray>{"partial"});
     t.pty.device.write("next\r\n");
-    QTRY_COMPARE(t.Console.receivedLines(), (QList<QByteArray>{"partial", "next"}));
+    QTRY_COMPARE(receivedLines(t.Console), (QList<QByteArray>{"partial", "next"}));
 }
 
 // Shown as hex, the console still takes the screen-clear line as the clear.

@@ -4,6 +4,7 @@
 #include "support/BmpFixture.h"
 #include "support/DeviceFlood.h"
 #include "support/PtyPort.h"
+#include "support/ReceivedText.h"
 #include "support/RunUntil.h"
 
 #include <QDateTime>
@@ -220,7 +221,7 @@ void tst_ConsoleLog::likeTheConsoleWhenTheLinkCloses() {
     QVERIFY(runUntil([&] { return held.arrived(held.last()); }, 5s));
     t.controller.linkClosed();
     t.pty.device.write("next\r\n");
-    QVERIFY(runUntil([&] { return t.Console.lineCount() == 2; }, 5s));
+    QVERIFY(runUntil([&] { return lineCount(t.Console) == 2; }, 5s));
     t.log.stop();
     QVERIFY(runUntil([&] { return readFile(path).count('\n') >= 2; }, 5s));
 
@@ -232,7 +233,7 @@ void tst_ConsoleLog::likeTheConsoleWhenTheLinkCloses() {
         QCOMPARE(line, held.content(held.first() + i).toByteArray());
         QCOMPARE(time.toMSecsSinceEpoch(), held.arrival(held.first() + i));
     }
-    QCOMPARE(t.Console.receivedLines(), (QList<QByteArray>{"partial", "next"}));
+    QCOMPARE(receivedLines(t.Console), (QList<QByteArray>{"partial", "next"}));
 }
 
 // Every line the device sends reaches the file as sent, in order, with its time.
@@ -245,7 +246,7 @@ void tst_ConsoleLog::floodThroughThePort() {
     const QList<QByteArray> sent = deviceLines(100'000);
     const qint64 before = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
     DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
-    QVERIFY(runUntil([&] { return device.done() && t.Console.lineCount() >= sent.size(); }, 60s));
+    QVERIFY(runUntil([&] { return device.done() && lineCount(t.Console) >= sent.size(); }, 60s));
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
     t.log.stop();
     QVERIFY(runUntil([&] { return readFile(path).count('\n') >= sent.size(); }, 5s));
@@ -282,10 +283,10 @@ void tst_ConsoleLog::slowFileHoldsTheReadingBack() {
     DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
 
     QVERIFY(runUntil([&] { return t.log.behind(); }, 30s));
-    const qint64 shown = t.Console.lineCount();
+    const qint64 shown = lineCount(t.Console);
     runFor(300ms);
     QVERIFY(!device.done());
-    QCOMPARE(t.Console.lineCount(), shown);
+    QCOMPARE(lineCount(t.Console), shown);
 
     QByteArray logged;
     QSocketNotifier readable(reader, QSocketNotifier::Read);
@@ -301,7 +302,7 @@ void tst_ConsoleLog::slowFileHoldsTheReadingBack() {
     // sent. (Where a loaded machine stalls the sending thread for longer than
     // the quiet time mid-line, the console ends the line there: not this
     // test's matter, so only the bytes are compared with what was sent.)
-    const QList<QByteArray> lines = t.Console.receivedLines();
+    const QList<QByteArray> lines = receivedLines(t.Console);
     QVERIFY(logged == joined(lines, "\n"));
     QVERIFY(joined(lines, "") == joined(sent, ""));
 }
@@ -353,7 +354,7 @@ void tst_ConsoleLog::failedWriteStopsTheLog() {
     QSignalSpy failed(&t.log, &ConsoleLog::failed);
     t.log.start(path);
     t.pty.device.write("first\r");
-    QTRY_COMPARE(t.Console.lineCount(), 1);
+    QTRY_COMPARE(lineCount(t.Console), 1);
     if (failure == u"removed") {
         QTRY_COMPARE(readFile(path), QByteArray("first\n"));
         QVERIFY(QDir(folder).removeRecursively());
@@ -361,7 +362,7 @@ void tst_ConsoleLog::failedWriteStopsTheLog() {
     const QList<QByteArray> more = deviceLines(20'000); // well over the size limit
     DeviceFlood device(t.pty.device, joined(more, "\r\n"));
     QVERIFY(
-        runUntil([&] { return device.done() && t.Console.lineCount() == 1 + more.size(); }, 30s));
+        runUntil([&] { return device.done() && lineCount(t.Console) == 1 + more.size(); }, 30s));
     runFor(200ms);
 
     QCOMPARE(failed.size(), 1);
@@ -370,7 +371,7 @@ void tst_ConsoleLog::failedWriteStopsTheLog() {
     QVERIFY(!t.log.running());
     QVERIFY(t.log.path().isEmpty());
     QVERIFY(!t.log.behind());
-    QCOMPARE(t.Console.receivedLines().last(), more.last());
+    QCOMPARE(receivedLines(t.Console).last(), more.last());
     if (failure == u"size")
         QVERIFY(QFileInfo(path).size() <= qint64(sizeLimit));
 }

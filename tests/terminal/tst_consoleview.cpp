@@ -140,7 +140,7 @@ void tst_ConsoleView::findableByName() {
 void tst_ConsoleView::readOfFiveLinesShowsFiveLines() {
     fill(*m_console, 100);
     receive(*m_console, "ONE\r\nTWO\r\nTHREE\r\nFOUR\r\nFIVE\r\r\n");
-    const QList<QByteArray> lines = m_console->receivedLines();
+    const QList<QByteArray> lines = receivedLines(*m_console);
     QCOMPARE(lines.size(), 105);
     QCOMPARE(lines.sliced(100), (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
     QTRY_VERIFY(m_console->endShown());
@@ -180,18 +180,18 @@ void tst_ConsoleView::typingGoesAtTheEnd() {
 void tst_ConsoleView::typedTextStaysAboveTheNextLine() {
     QTest::keyClicks(m_console, QStringLiteral("ab"));
     receive(*m_console, "OK\r\n");
-    QCOMPARE(m_console->receivedLines(), (QList<QByteArray>{"ab", "OK"}));
+    QCOMPARE(receivedLines(*m_console), (QList<QByteArray>{"ab", "OK"}));
     QCOMPARE(m_console->shownText(), QStringLiteral("ab\nOK\n"));
 }
 
 void tst_ConsoleView::controlEnterTypesALineBreakAndEnterIsLeftToTheWindow() {
     QTest::keyClicks(m_console, QStringLiteral("ab"));
     QTest::keyClick(m_console, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"ab"});
+    QCOMPARE(receivedLines(*m_console), QList<QByteArray>{"ab"});
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(m_console, &enter);
     QVERIFY(!enter.isAccepted());
-    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"ab"});
+    QCOMPARE(receivedLines(*m_console), QList<QByteArray>{"ab"});
 }
 
 void tst_ConsoleView::tabLeavesTheConsole() {
@@ -208,10 +208,10 @@ void tst_ConsoleView::clearEmptiesTheText() {
     m_console->selectAll();
     receive(*m_console, "\x1b[2J\r\n");
     QCOMPARE(m_console->shownText(), QString());
-    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{});
+    QCOMPARE(receivedLines(*m_console), QList<QByteArray>{});
     QCOMPARE(m_console->selectedText(), QString());
     receive(*m_console, "after\r\n");
-    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"after"});
+    QCOMPARE(receivedLines(*m_console), QList<QByteArray>{"after"});
 }
 
 // A line longer than the box goes on in the rows below, at a character boundary.
@@ -602,7 +602,7 @@ void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.first().first().toString(),
              QStringLiteral("%1 cannot be written: No such file or directory.").arg(path));
-    QCOMPARE(m_console->receivedLines(), QList<QByteArray>{"kept"});
+    QCOMPARE(receivedLines(*m_console), QList<QByteArray>{"kept"});
 }
 
 void tst_ConsoleView::findsALineFarUp() {
@@ -665,7 +665,7 @@ void tst_ConsoleView::findFieldTextInThePaletteColours() {
 
 void tst_ConsoleView::oldestLinesDropped() {
     fill(*m_console, ConsoleView::scrollbackLines + 1);
-    const QList<QByteArray> lines = m_console->receivedLines();
+    const QList<QByteArray> lines = receivedLines(*m_console);
     QCOMPARE(lines.size(), ConsoleView::scrollbackLines);
     QCOMPARE(lines.first(), numbered(1).chopped(2));
     QCOMPARE(lines.last(), numbered(ConsoleView::scrollbackLines).chopped(2));

@@ -1,4 +1,5 @@
 #include "support/PtyTerminal.h"
+#include "support/ReceivedText.h"
 
 #include <QtTest>
 
@@ -21,8 +22,8 @@ private slots:
             t.pty.device.write(QByteArrayView(text).sliced(split));
             lines << "FIRST LINE"
                   << "SECOND";
-            QTRY_COMPARE(t.Console.receivedLines().size(), lines.size());
-            QCOMPARE(t.Console.receivedLines(), lines);
+            QTRY_COMPARE(receivedLines(t.Console).size(), lines.size());
+            QCOMPARE(receivedLines(t.Console), lines);
         }
     }
 
@@ -38,9 +39,9 @@ private slots:
             flood += lines.back() + "\r\n";
         }
         std::thread device([&] { t.pty.device.write(flood); });
-        QTRY_COMPARE(t.Console.receivedLines().size(), lines.size());
+        QTRY_COMPARE(receivedLines(t.Console).size(), lines.size());
         device.join();
-        QCOMPARE(t.Console.receivedLines(), lines);
+        QCOMPARE(receivedLines(t.Console), lines);
     }
 };
 

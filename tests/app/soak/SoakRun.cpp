@@ -2,6 +2,7 @@
 
 #include "ProcessFigures.h"
 #include "ShownLines.h"
+#include "support/ReceivedText.h"
 #include "support/RunUntil.h"
 
 #include "serial/SysfsDeviceLister.h"
@@ -263,5 +264,5 @@ void SoakRun::sample() {
     const QString self = QStringLiteral("self");
     m_figures.samples.append(
         {m_clock.elapsed() / 1000, openDescriptorCount(self), threadCount(self), residentKiB(self),
-         m_driver ? int(m_driver->console().lineCount()) : 0, openDescriptorTargets(self)});
+         m_driver ? int(lineCount(m_driver->console())) : 0, openDescriptorTargets(self)});
 }
