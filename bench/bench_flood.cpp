@@ -178,6 +178,8 @@ int main(int argc, char* argv[]) {
     const int seconds = given != arguments.end() ? given->toInt() : 8;
     // Each figure's name says which flood it is of.
     const QString flood = logged ? QStringLiteral("flood, logged") : QStringLiteral("flood");
+    // The goals of CPU and time are the flood's; logged, its rate has a goal of its own.
+    const Goal timingGoal = logged ? Goal::None : Goal::AtMost;
     if (!placement)
         return fail("cannot pin the bench to its CPUs");
     if (!runtime.isValid() || seconds <= 0)
@@ -287,7 +289,7 @@ int main(int argc, char* argv[]) {
                    .arg(made));
         report(
             flood + QStringLiteral(": CPU a device line / bare read loop's"), median(cpuRatios),
-            QStringLiteral("x"), Goal::AtMost, cpuGoal,
+            QStringLiteral("x"), timingGoal, cpuGoal,
             QStringLiteral("median %1 us a line, the loop %2 us; the check of the lines left out")
                 .arg(median(each(windows, [](const Windowed& w) { return w.cpuPerLine; })) * 1e6, 0,
                      'f', 3)
@@ -300,14 +302,14 @@ int main(int argc, char* argv[]) {
     inform(flood + QStringLiteral(": received rate / line rate"),
            windowRate / lineRateBytesPerSecond, QStringLiteral("x"));
     report(flood + QStringLiteral(": event lateness, 99th percentile"),
-           probe.percentile(0.99).count(), QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
+           probe.percentile(0.99).count(), QStringLiteral("ms"), timingGoal, latencyGoalMs,
            QStringLiteral("median %1 ms, %2 events")
                .arg(probe.percentile(0.5).count(), 0, 'f', 2)
                .arg(probe.count()));
     report(flood + QStringLiteral(": event lateness, worst"), probe.worst().count(),
-           QStringLiteral("ms"), Goal::AtMost, worstLatencyGoalMs);
+           QStringLiteral("ms"), timingGoal, worstLatencyGoalMs);
     report(flood + QStringLiteral(": key to wire, 99th percentile"), percentile(keyMs, 0.99),
-           QStringLiteral("ms"), Goal::AtMost, keyGoalMs,
+           QStringLiteral("ms"), timingGoal, keyGoalMs,
            QStringLiteral("median %1 ms, worst %2 ms, %3 of %4 lines typed reached the device")
                .arg(median(keyMs), 0, 'f', 2)
                .arg(percentile(keyMs, 1), 0, 'f', 2)
