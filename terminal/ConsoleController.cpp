@@ -13,10 +13,8 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
     , m_portCom(portCom)
     , m_console(console)
     , m_commandeTx(commandeTx) {
-    // A coarse timer may fire early; a precise one is never early.
-    m_quietTimer.setTimerType(Qt::PreciseTimer);
-    m_quietTimer.setSingleShot(true);
-    connect(&m_quietTimer, &QTimer::timeout, this, &ConsoleController::quietTimer_Timeout);
+    // Held back, the line is not quiet: its rest waits in the port.
+    m_lines.setHeldBack([this] { return m_log && m_log->behind(); });
     connect(&m_portCom, &PortCom::OnComm, this, &ConsoleController::PortCom_OnComm);
     connect(&m_portCom, &PortCom::deviceLost, this, &ConsoleController::linkClosed);
 }
@@ -51,20 +49,11 @@ void ConsoleController::readPort() {
     // once it is full; the log says when to go on.
     if (m_log && m_log->behind())
         return;
-    // A held piece goes when the quiet timer says so. A read that comes while a
-    // piece is held, its timer not yet handled, came late only because the
-    // window was busy: the line was not quiet, and what is read now is its rest.
-    // The quiet time starts again after the read, since after a long flood the
-    // read itself can take longer than the quiet time (up to 200 ms for 4 KB in
-    // the soak).
     const QByteArray read = m_portCom.Input();
     m_readArrival = QDateTime::currentMSecsSinceEpoch();
-    if (m_gatherer.holding())
-        m_gatherer.restartQuiet();
-    else
+    if (!m_lines.holding())
         m_arrival = m_readArrival;
-    m_gatherer.gather(read, m_toConsole);
-    armQuietTimer();
+    m_lines.gather(read);
 }
 
 void ConsoleController::toConsole(const DeviceLine& line) {
@@ -75,27 +64,8 @@ void ConsoleController::toConsole(const DeviceLine& line) {
 }
 
 void ConsoleController::linkClosed() {
-    m_quietTimer.stop();
-    m_gatherer.endOfStream(m_toConsole);
+    m_lines.endOfStream();
     m_console.endReceived();
     if (m_log)
         m_log->endReceived();
-}
-
-// Under a stream a piece is held after nearly every read. The timer is not
-// started again for each: it runs on, and when it finds the line not yet quiet
-// it waits for the rest of the quiet time.
-void ConsoleController::armQuietTimer() {
-    if (!m_gatherer.holding())
-        m_quietTimer.stop();
-    else if (!m_quietTimer.isActive())
-        m_quietTimer.start(*m_gatherer.untilQuiet());
-}
-
-void ConsoleController::quietTimer_Timeout() {
-    // Held back, the line is not quiet: its rest waits in the port.
-    if (m_log && m_log->behind())
-        return;
-    m_gatherer.takeQuiet(m_toConsole);
-    armQuietTimer();
 }

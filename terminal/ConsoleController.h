@@ -3,12 +3,11 @@
 #include "serial/PortCom.h"
 #include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleView.h"
-#include "terminal/LineGatherer.h"
+#include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>
 #include <QLineEdit>
 #include <QObject>
-#include <QTimer>
 
 // The handlers of the terminal: typed commands go to the device, and what
 // the device sends is gathered into lines for the console. Listens to the
@@ -38,18 +37,14 @@ signals:
 private:
     void readPort();
     void toConsole(const DeviceLine& line);
-    void armQuietTimer();
-    void quietTimer_Timeout();
 
     PortCom& m_portCom;
     ConsoleView& m_console;
     QLineEdit& m_commandeTx;
     ConsoleLog* m_log = nullptr;
-    LineGatherer m_gatherer;
-    const LineGatherer::Sink m_toConsole = [this](const DeviceLine& line) { toConsole(line); };
+    TimedLineGatherer m_lines{[this](const DeviceLine& line) { toConsole(line); }};
     // When the first byte of the line handed on next came, in ms since 1970 UTC:
     // that of the held line until it goes on, then that of the latest read.
     qint64 m_arrival = 0;
     qint64 m_readArrival = 0;
-    QTimer m_quietTimer;
 };

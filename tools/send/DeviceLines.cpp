@@ -5,32 +5,15 @@
 DeviceLines::DeviceLines(PortCom& port, QObject* parent)
     : QObject(parent)
     , m_port(port) {
-    m_quietTimer.setTimerType(Qt::PreciseTimer);
-    m_quietTimer.setSingleShot(true);
-    connect(&m_quietTimer, &QTimer::timeout, this, [this] {
-        m_gatherer.takeQuiet(m_toOutput);
-        armQuietTimer();
-    });
     connect(&m_port, &PortCom::OnComm, this, &DeviceLines::onComm);
 }
 
-// As the console takes a read: a read while a part is held is its rest.
+// As the console takes a read.
 void DeviceLines::onComm() {
     if (m_port.CommEvent() != PortCom::Receive)
         return;
-    const QByteArray read = m_port.Input();
-    if (m_gatherer.holding())
-        m_gatherer.restartQuiet();
-    m_gatherer.gather(read, m_toOutput);
-    armQuietTimer();
+    m_lines.gather(m_port.Input());
     emit arrived();
-}
-
-void DeviceLines::armQuietTimer() {
-    if (!m_gatherer.holding())
-        m_quietTimer.stop();
-    else if (!m_quietTimer.isActive())
-        m_quietTimer.start(*m_gatherer.untilQuiet());
 }
 
 void DeviceLines::put(const DeviceLine& line) {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "terminal/LineGatherer.h"
+#include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 
 class PortCom;
 
@@ -17,7 +16,7 @@ public:
 
     // A part without its line end is held until the line has been quiet a
     // moment (LineGatherer::quietTime): a prompt, or a line still coming.
-    [[nodiscard]] bool holding() const { return m_gatherer.holding(); }
+    [[nodiscard]] bool holding() const { return m_lines.holding(); }
 
 signals:
     void output(const QByteArray& bytes);
@@ -26,13 +25,10 @@ signals:
 
 private:
     void onComm();
-    void armQuietTimer();
     void put(const DeviceLine& line);
 
     PortCom& m_port;
-    LineGatherer m_gatherer;
-    const LineGatherer::Sink m_toOutput = [this](const DeviceLine& line) { put(line); };
-    QTimer m_quietTimer;
+    TimedLineGatherer m_lines{[this](const DeviceLine& line) { put(line); }};
 };
 
 // What one device line, or part of one, from the gatherer puts on the output:
