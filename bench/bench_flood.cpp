@@ -66,6 +66,7 @@ struct Bare {
     double cpuPerLine = 0; // seconds
     double headroom = 0;   // of the writer over the loop
     double preempted = 0;  // share of the round the loop waited for a CPU
+    double sleepsPerMb = 0;
 };
 
 // The loop a program that does nothing with its bytes would be: read() into 64 KiB.
@@ -78,6 +79,7 @@ std::optional<Bare> bareRound(FloodWriter& writer, Seconds time) {
     qint64 bytes = 0;
     const auto cpuBefore = threadCpuTime();
     const auto waitBefore = threadRunQueueWait();
+    const qint64 sleepsBefore = threadSleeps();
     const auto begin = FloodWriter::Clock::now();
     writer.start(std::chrono::duration_cast<std::chrono::nanoseconds>(time + 1s));
     while (FloodWriter::Clock::now() - begin < time) {
@@ -89,12 +91,13 @@ std::optional<Bare> bareRound(FloodWriter& writer, Seconds time) {
     const Seconds elapsed = FloodWriter::Clock::now() - begin;
     const auto cpu = threadCpuTime() - cpuBefore;
     const auto waited = threadRunQueueWait() - waitBefore;
+    const qint64 sleeps = threadSleeps() - sleepsBefore;
     writer.stop();
     const FloodWriter::Round written = writer.finish();
     ::close(fd);
     const double lines = double(written.lines) * double(bytes) / double(written.bytes);
     return Bare{double(bytes) / elapsed.count(), cpu.count() / lines, written.headroom(),
-                waited / elapsed};
+                waited / elapsed, double(sleeps) / (double(bytes) / 1e6)};
 }
 
 struct Windowed {
@@ -105,6 +108,7 @@ struct Windowed {
     double time = 0;
     qint64 linesMissing = 0;
     double preempted = 0; // share of the round the window's thread waited for a CPU
+    double sleepsPerMb = 0;
 };
 
 // The window takes a round of the flood; its time runs until its console holds the last line.
@@ -116,6 +120,7 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     const auto tallyBefore = tally.cost();
     const auto cpuBefore = threadCpuTime();
     const auto waitBefore = threadRunQueueWait();
+    const qint64 sleepsBefore = threadSleeps();
     const auto begin = FloodWriter::Clock::now();
     writer.start(std::chrono::duration_cast<std::chrono::nanoseconds>(time));
     runUntil([&] { return !writer.writing(); },
@@ -126,6 +131,7 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     const Seconds elapsed = FloodWriter::Clock::now() - begin;
     const auto cpu = threadCpuTime() - cpuBefore;
     const auto waited = threadRunQueueWait() - waitBefore;
+    const qint64 sleeps = threadSleeps() - sleepsBefore;
     // The tally looks at the lines a few at a time, after they came. Its work
     // within the round is the bench's, not the window's.
     const Seconds checking = tally.cost() - tallyBefore;
@@ -138,7 +144,8 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
                     checking.count(),
                     elapsed.count(),
                     std::abs(lines - written.lines),
-                    waited / elapsed};
+                    waited / elapsed,
+                    double(sleeps) / (double(tally.bytes() - bytesBefore) / 1e6)};
 }
 
 // Samples the resident memory every 100 ms.
@@ -196,7 +203,7 @@ int main(int argc, char* argv[]) {
     WindowDriver window;
     if (!window.waitExposed())
         return fail("the window was not shown");
-    ConsoleTally tally(window.console());
+    ConsoleTally tally(window.console(), lines);
     const qint64 idleResident = residentBytes() - lines.size();
     if (!window.connectTo(windowWriter.linkPath()))
         return fail("the window did not connect to the flooded port");
@@ -241,9 +248,9 @@ int main(int argc, char* argv[]) {
     const qint64 endResident = residentBytes() - lines.size();
 
     std::vector<double> keyMs;
-    for (size_t i = 0; i < std::min(arrivals.size(), keys.typed().size()); ++i)
-        keyMs.push_back(
-            std::chrono::duration<double, std::milli>(arrivals[i] - keys.typed()[i]).count());
+    const std::vector<KeyProbe::Clock::time_point> typed = keys.typed();
+    for (size_t i = 0; i < std::min(arrivals.size(), typed.size()); ++i)
+        keyMs.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - typed[i]).count());
     std::vector<double> rateRatios;
     std::vector<double> cpuRatios;
     for (int round = 0; round < rounds; ++round) {
@@ -314,16 +321,21 @@ int main(int argc, char* argv[]) {
                .arg(median(keyMs), 0, 'f', 2)
                .arg(percentile(keyMs, 1), 0, 'f', 2)
                .arg(arrivals.size())
-               .arg(keys.typed().size()));
+               .arg(typed.size()));
     report(flood + QStringLiteral(": lines typed that did not reach the device"),
-           double(keys.typed().size() - std::min(arrivals.size(), keys.typed().size())),
-           QStringLiteral("lines"), Goal::AtMost, 0);
+           double(typed.size() - std::min(arrivals.size(), typed.size())), QStringLiteral("lines"),
+           Goal::AtMost, 0);
     inform(
         flood + QStringLiteral(": waiting for a CPU, the window's thread"),
         100 * median(each(windows, [](const Windowed& w) { return w.preempted; })),
         QStringLiteral("% of a round"),
         QStringLiteral("median; the bare loop %1%: ready to run, on a CPU taken by another process")
             .arg(100 * median(each(bares, [](const Bare& b) { return b.preempted; })), 0, 'f', 1));
+    inform(flood + QStringLiteral(": the reader's sleeps a MB, the window's thread"),
+           median(each(windows, [](const Windowed& w) { return w.sleepsPerMb; })),
+           QStringLiteral("sleeps"),
+           QStringLiteral("median; the bare loop %1: each a wait for the pty, or for a CPU")
+               .arg(median(each(bares, [](const Bare& b) { return b.sleepsPerMb; })), 0, 'f', 0));
     report(flood + QStringLiteral(": resident memory at the end"), double(endResident) / mebibyte,
            QStringLiteral("MB"), Goal::AtMost, memoryGoalMb,
            QStringLiteral("%1 MB before, %2 MB at most")

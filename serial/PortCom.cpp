@@ -115,6 +115,11 @@ void PortCom::setOutput(QByteArrayView bytes) {
         this, [this, failure] { emit deviceLost(failure); }, Qt::QueuedConnection);
 }
 
+void PortCom::sendNow() {
+    if (m_port.isOpen())
+        m_port.flush();
+}
+
 qint64 PortCom::OutBufferCount() const {
     if (!m_port.isOpen())
         return 0;

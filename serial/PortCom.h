@@ -47,6 +47,10 @@ public:
     // Queues the bytes for sending, in order, without waiting. Bytes the port
     // does not take close it, and deviceLost says why.
     void setOutput(QByteArrayView bytes);
+    // What is queued goes to the driver now, as much as it takes, not at the
+    // event loop's next turn, which a flood can make late: for a command the
+    // user waits to see answered.
+    void sendNow();
     // Bytes given to the port that have not yet gone out, as far as the system
     // tells: this side's buffer and the driver's output queue. A pty's driver
     // tells nothing, and no driver counts the adapter's own buffer.

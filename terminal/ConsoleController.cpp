@@ -25,6 +25,7 @@ void ConsoleController::Send_Click() {
         return;
     for (const QString& line : lines)
         SendData(m_portCom, commandLine(typedBytes(line)));
+    m_portCom.sendNow();
     m_commandeTx.clear();
     for (const QString& line : lines)
         emit commandSent(line);
@@ -56,11 +57,18 @@ void ConsoleController::readPort() {
     m_lines.gather(read);
 }
 
-void ConsoleController::toConsole(const DeviceLine& line) {
-    if (m_log)
-        m_log->received(line, m_arrival);
-    m_console.receive(line, m_arrival);
+// Only the first line can have begun before the latest read.
+void ConsoleController::toConsole(std::span<const DeviceLine> lines) {
+    toConsole(lines.first(1), m_arrival);
     m_arrival = m_readArrival;
+    if (lines.size() > 1)
+        toConsole(lines.subspan(1), m_arrival);
+}
+
+void ConsoleController::toConsole(std::span<const DeviceLine> lines, qint64 arrival) {
+    if (m_log)
+        m_log->received(lines, arrival);
+    m_console.receive(lines, arrival);
 }
 
 void ConsoleController::linkClosed() {

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QObject>
 
+#include <span>
+
 // The handlers of the terminal: typed commands go to the device, and what
 // the device sends is gathered into lines for the console. Listens to the
 // port's OnComm itself; the window connects its buttons to the click handlers.
@@ -36,13 +38,14 @@ signals:
 
 private:
     void readPort();
-    void toConsole(const DeviceLine& line);
+    void toConsole(std::span<const DeviceLine> lines);
+    void toConsole(std::span<const DeviceLine> lines, qint64 arrival);
 
     PortCom& m_portCom;
     ConsoleView& m_console;
     QLineEdit& m_commandeTx;
     ConsoleLog* m_log = nullptr;
-    TimedLineGatherer m_lines{[this](const DeviceLine& line) { toConsole(line); }};
+    TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { toConsole(lines); }};
     // When the first byte of the line handed on next came, in ms since 1970 UTC:
     // that of the held line until it goes on, then that of the latest read.
     qint64 m_arrival = 0;

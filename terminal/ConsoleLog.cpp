@@ -55,17 +55,21 @@ void ConsoleLog::finish() {
 bool ConsoleLog::behind() const { return m_writer && m_writer->behind(); }
 
 // The rest of a line end that came later is in the file already, as its LF.
-void ConsoleLog::received(const DeviceLine& line, qint64 arrival) {
-    if (!running() || line.kind == DeviceLine::Kind::MoreEnd)
+void ConsoleLog::received(std::span<const DeviceLine> lines, qint64 arrival) {
+    if (!running())
         return;
-    if (!m_inLine && m_withTimes && (!line.bytes.isEmpty() || line.ended())) {
-        stamp(arrival);
-        m_gathered.append(m_stamp.data(), qsizetype(m_stamp.size()));
+    for (const DeviceLine& line : lines) {
+        if (line.kind == DeviceLine::Kind::MoreEnd)
+            continue;
+        if (!m_inLine && m_withTimes && (!line.bytes.isEmpty() || line.ended())) {
+            stamp(arrival);
+            m_gathered.append(m_stamp.data(), qsizetype(m_stamp.size()));
+        }
+        m_gathered.append(line.bytes.data(), line.bytes.size());
+        if (line.ended())
+            m_gathered.append('\n');
+        m_inLine = line.ended() ? false : m_inLine || !line.bytes.isEmpty();
     }
-    m_gathered.append(line.bytes.data(), line.bytes.size());
-    if (line.ended())
-        m_gathered.append('\n');
-    m_inLine = line.ended() ? false : m_inLine || !line.bytes.isEmpty();
     grew();
 }
 

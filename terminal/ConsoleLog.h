@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <span>
 
 class LogWriter;
 
@@ -47,9 +48,9 @@ public:
     [[nodiscard]] const QString& path() const { return m_path; }
     void setWithTimes(bool withTimes) { m_withTimes = withTimes; }
 
-    // A device line, or a part of one, as the console takes it; a line whose
-    // first byte this is arrived at `arrival` (ms since 1970 UTC).
-    void received(const DeviceLine& line, qint64 arrival);
+    // Device lines, or parts of them, as the console takes them; a line whose
+    // first byte is among them arrived at `arrival` (ms since 1970 UTC).
+    void received(std::span<const DeviceLine> lines, qint64 arrival);
     // The link closed: the device's line under way ends there.
     void endReceived();
     // A line of the program's own about the link, the time of now in front.

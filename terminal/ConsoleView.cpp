@@ -100,9 +100,10 @@ ConsoleView::ConsoleView(QWidget* parent)
 
 ConsoleView::~ConsoleView() = default;
 
-void ConsoleView::receive(const DeviceLine& line, qint64 arrival) {
-    if (Traitement(m_lines, line, arrival))
-        m_state.clearSelection();
+void ConsoleView::receive(std::span<const DeviceLine> lines, qint64 arrival) {
+    for (const DeviceLine& line : lines)
+        if (Traitement(m_lines, line, arrival))
+            m_state.clearSelection();
     m_state.keepTopInText();
     changed();
 }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <span>
 
 class CommonDialog;
 class ConsoleFindField;
@@ -44,10 +45,11 @@ public:
     explicit ConsoleView(QWidget* parent = nullptr);
     ~ConsoleView() override;
 
-    // A device line, or a part of one, from the line gatherer, through
-    // Traitement; a line whose first byte this is arrived at `arrival` (ms
-    // since 1970 UTC).
-    void receive(const DeviceLine& line, qint64 arrival = QDateTime::currentMSecsSinceEpoch());
+    // Device lines, or parts of them, from the line gatherer, each through
+    // Traitement; a line whose first byte is among them arrived at `arrival`
+    // (ms since 1970 UTC).
+    void receive(std::span<const DeviceLine> lines,
+                 qint64 arrival = QDateTime::currentMSecsSinceEpoch());
     // The link to the device closed: its line under way ends there.
     void endReceived();
     // Typed text at the end, where the caret stands.

@@ -32,7 +32,8 @@ void LineGatherer::split(const Sink& sink) {
         m_endMayGrow = false;
         for (const QByteArrayView more : {QByteArrayView("\n"), QByteArrayView("\r\n")}) {
             if (rest.startsWith(more)) {
-                sink(DeviceLine{DeviceLine::Kind::MoreEnd, {}, rest.first(more.size()), 0, {}});
+                m_handed.push_back(
+                    DeviceLine{DeviceLine::Kind::MoreEnd, {}, rest.first(more.size()), 0, {}});
                 rest = rest.sliced(more.size());
                 break;
             }
@@ -42,9 +43,10 @@ void LineGatherer::split(const Sink& sink) {
         const LineBreak lineBreak = firstLineBreak(rest);
         if (lineBreak.kind != LineBreak::Kind::Found)
             break;
-        hand(sink, rest.first(lineBreak.at), rest.sliced(lineBreak.at, lineBreak.length));
+        hand(rest.first(lineBreak.at), rest.sliced(lineBreak.at, lineBreak.length));
         rest = rest.sliced(lineBreak.at + lineBreak.length);
     }
+    handOver(sink);
     m_held.remove(0, m_held.size() - rest.size());
 }
 
@@ -55,7 +57,8 @@ void LineGatherer::release(const Sink& sink) {
     while (content > 0 && m_held[content - 1] == CR)
         --content;
     if (content == m_held.size()) {
-        hand(sink, m_held, {});
+        hand(m_held, {});
+        handOver(sink);
         m_before += m_held.size();
         if (m_before < fullSize)
             m_earlier.append(m_held);
@@ -64,24 +67,37 @@ void LineGatherer::release(const Sink& sink) {
         m_held.clear();
         return;
     }
-    hand(sink, QByteArrayView(m_held).first(content), QByteArrayView(m_held).sliced(content, 1));
+    hand(QByteArrayView(m_held).first(content), QByteArrayView(m_held).sliced(content, 1));
+    handOver(sink);
     m_held.remove(0, content + 1);
     m_endMayGrow = true;
 }
 
-void LineGatherer::hand(const Sink& sink, QByteArrayView bytes, QByteArrayView end) {
-    sink(DeviceLine{DeviceLine::Kind::Line, bytes, end, m_before, m_earlier});
-    if (!end.isEmpty()) {
+// The line's earlier bytes stay as they are until the hand-over, which shows them.
+void LineGatherer::hand(QByteArrayView bytes, QByteArrayView end) {
+    const QByteArrayView earlier = m_before > 0 ? QByteArrayView(m_earlier) : QByteArrayView();
+    m_handed.push_back(DeviceLine{DeviceLine::Kind::Line, bytes, end, m_before, earlier});
+    if (!end.isEmpty())
         m_before = 0;
+}
+
+// Before the bytes the handed lines look at change.
+void LineGatherer::handOver(const Sink& sink) {
+    if (m_handed.empty())
+        return;
+    sink(m_handed);
+    m_handed.clear();
+    if (m_before == 0)
         m_earlier.clear();
-    }
 }
 
 void LineGatherer::endOfStream(const Sink& sink) {
     while (holding())
         release(sink);
-    if (!m_held.isEmpty())
-        hand(sink, {}, m_held);
+    if (!m_held.isEmpty()) {
+        hand({}, m_held);
+        handOver(sink);
+    }
     m_held.clear();
     m_endMayGrow = false;
     m_before = 0;

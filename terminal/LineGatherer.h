@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 // A device line, or a part of one, as the gatherer hands it on. A line comes
 // whole, or in parts when it was let go before its end: each part but the last
@@ -46,12 +48,16 @@ public:
     // So that a line with no end still shows under a stream with no pause.
     static constexpr qsizetype fullSize = 4096;
 
-    using Sink = std::function<void(const DeviceLine&)>;
+    // The lines and parts of a read, handed on together: a flood brings a
+    // hundred a read, and what follows each hand-over (a repaint, the log's
+    // timer) is then done once a read, not once a line.
+    using Sink = std::function<void(std::span<const DeviceLine>)>;
 
     explicit LineGatherer(Clock clock = std::chrono::steady_clock::now);
 
     // Hands `sink` the lines and parts that this read completes, in order of
-    // arrival; a held line that was quiet before the read goes first.
+    // arrival, at once; a held line that was quiet before the read goes first,
+    // on its own.
     void gather(QByteArrayView read, const Sink& sink);
     // The line goes on: the quiet time starts again, as a read starts it, for a
     // read that comes later than the line's bytes did.
@@ -71,7 +77,8 @@ private:
     [[nodiscard]] bool quiet() const;
     void split(const Sink& sink);
     void release(const Sink& sink);
-    void hand(const Sink& sink, QByteArrayView bytes, QByteArrayView end);
+    void hand(QByteArrayView bytes, QByteArrayView end);
+    void handOver(const Sink& sink);
 
     Clock m_clock;
     QByteArray m_held;      // the bytes of the open line not handed on yet
@@ -80,4 +87,5 @@ private:
     bool m_endMayGrow =
         false; // the last line went on quiet at a lone CR, and no byte has come since
     std::chrono::steady_clock::time_point m_lastRead;
+    std::vector<DeviceLine> m_handed; // what the next hand-over gives, its bytes in m_held
 };

@@ -14,19 +14,18 @@ LineStore::~LineStore() = default;
 
 namespace {
 bool hasTab(QByteArrayView bytes) {
-    return std::memchr(bytes.data(), '\t', size_t(bytes.size())) != nullptr;
+    return !bytes.isEmpty() && std::memchr(bytes.data(), '\t', size_t(bytes.size())) != nullptr;
 }
 } // namespace
 
 void LineStore::receive(QByteArrayView bytes, QByteArrayView end, qint64 arrival) {
     if (m_typed > 0 && !(bytes.isEmpty() && !end.isEmpty() && m_deviceOpen))
         endOpen(0);
-    if (!bytes.isEmpty()) {
-        extendOpen(bytes, bytes.size(), hasTab(bytes), arrival);
+    if (!bytes.isEmpty() || !end.isEmpty())
+        extendOpen(bytes, end, hasTab(bytes), arrival);
+    if (!bytes.isEmpty())
         m_deviceOpen = true;
-    }
     if (!end.isEmpty()) {
-        extendOpen(end, 0, false, arrival);
         endOpen(end.size());
         m_endReceived = true;
     }
@@ -92,8 +91,8 @@ void LineStore::type(QByteArrayView bytes) {
         // Nothing follows typed text: a CR at its end ends the line alone.
         const qsizetype length =
             lineBreak.kind == LineBreak::Kind::Undecided ? 1 : lineBreak.length;
-        appendTyped(bytes.first(lineBreak.at));
-        extendOpen(bytes.sliced(lineBreak.at, length), 0, false);
+        const QByteArrayView typed = bytes.first(lineBreak.at);
+        extendOpen(typed, bytes.sliced(lineBreak.at, length), hasTab(typed));
         endOpen(length);
         bytes = bytes.sliced(lineBreak.at + length);
     }
@@ -103,34 +102,46 @@ void LineStore::type(QByteArrayView bytes) {
 void LineStore::appendTyped(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;
-    extendOpen(bytes, bytes.size(), hasTab(bytes));
+    extendOpen(bytes, {}, hasTab(bytes));
     m_typed += bytes.size();
 }
 
-// Adds `piece` to the open line: `content` bytes of it, then bytes of a line end.
+// Adds `content`, then the bytes of a line end, to the open line, with one copy
+// and one change of its record: a flood brings a million lines a second.
 // Content beyond the longest line ends the open line there and goes on in the next.
-void LineStore::extendOpen(QByteArrayView piece, qsizetype content, bool tabs, qint64 arrival) {
-    while (qsizetype(m_lines.back().size) + content > longestLine) {
+void LineStore::extendOpen(QByteArrayView content, QByteArrayView end, bool tabs, qint64 arrival) {
+    while (qsizetype(m_lines.back().size) + content.size() > longestLine) {
         const qsizetype room = longestLine - qsizetype(m_lines.back().size);
-        extendOpen(piece.first(room), room, tabs, arrival);
+        extendOpen(content.first(room), {}, tabs, arrival);
         endOpen(0);
-        piece = piece.sliced(room);
-        content -= room;
+        content = content.sliced(room);
     }
-    makeRoom(piece.size());
+    const qsizetype added = content.size() + end.size();
+    makeRoom(added);
     Block& block = m_blocks.back();
-    std::memcpy(block.data.get() + block.used, piece.data(), size_t(piece.size()));
-    block.used += piece.size();
+    char* const at = block.data.get() + block.used;
+    // A line's end mostly follows it in the read it came in.
+    if (!content.isEmpty() && end.data() == content.data() + content.size()) {
+        std::memcpy(at, content.data(), size_t(added));
+    } else {
+        if (!content.isEmpty())
+            std::memcpy(at, content.data(), size_t(content.size()));
+        if (!end.isEmpty())
+            std::memcpy(at + content.size(), end.data(), size_t(end.size()));
+    }
+    block.used += added;
     Line& open = m_lines.back();
     if (open.size == 0)
         stamp(open, arrival);
-    const qsizetype columns = columnsOfOpen(piece.first(content), tabs);
     m_rows -= rowsOf(shownColumns(open));
-    open.columns = quint64(columns);
-    open.size += quint64(piece.size());
+    if (!tabs && qsizetype(open.columns) == qsizetype(open.size))
+        open.columns += quint64(content.size());
+    else
+        open.columns = quint64(columnsOfOpen(content, tabs));
+    open.size += quint64(added);
     m_rows += rowsOf(shownColumns(open));
-    m_bytes += piece.size();
-    m_characters += content;
+    m_bytes += added;
+    m_characters += content.size();
 }
 
 // The open line's columns once `content` is added. Once it has TABs and has
@@ -138,8 +149,6 @@ void LineStore::extendOpen(QByteArrayView piece, qsizetype content, bool tabs, q
 qsizetype LineStore::columnsOfOpen(QByteArrayView content, bool tabs) {
     const Line& open = m_lines.back();
     const qsizetype size = qsizetype(open.size);
-    if (!tabs && qsizetype(open.columns) == size)
-        return open.columns + content.size();
     const auto marks = m_marks.find(last());
     if (marks != m_marks.end())
         return marks->second.extend(size, open.columns, content);
@@ -148,13 +157,10 @@ qsizetype LineStore::columnsOfOpen(QByteArrayView content, bool tabs) {
     return m_marks[last()].extend(size, open.columns, content);
 }
 
-// The open line is the last thing in the last block; when the block has no
-// room left, the line moves to a new block.
-void LineStore::makeRoom(qsizetype bytes) {
+// The open line is the last thing in the last block, and moves to a new one.
+void LineStore::moveOpen(qsizetype bytes) {
     Line& open = m_lines.back();
     Block& current = m_blocks.back();
-    if (current.capacity - current.used >= bytes)
-        return;
     const qsizetype needed = qsizetype(open.size) + bytes;
     Block moved = newBlock(std::max(blockSize, qsizetype(std::bit_ceil(quint64(needed)))));
     std::memcpy(moved.data.get(), data(open), open.size);
@@ -168,13 +174,6 @@ void LineStore::makeRoom(qsizetype bytes) {
     m_blocks.push_back(std::move(moved));
     open.block = blockField(m_firstBlock + qint64(m_blocks.size()) - 1);
     open.offset = 0;
-}
-
-// Times before the store was made, from a clock set back, show as its making;
-// those beyond the field's range as its end.
-void LineStore::stamp(Line& line, qint64 arrival) const {
-    line.arrival =
-        quint64(std::clamp<qint64>(arrival - m_epoch, 0, (qint64(1) << arrivalBits) - 1));
 }
 
 void LineStore::endOpen(qsizetype endSize) {
@@ -212,12 +211,13 @@ void LineStore::dropFirst() {
     const qint64 length = qint64(oldest.size) - qint64(oldest.endSize) + 1;
     m_characters -= length;
     m_dropped += length;
-    m_marks.erase(m_first);
+    if (!m_marks.empty())
+        m_marks.erase(m_first);
     m_lines.pop_front();
     ++m_first;
     while (blockIndex(m_lines.front()) != 0) {
         retire(std::move(m_blocks.front()));
-        m_blocks.pop_front();
+        m_blocks.erase(m_blocks.begin());
         ++m_firstBlock;
     }
 }
@@ -275,10 +275,6 @@ void LineStore::clear() {
     openLine();
 }
 
-qsizetype LineStore::rowsOf(qsizetype columns) const {
-    return columns <= m_wrap ? 1 : (columns + m_wrap - 1) / m_wrap;
-}
-
 void LineStore::setWrap(qsizetype columns) {
     m_wrap = std::max<qsizetype>(1, columns);
     countRows();
@@ -291,8 +287,8 @@ void LineStore::setHexRows(bool hex) {
 
 void LineStore::countRows() {
     m_rows = 0;
-    for (const Line& l : m_lines)
-        m_rows += rowsOf(shownColumns(l));
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        m_rows += rowsOf(shownColumns(m_lines[i]));
 }
 
 qsizetype LineStore::cellOf(qint64 number, qsizetype index) const {

@@ -5,12 +5,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <bit>
-#include <deque>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "terminal/ConsoleLines.h"
+#include "terminal/RecordRing.h"
 
 // The console's text as lines, held for a flood: the bytes go into large
 // blocks front to back, with one small record a line, and the oldest lines go
@@ -147,7 +149,9 @@ private:
     static_assert(std::bit_ceil(quint64(longestLine + 3)) <= (quint64(1) << offsetBits));
     static_assert((longestLine + 3) * 8 < (qsizetype(1) << columnsBits));
 
-    [[nodiscard]] qsizetype rowsOf(qsizetype columns) const;
+    [[nodiscard]] qsizetype rowsOf(qsizetype columns) const {
+        return columns <= m_wrap ? 1 : (columns + m_wrap - 1) / m_wrap;
+    }
     [[nodiscard]] qsizetype shownColumns(const Line& l) const {
         return m_hex ? hexColumns(qsizetype(l.size)) : qsizetype(l.columns);
     }
@@ -164,13 +168,24 @@ private:
     [[nodiscard]] quint64 blockField(qint64 number) const {
         return quint64(number) & ((1 << blockBits) - 1);
     }
-    void stamp(Line& line, qint64 arrival) const;
+    // Times before the store was made, from a clock set back, show as its
+    // making; those beyond the field's range as its end.
+    void stamp(Line& line, qint64 arrival) const {
+        line.arrival =
+            quint64(std::clamp<qint64>(arrival - m_epoch, 0, (qint64(1) << arrivalBits) - 1));
+    }
     void appendTyped(QByteArrayView bytes);
     void dropOpen();
-    void extendOpen(QByteArrayView piece, qsizetype content, bool tabs,
+    void extendOpen(QByteArrayView content, QByteArrayView end, bool tabs,
                     qint64 arrival = QDateTime::currentMSecsSinceEpoch());
     [[nodiscard]] qsizetype columnsOfOpen(QByteArrayView content, bool tabs);
-    void makeRoom(qsizetype bytes);
+    // Room for `bytes` more at the end of the open line.
+    void makeRoom(qsizetype bytes) {
+        const Block& current = m_blocks.back();
+        if (current.capacity - current.used < bytes)
+            moveOpen(bytes);
+    }
+    void moveOpen(qsizetype bytes);
     void endOpen(qsizetype endSize);
     void openLine();
     void trim();
@@ -178,10 +193,12 @@ private:
     [[nodiscard]] Block newBlock(qsizetype capacity);
     void retire(Block block);
 
-    std::deque<Block> m_blocks;
+    // Some hundred at most, and the first goes once a MiB: a vector indexes and
+    // grows at the end for less than a deque does.
+    std::vector<Block> m_blocks;
     qint64 m_firstBlock = 0;
     Block m_spare; // one emptied block kept, so that a flood does not map and unmap a block a line
-    std::deque<Line> m_lines;
+    RecordRing<Line> m_lines;
     // The lines with TABs that have grown past a stride, by number.
     std::unordered_map<qint64, ColumnMarks> m_marks;
     qint64 m_first = 0;

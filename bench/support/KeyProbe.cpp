@@ -13,26 +13,24 @@ void post(QWidget& entry, int key, const QString& text) {
 
 KeyProbe::KeyProbe(QWidget& entry, std::chrono::milliseconds period)
     : m_entry(entry)
-    , m_period(period) {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &KeyProbe::typeDue);
+    , m_ticker(period, [this](Clock::time_point due) { type(due); }) {}
+
+void KeyProbe::start() { m_ticker.start(); }
+
+void KeyProbe::stop() { m_ticker.stop(); }
+
+std::vector<KeyProbe::Clock::time_point> KeyProbe::typed() const {
+    const std::lock_guard lock(m_mutex);
+    return m_typed;
 }
 
-void KeyProbe::start() {
-    m_nextDue = Clock::now() + m_period;
-    m_timer.start(m_period);
-}
-
-void KeyProbe::stop() { m_timer.stop(); }
-
-// A key that fell due while the loop was busy was pressed then: its time runs from then.
-void KeyProbe::typeDue() {
-    const auto now = Clock::now();
-    for (; m_nextDue <= now; m_nextDue += m_period) {
-        post(m_entry, Qt::Key_K, QStringLiteral("k"));
-        post(m_entry, Qt::Key_Return, QStringLiteral("\r"));
-        m_typed.push_back(m_nextDue);
+// On the ticker's thread: posting is safe from any thread, and the keys are
+// taken on the window's, in order.
+void KeyProbe::type(Clock::time_point due) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_typed.push_back(due);
     }
-    m_timer.start(std::chrono::ceil<std::chrono::milliseconds>(m_nextDue - now));
+    post(m_entry, Qt::Key_K, QStringLiteral("k"));
+    post(m_entry, Qt::Key_Return, QStringLiteral("\r"));
 }

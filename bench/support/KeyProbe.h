@@ -1,9 +1,11 @@
 #pragma once
 
+#include "DueTicker.h"
+
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 class QWidget;
@@ -15,7 +17,7 @@ class QWidget;
 // the time from key to wire.
 class KeyProbe final : public QObject {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = DueTicker::Clock;
 
     explicit KeyProbe(QWidget& entry,
                       std::chrono::milliseconds period = std::chrono::milliseconds(20));
@@ -23,14 +25,13 @@ public:
     void start();
     void stop();
     // The times the typed lines fell due, all of them so far.
-    [[nodiscard]] const std::vector<Clock::time_point>& typed() const { return m_typed; }
+    [[nodiscard]] std::vector<Clock::time_point> typed() const;
 
 private:
-    void typeDue();
+    void type(Clock::time_point due);
 
     QWidget& m_entry;
-    std::chrono::milliseconds m_period;
-    Clock::time_point m_nextDue;
-    QTimer m_timer;
+    mutable std::mutex m_mutex;
     std::vector<Clock::time_point> m_typed;
+    DueTicker m_ticker;
 };

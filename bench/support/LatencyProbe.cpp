@@ -13,52 +13,32 @@ const QEvent::Type dueEventType = QEvent::Type(QEvent::registerEventType());
 
 class DueEvent final : public QEvent {
 public:
-    explicit DueEvent(qint64 due)
+    explicit DueEvent(DueTicker::Clock::time_point due)
         : QEvent(dueEventType)
         , m_due(due) {}
-    [[nodiscard]] qint64 due() const { return m_due; }
+    [[nodiscard]] DueTicker::Clock::time_point due() const { return m_due; }
 
 private:
-    qint64 m_due;
+    DueTicker::Clock::time_point m_due;
 };
 
 } // namespace
 
+// Posting is safe from any thread; the event is taken on the window's.
 LatencyProbe::LatencyProbe(std::chrono::milliseconds period)
-    : m_period(period) {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &LatencyProbe::postDue);
-}
+    : m_ticker(period, [this](DueTicker::Clock::time_point due) {
+        QCoreApplication::postEvent(this, new DueEvent(due));
+    }) {}
 
-void LatencyProbe::start() {
-    m_clock.start();
-    m_nextDue = m_period.count();
-    m_running = true;
-    m_timer.start(std::chrono::duration_cast<std::chrono::milliseconds>(m_period));
-}
+void LatencyProbe::start() { m_ticker.start(); }
 
-void LatencyProbe::stop() {
-    m_running = false;
-    m_timer.stop();
-}
-
-// Every event that has fallen due goes into the queue, however late the loop came here.
-void LatencyProbe::postDue() {
-    if (!m_running)
-        return;
-    const qint64 now = m_clock.nsecsElapsed();
-    for (; m_nextDue <= now; m_nextDue += m_period.count())
-        QCoreApplication::postEvent(this, new DueEvent(m_nextDue));
-    const auto wait = std::chrono::nanoseconds(m_nextDue - now);
-    m_timer.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
-}
+void LatencyProbe::stop() { m_ticker.stop(); }
 
 bool LatencyProbe::event(QEvent* event) {
     if (event->type() != dueEventType)
         return QObject::event(event);
-    const qint64 late = m_clock.nsecsElapsed() - static_cast<DueEvent*>(event)->due();
-    m_lateness.push_back(double(late) / 1e6);
+    const auto late = DueTicker::Clock::now() - static_cast<DueEvent*>(event)->due();
+    m_lateness.push_back(std::chrono::duration<double, std::milli>(late).count());
     return true;
 }
 

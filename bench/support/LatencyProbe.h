@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "DueTicker.h"
+
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <vector>
@@ -27,12 +27,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void postDue();
-
-    std::chrono::nanoseconds m_period;
-    QElapsedTimer m_clock;
-    qint64 m_nextDue = 0; // nanoseconds on m_clock
-    bool m_running = false;
-    QTimer m_timer;
+    DueTicker m_ticker;
     std::vector<double> m_lateness; // milliseconds
 };

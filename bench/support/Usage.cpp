@@ -26,6 +26,12 @@ std::chrono::duration<double> threadRunQueueWait() {
     return std::chrono::nanoseconds(fields.size() > 1 ? fields[1].toLongLong() : 0);
 }
 
+qint64 threadSleeps() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return qint64(usage.ru_nvcsw);
+}
+
 qint64 residentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))

@@ -14,6 +14,8 @@
 // Time the calling thread was ready to run but waited for a CPU, as the
 // scheduler counts it: what other processes took from it.
 [[nodiscard]] std::chrono::duration<double> threadRunQueueWait();
+// Times the calling thread went to sleep of its own accord: waits for input.
+[[nodiscard]] qint64 threadSleeps();
 // Resident memory, in bytes.
 [[nodiscard]] qint64 residentBytes();
 // The most resident memory the process has had at once, in bytes.

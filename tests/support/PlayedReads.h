@@ -35,7 +35,10 @@ struct KeptLine {
 
 // A sink that keeps what it is handed.
 inline LineGatherer::Sink keptIn(QList<KeptLine>& lines) {
-    return [&lines](const DeviceLine& line) { lines.append(KeptLine::of(line)); };
+    return [&lines](std::span<const DeviceLine> handed) {
+        for (const DeviceLine& line : handed)
+            lines.append(KeptLine::of(line));
+    };
 }
 
 // Hands `sink` the device lines of bytes that come in one read, and go quiet after it.
@@ -49,7 +52,10 @@ inline void inOneRead(QByteArrayView bytes, const LineGatherer::Sink& sink) {
 
 // Bytes that come in one read, and go quiet after it, applied to the lines.
 inline void receive(LineStore& lines, QByteArrayView bytes) {
-    inOneRead(bytes, [&lines](const DeviceLine& line) { Traitement(lines, line); });
+    inOneRead(bytes, [&lines](std::span<const DeviceLine> handed) {
+        for (const DeviceLine& line : handed)
+            Traitement(lines, line);
+    });
 }
 
 class PlayedReads final {
@@ -106,8 +112,9 @@ private:
     std::chrono::steady_clock::time_point m_now{};
     LineGatherer m_gatherer{[this] { return m_now; }};
     LineStore m_lines;
-    const LineGatherer::Sink m_toLines = [this](const DeviceLine& line) {
-        Traitement(m_lines, line);
+    const LineGatherer::Sink m_toLines = [this](std::span<const DeviceLine> handed) {
+        for (const DeviceLine& line : handed)
+            Traitement(m_lines, line);
     };
     std::optional<std::chrono::steady_clock::time_point> m_timerDue;
 };

@@ -19,6 +19,11 @@ public:
 
     [[nodiscard]] QString slavePath() const { return m_slavePath; }
     [[nodiscard]] QByteArray received() const { return m_received; }
+    // What the program has sent by now, without waiting for the event loop.
+    [[nodiscard]] QByteArray receivedNow() {
+        readMaster();
+        return m_received;
+    }
     void clearReceived() { m_received.clear(); }
 
     void write(QByteArrayView bytes);

@@ -12,8 +12,9 @@
 // its lines come at `arrival` (ms since 1970 UTC).
 inline void receive(ConsoleView& console, QByteArrayView bytes,
                     qint64 arrival = QDateTime::currentMSecsSinceEpoch()) {
-    inOneRead(bytes,
-              [&console, arrival](const DeviceLine& line) { console.receive(line, arrival); });
+    inOneRead(bytes, [&console, arrival](std::span<const DeviceLine> lines) {
+        console.receive(lines, arrival);
+    });
 }
 
 // The device's ended lines that the console holds, without their ends, its

@@ -20,6 +20,7 @@ private slots:
 
     void sendClick_data();
     void sendClick();
+    void commandLeavesAtOnce();
     void emptyEntrySendsNothing();
     void clearConsoleClick();
     void replyInTwoPiecesIsOneLine();
@@ -80,6 +81,14 @@ void tst_ConsoleController::sendClick() {
         lines << signal[0].toString();
     QCOMPARE(typedBytes(lines.join(u'\r')) + '\r', wire);
     QCOMPARE(t.Console.shownText(), QString());
+}
+
+// Under a flood the event loop's next turn can be late: the command does not wait for it.
+void tst_ConsoleController::commandLeavesAtOnce() {
+    Terminal& t = *m_terminal;
+    t.CommandeTx.setText(QStringLiteral("ver"));
+    t.controller.Send_Click();
+    QCOMPARE(t.pty.device.receivedNow(), QByteArray("ver\r"));
 }
 
 void tst_ConsoleController::emptyEntrySendsNothing() {

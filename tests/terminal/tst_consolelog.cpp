@@ -30,8 +30,8 @@ using Reads = QList<QByteArray>;
 void logReads(ConsoleLog& log, const Reads& reads) {
     std::chrono::steady_clock::time_point now{};
     LineGatherer gatherer([&now] { return now; });
-    const auto sink = [&log](const DeviceLine& line) {
-        log.received(line, QDateTime::currentMSecsSinceEpoch());
+    const auto sink = [&log](std::span<const DeviceLine> lines) {
+        log.received(lines, QDateTime::currentMSecsSinceEpoch());
     };
     for (const QByteArray& read : reads) {
         gatherer.gather(read, sink);

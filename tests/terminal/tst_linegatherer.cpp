@@ -47,6 +47,7 @@ private slots:
     void linesAreTheBytesWhateverTheReads();
     void readEndingMidLineJoinsTheNext();
     void linesOfAReadGoAtOnce();
+    void aReadIsOneHandOver();
     void heldPieceGoesAfterQuiet();
     void everyReadRestartsTheQuiet();
     void lateReadContinuesTheHeldLine();
@@ -183,6 +184,32 @@ void tst_LineGatherer::linesOfAReadGoAtOnce() {
     QCOMPARE(m_gatherer->untilQuiet(), 20ms);
     QCOMPARE(gathered("EE\r"), Parts{});
     QCOMPARE(gathered("\r\n"), Parts{line("THREE", "\r\r\n")});
+}
+
+// A console repaints, and a log arms its timer, once a hand-over: a read's
+// lines come in one, however many. The part of a line let go earlier is
+// still there for the first of them to show.
+void tst_LineGatherer::aReadIsOneHandOver() {
+    QList<Parts> handOvers;
+    const LineGatherer::Sink sink = [&handOvers](std::span<const DeviceLine> lines) {
+        Parts parts;
+        keptIn(parts)(lines);
+        handOvers.append(parts);
+    };
+    QByteArray hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += "line " + QByteArray::number(i) + "\r\n";
+    m_gatherer->gather(hundred + "> ", sink);
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(handOvers[0].size(), 100);
+    QCOMPARE(handOvers[0][99], line("line 99", "\r\n"));
+
+    handOvers.clear();
+    m_clock.advance(LineGatherer::quietTime);
+    m_gatherer->gather("ok\r\nnext\r\n", sink);
+    QCOMPARE(handOvers, (QList<Parts>{{line("> ", {})},
+                                      {{DeviceLine::Kind::Line, "ok", "\r\n", 2, "> "},
+                                       line("next", "\r\n")}}));
 }
 
 void tst_LineGatherer::heldPieceGoesAfterQuiet() {

@@ -134,7 +134,10 @@ private slots:
         QFETCH(QByteArray, read);
         QFETCH(QByteArray, output);
         QByteArray written;
-        inOneRead(read, [&written](const DeviceLine& line) { written += ::deviceOutput(line); });
+        inOneRead(read, [&written](std::span<const DeviceLine> lines) {
+            for (const DeviceLine& line : lines)
+                written += ::deviceOutput(line);
+        });
         QCOMPARE(written, output);
     }
 };

@@ -16,8 +16,11 @@ void DeviceLines::onComm() {
     emit arrived();
 }
 
-void DeviceLines::put(const DeviceLine& line) {
-    if (const QByteArray bytes = deviceOutput(line); !bytes.isEmpty())
+void DeviceLines::put(std::span<const DeviceLine> lines) {
+    QByteArray bytes;
+    for (const DeviceLine& line : lines)
+        bytes += deviceOutput(line);
+    if (!bytes.isEmpty())
         emit output(bytes);
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <span>
+
 class PortCom;
 
 // The device's lines, cut as the console cuts them, for a program without a
@@ -25,10 +27,10 @@ signals:
 
 private:
     void onComm();
-    void put(const DeviceLine& line);
+    void put(std::span<const DeviceLine> lines);
 
     PortCom& m_port;
-    TimedLineGatherer m_lines{[this](const DeviceLine& line) { put(line); }};
+    TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { put(lines); }};
 };
 
 // What one device line, or part of one, from the gatherer puts on the output:
