@@ -101,9 +101,8 @@ ConsoleView::ConsoleView(QWidget* parent)
 ConsoleView::~ConsoleView() = default;
 
 void ConsoleView::receive(std::span<const DeviceLine> lines, qint64 arrival) {
-    for (const DeviceLine& line : lines)
-        if (Traitement(m_lines, line, arrival))
-            m_state.clearSelection();
+    if (Traitement(m_lines, lines, arrival))
+        m_state.clearSelection();
     m_state.keepTopInText();
     changed();
 }

@@ -19,6 +19,97 @@ bool hasTab(QByteArrayView bytes) {
 } // namespace
 
 void LineStore::receive(QByteArrayView bytes, QByteArrayView end, qint64 arrival) {
+    add(bytes, end, arrival);
+    trim();
+}
+
+void LineStore::receive(std::span<const DeviceLine> lines, qint64 arrival) {
+    while (!lines.empty()) {
+        if (const size_t run = wholeRun(lines); run > 0) {
+            appendWhole(lines.first(run), arrival);
+            lines = lines.subspan(run);
+            continue;
+        }
+        const DeviceLine& line = lines.front();
+        if (line.kind == DeviceLine::Kind::MoreEnd)
+            receiveMoreEnd(line.end);
+        else
+            add(line.bytes, line.end, arrival);
+        lines = lines.subspan(1);
+    }
+    trim();
+}
+
+namespace {
+// Where a device line's bytes end in memory, its line end included.
+const char* endOf(const DeviceLine& line) { return line.end.data() + line.end.size(); }
+
+// A line ended in the same read that began it, its end right after its bytes,
+// and its bytes at `at`, where the line before it ends.
+bool wholeAt(const DeviceLine& line, const char* at) {
+    return line.kind == DeviceLine::Kind::Line && line.ended() && line.before == 0
+           && line.bytes.data() == at && line.end.data() == at + line.bytes.size();
+}
+} // namespace
+
+// How many lines from the first go in at once: whole lines one after another,
+// none with a TAB, none longer than the longest, the first on an open line
+// that holds nothing yet.
+size_t LineStore::wholeRun(std::span<const DeviceLine> lines) const {
+    if (m_lines.back().size > 0)
+        return 0;
+    const char* const first = lines.front().bytes.data();
+    const char* at = first;
+    size_t run = 0;
+    while (run < lines.size() && wholeAt(lines[run], at)
+           && lines[run].bytes.size() <= longestLine) {
+        at = endOf(lines[run]);
+        ++run;
+    }
+    if (run == 0)
+        return 0;
+    // A line end holds no TAB: the run stops at the line that holds the first.
+    if (const auto* tab = static_cast<const char*>(std::memchr(first, '\t', size_t(at - first)))) {
+        run = 0;
+        while (endOf(lines[run]) <= tab)
+            ++run;
+    }
+    return run;
+}
+
+// The open line is empty: it becomes the first of the lines, and a new one
+// opens after the last.
+void LineStore::appendWhole(std::span<const DeviceLine> lines, qint64 arrival) {
+    const char* const first = lines.front().bytes.data();
+    const qsizetype total = endOf(lines.back()) - first;
+    makeRoom(total);
+    Block& block = m_blocks.back();
+    std::memcpy(block.data.get() + block.used, first, size_t(total));
+    Line line = m_lines.back();
+    m_lines.pop_back();
+    m_rows -= rowsOf(shownColumns(line));
+    stamp(line, arrival);
+    qint64 characters = 0;
+    for (const DeviceLine& whole : lines) {
+        line.size = quint64(whole.bytes.size() + whole.end.size());
+        line.endSize = quint64(whole.end.size());
+        line.columns = quint64(whole.bytes.size());
+        m_lines.push_back(line);
+        m_rows += rowsOf(shownColumns(line));
+        characters += whole.bytes.size() + 1;
+        line.offset += line.size;
+    }
+    block.used += total;
+    m_bytes += total;
+    m_characters += characters;
+    m_typed = 0;
+    m_deviceOpen = false;
+    m_endReceived = true;
+    openLine();
+}
+
+// A device line or part, without the bound: the caller trims.
+void LineStore::add(QByteArrayView bytes, QByteArrayView end, qint64 arrival) {
     if (m_typed > 0 && !(bytes.isEmpty() && !end.isEmpty() && m_deviceOpen))
         endOpen(0);
     if (!bytes.isEmpty() || !end.isEmpty())
@@ -29,7 +120,6 @@ void LineStore::receive(QByteArrayView bytes, QByteArrayView end, qint64 arrival
         endOpen(end.size());
         m_endReceived = true;
     }
-    trim();
 }
 
 void LineStore::endReceived() {
@@ -195,31 +285,39 @@ void LineStore::openLine() {
     m_rows += rowsOf(0);
 }
 
+// Under a flood each line appended drops the oldest: the counts are kept as
+// the lines go, and changed once.
 void LineStore::trim() {
-    while (m_lines.size() > 1
-           && (qsizetype(m_lines.size()) - 1 > scrollbackLines || m_bytes > scrollbackBytes))
-        dropFirst();
-}
-
-void LineStore::dropFirst() {
-    const Line& oldest = m_lines.front();
-    m_rows -= rowsOf(shownColumns(oldest));
-    m_bytes -= qint64(oldest.size);
-    m_droppedBytes += qint64(oldest.size);
-    ++m_droppedLines; // an ended line holds a byte
-    ++m_droppedLineEnds;
-    const qint64 length = qint64(oldest.size) - qint64(oldest.endSize) + 1;
-    m_characters -= length;
-    m_dropped += length;
-    if (!m_marks.empty())
-        m_marks.erase(m_first);
-    m_lines.pop_front();
-    ++m_first;
-    while (blockIndex(m_lines.front()) != 0) {
-        retire(std::move(m_blocks.front()));
-        m_blocks.erase(m_blocks.begin());
-        ++m_firstBlock;
+    qint64 lines = 0;
+    qint64 bytes = 0;
+    qint64 characters = 0;
+    qint64 rows = 0;
+    while (
+        m_lines.size() > 1
+        && (qsizetype(m_lines.size()) - 1 > scrollbackLines || m_bytes - bytes > scrollbackBytes)) {
+        const Line& oldest = m_lines.front();
+        rows += rowsOf(shownColumns(oldest));
+        bytes += qint64(oldest.size);
+        // An ended line holds a byte, and its end shows as one character.
+        characters += qint64(oldest.size) - qint64(oldest.endSize) + 1;
+        if (!m_marks.empty())
+            m_marks.erase(m_first + lines);
+        ++lines;
+        m_lines.pop_front();
+        while (blockIndex(m_lines.front()) != 0) {
+            retire(std::move(m_blocks.front()));
+            m_blocks.erase(m_blocks.begin());
+            ++m_firstBlock;
+        }
     }
+    m_first += lines;
+    m_rows -= rows;
+    m_bytes -= bytes;
+    m_droppedBytes += bytes;
+    m_droppedLines += lines;
+    m_droppedLineEnds += lines;
+    m_characters -= characters;
+    m_dropped += characters;
 }
 
 LineStore::Block LineStore::newBlock(qsizetype capacity) {
@@ -287,8 +385,8 @@ void LineStore::setHexRows(bool hex) {
 
 void LineStore::countRows() {
     m_rows = 0;
-    for (size_t i = 0; i < m_lines.size(); ++i)
-        m_rows += rowsOf(shownColumns(m_lines[i]));
+    for (const Line& l : m_lines)
+        m_rows += rowsOf(shownColumns(l));
 }
 
 qsizetype LineStore::cellOf(qint64 number, qsizetype index) const {

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "terminal/ConsoleLines.h"
-#include "terminal/RecordRing.h"
+#include "terminal/DeviceLine.h"
 
 // The console's text as lines, held for a flood: the bytes go into large
 // blocks front to back, with one small record a line, and the oldest lines go
@@ -48,6 +50,12 @@ public:
     // The line's first byte came at `arrival`, in ms since 1970 UTC.
     void receive(QByteArrayView bytes, QByteArrayView end,
                  qint64 arrival = QDateTime::currentMSecsSinceEpoch());
+    // Device lines and parts in order, each as receive() or receiveMoreEnd()
+    // takes it, a first byte come at `arrival`. A run of lines that came whole,
+    // one after another in the read that brought them, goes in with one copy
+    // of its bytes, one search for TABs and a record a line: a flood's read
+    // holds a hundred.
+    void receive(std::span<const DeviceLine> lines, qint64 arrival);
     // The rest of the last device line's end: the LF of a CR LF, come later.
     void receiveMoreEnd(QByteArrayView end);
     // The device's line under way ends with the link; the next begins below it.
@@ -174,6 +182,9 @@ private:
         line.arrival =
             quint64(std::clamp<qint64>(arrival - m_epoch, 0, (qint64(1) << arrivalBits) - 1));
     }
+    void add(QByteArrayView bytes, QByteArrayView end, qint64 arrival);
+    [[nodiscard]] size_t wholeRun(std::span<const DeviceLine> lines) const;
+    void appendWhole(std::span<const DeviceLine> lines, qint64 arrival);
     void appendTyped(QByteArrayView bytes);
     void dropOpen();
     void extendOpen(QByteArrayView content, QByteArrayView end, bool tabs,
@@ -189,7 +200,6 @@ private:
     void endOpen(qsizetype endSize);
     void openLine();
     void trim();
-    void dropFirst();
     [[nodiscard]] Block newBlock(qsizetype capacity);
     void retire(Block block);
 
@@ -198,7 +208,7 @@ private:
     std::vector<Block> m_blocks;
     qint64 m_firstBlock = 0;
     Block m_spare; // one emptied block kept, so that a flood does not map and unmap a block a line
-    RecordRing<Line> m_lines;
+    std::deque<Line> m_lines;
     // The lines with TABs that have grown past a stride, by number.
     std::unordered_map<qint64, ColumnMarks> m_marks;
     qint64 m_first = 0;

@@ -14,13 +14,21 @@ bool isScreenClear(const DeviceLine& line) {
 } // namespace
 
 bool Traitement(LineStore& Console, const DeviceLine& Tampon, qint64 arrival) {
-    if (isScreenClear(Tampon)) {
+    return Traitement(Console, std::span(&Tampon, 1), arrival);
+}
+
+// The lines between two screen clears go to the store together.
+bool Traitement(LineStore& Console, std::span<const DeviceLine> Tampon, qint64 arrival) {
+    bool cleared = false;
+    size_t from = 0;
+    for (size_t i = 0; i < Tampon.size(); ++i) {
+        if (!isScreenClear(Tampon[i]))
+            continue;
+        Console.receive(Tampon.subspan(from, i - from), arrival);
         Console.clear();
-        return true;
+        cleared = true;
+        from = i + 1;
     }
-    if (Tampon.kind == DeviceLine::Kind::MoreEnd)
-        Console.receiveMoreEnd(Tampon.end);
-    else
-        Console.receive(Tampon.bytes, Tampon.end, arrival);
-    return false;
+    Console.receive(Tampon.subspan(from), arrival);
+    return cleared;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "terminal/LineGatherer.h"
+#include "terminal/DeviceLine.h"
 
 #include <QDateTime>
+
+#include <span>
 
 class LineStore;
 
@@ -12,4 +14,7 @@ class LineStore;
 // any other line shows, byte for byte, a line's first byte come at `arrival`
 // (ms since 1970 UTC). Returns true when it emptied them.
 bool Traitement(LineStore& Console, const DeviceLine& Tampon,
+                qint64 arrival = QDateTime::currentMSecsSinceEpoch());
+// The same for the lines of a read, in order, each as above.
+bool Traitement(LineStore& Console, std::span<const DeviceLine> Tampon,
                 qint64 arrival = QDateTime::currentMSecsSinceEpoch());

@@ -5,11 +5,16 @@
 #include <sched.h>
 #include <unistd.h>
 
+namespace {
+cpu_set_t outsidePinned;
+} // namespace
+
 std::optional<QString> pinToCores(int count) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < count)
         return std::nullopt;
+    outsidePinned = allowed;
     cpu_set_t chosen;
     CPU_ZERO(&chosen);
     QStringList names;
@@ -21,7 +26,13 @@ std::optional<QString> pinToCores(int count) {
     }
     if (::sched_setaffinity(0, sizeof chosen, &chosen) != 0)
         return std::nullopt;
+    CPU_XOR(&outsidePinned, &outsidePinned, &chosen);
     return QStringLiteral("CPUs %1 of %2")
         .arg(names.join(QLatin1Char(',')))
         .arg(::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+void placeOutsidePinnedCores() {
+    if (CPU_COUNT(&outsidePinned) > 0)
+        ::sched_setaffinity(0, sizeof outsidePinned, &outsidePinned);
 }

@@ -1,5 +1,7 @@
 #include "DueTicker.h"
 
+#include "CorePlacement.h"
+
 #include <pthread.h>
 
 DueTicker::DueTicker(std::chrono::nanoseconds period, std::function<void(Clock::time_point)> due)
@@ -14,6 +16,7 @@ void DueTicker::start() {
     m_thread = std::thread([this] {
         // Named, so that a profile tells its time from the window's.
         ::pthread_setname_np(::pthread_self(), "due ticker");
+        placeOutsidePinnedCores();
         run();
     });
 }

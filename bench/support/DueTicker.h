@@ -6,10 +6,11 @@
 #include <mutex>
 #include <thread>
 
-// Something outside the window that happens on time: a thread of its own
-// calls `due` at every multiple of `period` after start(), with the time it
-// fell due, whatever the window's thread is doing, as a keyboard or the X
-// server delivers input. A timer of the window's own loop could not stand in
+// Something outside the window that happens on time: a thread of its own,
+// off the CPUs the bench is pinned to where there are others, calls `due` at
+// every multiple of `period` after start(), with the time it fell due,
+// whatever the window's thread is doing, as a keyboard or the X server
+// delivers input. A timer of the window's own loop could not stand in
 // for it: the loop runs its timers to the millisecond, late by up to one
 // before it is even busy.
 class DueTicker final {

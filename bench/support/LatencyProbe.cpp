@@ -32,7 +32,12 @@ LatencyProbe::LatencyProbe(std::chrono::milliseconds period)
 
 void LatencyProbe::start() { m_ticker.start(); }
 
-void LatencyProbe::stop() { m_ticker.stop(); }
+// Events already posted are taken now: after a stop the bench may hold the
+// thread for a while, and that wait is not the window's.
+void LatencyProbe::stop() {
+    m_ticker.stop();
+    QCoreApplication::sendPostedEvents(this, dueEventType);
+}
 
 bool LatencyProbe::event(QEvent* event) {
     if (event->type() != dueEventType)

@@ -16,6 +16,7 @@ public:
 
     // Starts, or goes on after a stop: the figures are over every run's events.
     void start();
+    // Takes the events that fell due until now, and no more.
     void stop();
 
     // The lateness that this fraction (0.99 for the 99th percentile) of the events did not exceed.

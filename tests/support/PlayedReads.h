@@ -52,10 +52,7 @@ inline void inOneRead(QByteArrayView bytes, const LineGatherer::Sink& sink) {
 
 // Bytes that come in one read, and go quiet after it, applied to the lines.
 inline void receive(LineStore& lines, QByteArrayView bytes) {
-    inOneRead(bytes, [&lines](std::span<const DeviceLine> handed) {
-        for (const DeviceLine& line : handed)
-            Traitement(lines, line);
-    });
+    inOneRead(bytes, [&lines](std::span<const DeviceLine> handed) { Traitement(lines, handed); });
 }
 
 class PlayedReads final {
@@ -113,8 +110,7 @@ private:
     LineGatherer m_gatherer{[this] { return m_now; }};
     LineStore m_lines;
     const LineGatherer::Sink m_toLines = [this](std::span<const DeviceLine> handed) {
-        for (const DeviceLine& line : handed)
-            Traitement(m_lines, line);
+        Traitement(m_lines, handed);
     };
     std::optional<std::chrono::steady_clock::time_point> m_timerDue;
 };

@@ -2,7 +2,9 @@
 #include "support/PlayedReads.h"
 
 #include "terminal/ConsoleLines.h"
+#include "terminal/LineGatherer.h"
 #include "terminal/LineStore.h"
+#include "terminal/Traitement.h"
 
 #include <QtTest>
 
@@ -75,6 +77,8 @@ private slots:
     void eraseTakesBackTheLastByte();
     void clearEmptiesAndNumberingGoesOn();
     void eachLineKeepsTheTimeOfItsFirstByte();
+    void aReadGoesInAsItsLinesOneByOne_data();
+    void aReadGoesInAsItsLinesOneByOne();
 };
 
 // Each case: the text in the pieces it was appended in, the lines it shows
@@ -461,6 +465,76 @@ void tst_LineStore::eachLineKeepsTheTimeOfItsFirstByte() {
     store.receive("back", "\r\n", now - 3'600'000);
     QVERIFY(store.arrival(n + 4) >= now - 1000 - 5'000);
     QVERIFY(store.arrival(n + 4) <= now);
+}
+
+// Each case: what the store held before, the read, and the form it counts
+// rows in. The read's lines handed over together, as the console takes them,
+// must leave the store as each of them handed over alone does.
+void tst_LineStore::aReadGoesInAsItsLinesOneByOne_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<bool>("hex");
+
+    QByteArray flood;
+    for (int i = 0; i < 200; ++i)
+        flood += QByteArray(i % 90, char('a' + i % 26)) + (i % 7 == 0 ? "\n" : "\r\n");
+    QTest::newRow("a flood") << QByteArray() << QByteArray() << flood << false;
+    QTest::newRow("a flood, rows in hex") << QByteArray() << QByteArray() << flood << true;
+    QTest::newRow("after a line under way")
+        << QByteArray("half ") << QByteArray() << flood << false;
+    QTest::newRow("after typed text") << QByteArray() << QByteArray("typed") << flood << false;
+    QTest::newRow("a TAB among them")
+        << QByteArray() << QByteArray() << "one\r\ntwo\tt\r\n" + flood + "\t\r\nend\r\n"
+        << false;
+    QTest::newRow("a screen clear among them")
+        << QByteArray("x\r\n") << QByteArray() << "one\r\n\x1b[2J\r\ntwo\r\n" + flood << false;
+    QTest::newRow("lone CRs, empty lines, an open end")
+        << QByteArray() << QByteArray() << QByteArray("A\r\r\n\r\n\n\rB\rC\r\nD") << false;
+    // The block the lines go into has less room left than the read needs.
+    QTest::newRow("at the end of a block") << QByteArray(LineStore::blockSize - 1000, 'b') + "\r\n"
+                                           << QByteArray() << flood << false;
+}
+
+void tst_LineStore::aReadGoesInAsItsLinesOneByOne() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, read);
+    QFETCH(bool, hex);
+    LineStore together;
+    LineStore alone;
+    for (LineStore* store : {&together, &alone}) {
+        store->setWrap(40);
+        store->setHexRows(hex);
+        receive(*store, before);
+        store->type(typed);
+    }
+    constexpr qint64 arrival = 1'800'000'000'000;
+    LineGatherer gatherer;
+    gatherer.gather(read, [&](std::span<const DeviceLine> lines) {
+        QVERIFY(lines.size() > 1 || read.size() < 100);
+        Traitement(together, lines, arrival);
+        for (const DeviceLine& line : lines)
+            Traitement(alone, line, arrival);
+    });
+    QCOMPARE(together.first(), alone.first());
+    QCOMPARE(together.last(), alone.last());
+    for (qint64 n = together.first(); n <= together.last(); ++n) {
+        QCOMPARE(together.bytes(n), alone.bytes(n));
+        QCOMPARE(together.content(n), alone.content(n));
+        QCOMPARE(together.columns(n), alone.columns(n));
+        QCOMPARE(together.rows(n), alone.rows(n));
+        QCOMPARE(together.arrival(n), alone.arrival(n));
+    }
+    QCOMPARE(together.rows(), alone.rows());
+    QCOMPARE(together.characters(), alone.characters());
+    QCOMPARE(together.size(), alone.size());
+    QCOMPARE(together.droppedCharacters(), alone.droppedCharacters());
+    QCOMPARE(together.droppedLines(), alone.droppedLines());
+    // What comes next goes on from the same place.
+    together.receive("next", "\r\n");
+    alone.receive("next", "\r\n");
+    QCOMPARE(keptBytes(together), keptBytes(alone));
 }
 
 QTEST_GUILESS_MAIN(tst_LineStore)
