@@ -501,15 +501,19 @@ void tst_LineStore::aReadGoesInAsItsLinesOneByOne() {
     QFETCH(QByteArray, typed);
     QFETCH(QByteArray, read);
     QFETCH(bool, hex);
+    constexpr qint64 arrival = 1'800'000'000'000;
     LineStore together;
     LineStore alone;
     for (LineStore* store : {&together, &alone}) {
         store->setWrap(40);
         store->setHexRows(hex);
-        receive(*store, before);
+        inOneRead(before,
+                  [&](std::span<const DeviceLine> lines) { Traitement(*store, lines, arrival); });
         store->type(typed);
     }
-    constexpr qint64 arrival = 1'800'000'000'000;
+    // Typed text takes the time it is typed at, and a line not begun the
+    // store's making, which the two stores need not share.
+    const qint64 lastBefore = together.last();
     LineGatherer gatherer;
     gatherer.gather(read, [&](std::span<const DeviceLine> lines) {
         QVERIFY(lines.size() > 1 || read.size() < 100);
@@ -524,7 +528,8 @@ void tst_LineStore::aReadGoesInAsItsLinesOneByOne() {
         QCOMPARE(together.content(n), alone.content(n));
         QCOMPARE(together.columns(n), alone.columns(n));
         QCOMPARE(together.rows(n), alone.rows(n));
-        QCOMPARE(together.arrival(n), alone.arrival(n));
+        if (n > lastBefore && together.arrived(n))
+            QCOMPARE(together.arrival(n), alone.arrival(n));
     }
     QCOMPARE(together.rows(), alone.rows());
     QCOMPARE(together.characters(), alone.characters());
