@@ -77,8 +77,8 @@ size_t LineStore::wholeRun(std::span<const DeviceLine> lines) const {
     return run;
 }
 
-// The open line is empty: it becomes the first of the lines, and a new one
-// opens after the last.
+// The open line is empty, so nothing typed or received waits in it: it
+// becomes the first of the lines, and a new one opens after the last.
 void LineStore::appendWhole(std::span<const DeviceLine> lines, qint64 arrival) {
     const char* const first = lines.front().bytes.data();
     const qsizetype total = endOf(lines.back()) - first;
@@ -102,8 +102,6 @@ void LineStore::appendWhole(std::span<const DeviceLine> lines, qint64 arrival) {
     block.used += total;
     m_bytes += total;
     m_characters += characters;
-    m_typed = 0;
-    m_deviceOpen = false;
     m_endReceived = true;
     openLine();
 }
