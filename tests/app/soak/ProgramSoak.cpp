@@ -53,10 +53,11 @@ bool ProgramSoak::run() {
         return false;
     }
     // The port list fills within a detection tick or two; the simulated port is
-    // numbered after the machine's own, so it is the last entry.
+    // numbered after the machine's own, so it is the last port, just above
+    // Reconnect Automatically, the menu's last entry.
     runFor(std::chrono::milliseconds(1000));
     m_x.click(portMenu);
-    m_x.keys({QStringLiteral("Up"), QStringLiteral("Return")});
+    m_x.keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
     connect();
     sample();
     while (!isRunningOut() && m_terminal.state() == QProcess::Running) {
