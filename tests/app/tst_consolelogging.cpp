@@ -2,6 +2,7 @@
 #include "support/ChildProcess.h"
 #include "support/DeviceFlood.h"
 #include "support/FakeDeviceLister.h"
+#include "support/PortLockFiles.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
 #include "support/ReceivedText.h"
@@ -218,8 +219,10 @@ private slots:
             runFor(2ms);
         }
         const qint64 killedAt = clock.elapsed();
-        ::kill(pid_t(program.processId()), SIGKILL);
+        const qint64 pid = program.processId();
+        ::kill(pid_t(pid), SIGKILL);
         QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(removeLockFilesOf(pid), 1);
 
         const QList<QByteArray> logged = deviceLinesIn(path);
         qsizetype due = 0;

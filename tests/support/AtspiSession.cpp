@@ -82,13 +82,16 @@ QProcess& AtspiSession::start(const QString& program, const QStringList& argumen
 }
 
 // The display number comes back once the server accepts clients, from a
-// number no other server holds, so that tests can run side by side.
+// number no other server holds, so that tests can run side by side. The
+// launcher of the accessibility bus leaves the display as soon as it has named
+// the bus there; a server that resets once its last client leaves would drop
+// the window connecting in that moment, and the bus's name with it.
 bool AtspiSession::startDisplay() {
     QProcess& server =
         start(QStringLiteral("Xvfb"),
               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-               QStringLiteral("1024x768x24")});
+               QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+               QStringLiteral("0"), QStringLiteral("1024x768x24")});
     const QByteArray display = firstLine(server);
     if (display.isEmpty())
         return false;
