@@ -13,18 +13,6 @@ qsizetype columnsAfter(qsizetype column, QByteArrayView content) {
     return column;
 }
 
-QString shownCells(QByteArrayView content) {
-    QString cells;
-    cells.reserve(columnsAfter(0, content));
-    for (const char byte : content) {
-        if (byte == '\t')
-            cells.append(QString(nextColumn(cells.size(), byte) - cells.size(), u' '));
-        else
-            cells.append(shownCharacter(uchar(byte)));
-    }
-    return cells;
-}
-
 qsizetype ColumnMarks::extend(qsizetype size, qsizetype column, QByteArrayView piece) {
     while (qsizetype(m_columns.size()) < size / stride)
         m_columns.push_back(qsizetype(m_columns.size() + 1) * stride);

@@ -18,10 +18,6 @@ constexpr qsizetype tabWidth = 8;
 // The column after `content` when it starts at `column`.
 [[nodiscard]] qsizetype columnsAfter(qsizetype column, QByteArrayView content);
 
-// The line as its cells show it: one character for each column, a TAB as the
-// spaces up to its tab stop.
-[[nodiscard]] QString shownCells(QByteArrayView content);
-
 // A place in a line whose column is known: the byte `index` stands at `column`.
 struct ColumnMark {
     qsizetype index = 0;

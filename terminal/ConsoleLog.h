@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/LineGatherer.h"
+#include "terminal/DeviceLine.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

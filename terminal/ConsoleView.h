@@ -1,7 +1,7 @@
 #pragma once
 
 #include "terminal/ConsoleViewState.h"
-#include "terminal/LineGatherer.h"
+#include "terminal/DeviceLine.h"
 #include "terminal/LineStore.h"
 #include "terminal/MarkerLines.h"
 #include "terminal/ShownLines.h"

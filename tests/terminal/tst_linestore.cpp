@@ -1,6 +1,7 @@
 #include "support/HeapUse.h"
 #include "support/PlayedReads.h"
 
+#include "terminal/Characters.h"
 #include "terminal/ConsoleLines.h"
 #include "terminal/LineGatherer.h"
 #include "terminal/LineStore.h"
@@ -14,10 +15,23 @@ using Lines = QList<QByteArray>;
 // the rest of the last line end from the device, k a marker row.
 using Steps = QList<std::pair<char, QByteArray>>;
 
+// The line as its cells show it, walked from its start: one character for
+// each column, a TAB as the spaces up to its tab stop.
+QString cellsOf(QByteArrayView content) {
+    QString cells;
+    for (const char byte : content) {
+        if (byte == '\t')
+            cells.append(QString(nextColumn(cells.size(), byte) - cells.size(), u' '));
+        else
+            cells.append(shownCharacter(uchar(byte)));
+    }
+    return cells;
+}
+
 QStringList shownLines(const LineStore& store) {
     QStringList shown;
     for (qint64 n = store.first(); n < store.last(); ++n)
-        shown << shownCells(store.content(n));
+        shown << cellsOf(store.content(n));
     return shown;
 }
 
@@ -138,7 +152,7 @@ void tst_LineStore::lineDisplay() {
         receive(store, piece);
     QCOMPARE(shownLines(store), shown);
     QCOMPARE(keptBytes(store), kept);
-    QCOMPARE(shownCells(store.content(store.last())), open);
+    QCOMPARE(cellsOf(store.content(store.last())), open);
     QCOMPARE(allBytes(store), pieces.join());
 }
 
@@ -275,7 +289,7 @@ void tst_LineStore::longTabLineFoundFromItsMarks() {
     const qsizetype cell = columnsAfter(0, QByteArrayView(line).first(index));
     QCOMPARE(store.cellOf(n, index), cell);
     QCOMPARE(store.indexOfCell(n, cell), index);
-    QCOMPARE(store.cells(n, cell, cell + 20), shownCells(QByteArrayView(line)).mid(cell, 20));
+    QCOMPARE(store.cells(n, cell, cell + 20), cellsOf(QByteArrayView(line)).mid(cell, 20));
 }
 
 void tst_LineStore::rowsAtTheWrap_data() {
