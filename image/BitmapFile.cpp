@@ -24,6 +24,20 @@ namespace {
 
 } // namespace
 
+std::optional<BmpRefusal> bmpRefusal(const QString& fileName, const QByteArray& head,
+                                     qint64 fileSize) {
+    const QString mismatch = layoutMismatch(head, fileSize);
+    if (mismatch.isEmpty())
+        return std::nullopt;
+    const bool bmp = head.startsWith("BM");
+    if (!isOtherPicture(head))
+        return BmpRefusal{notTheBmpTaken(fileName, mismatch), false, bmp};
+    // Another BMP that ends before its pixels would be fitted from what Qt makes up.
+    if (const QString cut = bmpCutShort(head, fileSize); !cut.isEmpty())
+        return BmpRefusal{notTheBmpTaken(fileName, cut), false, true};
+    return BmpRefusal{notTheBmpTaken(fileName, mismatch), true, false};
+}
+
 Result<QByteArray, BmpRefusal> readBitmapFile(const QString& fileName) {
     // At most one byte more than the one length taken: a longer file's header alone refuses it.
     const auto start = readStart(fileName, bmpFileSize + 1);
@@ -34,13 +48,14 @@ Result<QByteArray, BmpRefusal> readBitmapFile(const QString& fileName) {
                               ? QStringLiteral("it is a directory")
                               : QStringLiteral("it cannot be read (%1)").arg(failure->reason))}};
     const auto& [bytes, size] = start.value;
-    if (const QString mismatch = layoutMismatch(bytes, size); !mismatch.isEmpty())
-        return {.failure = BmpRefusal{notTheBmpTaken(fileName, mismatch), isOtherPicture(bytes)}};
+    if (auto refusal = bmpRefusal(fileName, bytes, size))
+        return {.failure = std::move(*refusal)};
     auto text = bitmapText(bytes);
     if (!text) {
         // Grown or cut between asking its size and reading it.
         return {.failure = BmpRefusal{
-                    notTheBmpTaken(fileName, QStringLiteral("it changed while it was read"))}};
+                    notTheBmpTaken(fileName, QStringLiteral("it changed while it was read")), false,
+                    true}};
     }
     return {.value = std::move(*text)};
 }

@@ -23,6 +23,39 @@ template <typename T> [[nodiscard]] T field(QByteArrayView file, qsizetype offse
     return QStringLiteral("it is a %1 picture").arg(QString::fromLatin1(format.toUpper()));
 }
 
+[[nodiscard]] QString lengthMismatch(qint64 fileSize, qint64 expected) {
+    return QStringLiteral("it is %1 bytes long, not %2").arg(fileSize).arg(expected);
+}
+
+// Where the pixels of a BMP end, as its header gives it; nothing when it does not.
+[[nodiscard]] std::optional<qint64> pixelsEnd(QByteArrayView head) {
+    if (!head.startsWith("BM") || head.size() < BmpLayout::headersSize
+        || field<quint32>(head, BmpLayout::infoHeaderSizeField) < BmpLayout::infoHeaderSize)
+        return std::nullopt;
+    const qint64 offset = field<quint32>(head, BmpLayout::pixelOffsetField);
+    const qint64 width = field<qint32>(head, BmpLayout::widthField);
+    const qint64 height = qAbs(qint64(field<qint32>(head, BmpLayout::heightField)));
+    const quint16 bits = field<quint16>(head, BmpLayout::bitsPerPixelField);
+    switch (field<quint32>(head, BmpLayout::compressionField)) {
+    case BmpLayout::uncompressed:
+    case BmpLayout::bitFields:
+    case BmpLayout::alphaBitFields: {
+        if (width <= 0 || bits == 0 || bits > 32)
+            return std::nullopt;
+        // Each row is padded to whole 4-byte words.
+        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+        return offset + rowBytes * height;
+    }
+    case BmpLayout::runLength8:
+    case BmpLayout::runLength4:
+        if (const quint32 pixelBytes = field<quint32>(head, BmpLayout::pixelBytesField))
+            return offset + pixelBytes;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString layoutMismatch(QByteArrayView head, qint64 fileSize) {
@@ -47,8 +80,13 @@ QString layoutMismatch(QByteArrayView head, qint64 fileSize) {
             .arg(offset)
             .arg(BmpLayout::headersSize);
     if (fileSize != bmpFileSize)
-        return QStringLiteral("it is %1 bytes long, not %2").arg(fileSize).arg(bmpFileSize);
+        return lengthMismatch(fileSize, bmpFileSize);
     return {};
+}
+
+QString bmpCutShort(QByteArrayView head, qint64 fileSize) {
+    const auto end = pixelsEnd(head);
+    return end && fileSize < *end ? lengthMismatch(fileSize, *end) : QString();
 }
 
 std::optional<QByteArray> bitmapText(QByteArrayView bmpFile) {

@@ -20,6 +20,12 @@ inline constexpr qsizetype bmpFileSize =
 // headers are looked at: a header that claims a huge picture costs nothing.
 [[nodiscard]] QString layoutMismatch(QByteArrayView head, qint64 fileSize);
 
+// Why a BMP of any layout whose file of `fileSize` bytes begins with `head` is
+// cut short: it ends before the pixels its header gives, in the words of
+// layoutMismatch; empty when it holds them, or when its header does not say
+// where they end (compressed without their size, or not a BMP Qt knows).
+[[nodiscard]] QString bmpCutShort(QByteArrayView head, qint64 fileSize);
+
 // 64 rows of 128 "1" (red byte 255) or "0" (any other red), the top row first,
 // each row followed by CR LF; nothing when the file does not have the layout.
 [[nodiscard]] std::optional<QByteArray> bitmapText(QByteArrayView bmpFile);

@@ -24,6 +24,11 @@ inline constexpr quint32 headersSize = 14 + infoHeaderSize;
 inline constexpr quint16 bitsPerPixel = 24;
 inline constexpr int bytesPerPixel = bitsPerPixel / 8;
 inline constexpr quint32 uncompressed = 0;
+// The other ways of storing the pixels that a BMP's length can be checked by.
+inline constexpr quint32 runLength8 = 1;
+inline constexpr quint32 runLength4 = 2;
+inline constexpr quint32 bitFields = 3;
+inline constexpr quint32 alphaBitFields = 6;
 inline constexpr int redByte = 2; // each pixel is stored blue, green, red
 
 } // namespace BmpLayout

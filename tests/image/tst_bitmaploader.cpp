@@ -115,6 +115,13 @@ void tst_BitmapLoader::loadsFile_data() {
         << QStringLiteral("it ends inside its header, at 40 bytes") << false;
     QTest::newRow("100x50") << bmpFile(filledImage(Qt::white, 100, 50)) << QByteArray()
                             << QStringLiteral("it is 100×50") << true;
+    // Another picture cut short: fitting it would fill its end with made-up pixels.
+    QTest::newRow("100x50 cut to 8000 bytes")
+        << bmpFile(filledImage(Qt::white, 100, 50)).first(8000) << QByteArray()
+        << QStringLiteral("it is 8000 bytes long, not 15054") << false;
+    QTest::newRow("32-bit 128x64 a byte short")
+        << bmpFile(white, RowOrder::BottomUp, 32).chopped(1) << QByteArray()
+        << QStringLiteral("it is 32821 bytes long, not 32822") << false;
     QTest::newRow("32-bit 128x64") << bmpFile(white, RowOrder::BottomUp, 32) << QByteArray()
                                    << QStringLiteral("it is 32-bit") << true;
     QTest::newRow("32-bit 128x48, 24630 bytes")
@@ -131,15 +138,18 @@ void tst_BitmapLoader::loadsFile_data() {
     // One lying header field each, the length still 24630.
     QTest::newRow("signature BA") << patched(whiteFile, 1, 'A', 1) << QByteArray()
                                   << QStringLiteral("it is not a picture") << false;
+    // Its pixels would end 4 bytes after the file: broken, not another picture.
     QTest::newRow("pixel data at 58")
         << patched(whiteFile, 10, 58, 4) << QByteArray()
-        << QStringLiteral("its pixels start at byte 58, not 54") << true;
+        << QStringLiteral("it is 24630 bytes long, not 24634") << false;
     QTest::newRow("width 127") << patched(whiteFile, 18, 127, 4) << QByteArray()
                                << QStringLiteral("it is 127×64") << true;
     QTest::newRow("height 63") << patched(whiteFile, 22, 63, 4) << QByteArray()
                                << QStringLiteral("it is 128×63") << true;
+    // 32-bit, its pixels would need 32822 bytes.
     QTest::newRow("32 bits per pixel")
-        << patched(whiteFile, 28, 32, 2) << QByteArray() << QStringLiteral("it is 32-bit") << true;
+        << patched(whiteFile, 28, 32, 2) << QByteArray()
+        << QStringLiteral("it is 24630 bytes long, not 32822") << false;
     QTest::newRow("compressed") << patched(whiteFile, 30, 1, 4) << QByteArray()
                                 << QStringLiteral("it is compressed") << false;
 }
