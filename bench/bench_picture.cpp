@@ -9,7 +9,7 @@
 #include "support/Usage.h"
 
 #include "app/PictureFitDialog.h"
-#include "image/FileAccess.h"
+#include "image/PictureFile.h"
 #include "image/PictureFit.h"
 
 #include <QApplication>

@@ -1,10 +1,6 @@
 #include "image/FileAccess.h"
 
-#include "image/ReadingSize.h"
-
 #include <QDir>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -12,19 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Raised once, before any thread reads a picture: the limit is shared by every reader.
-void raisePictureMemoryLimit() { QImageReader::setAllocationLimit(pictureMemoryLimitMb); }
-Q_CONSTRUCTOR_FUNCTION(raisePictureMemoryLimit)
-
-// Whether holding the picture whole, at 4 bytes a pixel, takes more than a read may.
-[[nodiscard]] bool tooLargeToHold(QSize size) {
-    return qint64(size.width()) * size.height() * 4 > qint64(pictureMemoryLimitMb) * 1024 * 1024;
-}
-
-} // namespace
 
 QString cannotRead(const QString& fileName, const QString& reason) {
     return QStringLiteral("%1 cannot be read: %2.").arg(fileName, reason);
@@ -64,32 +47,6 @@ Result<FileStart, OpenFailure> readStart(const QString& fileName, qint64 count) 
         return {.failure = OpenFailure{file.errorString()}};
     const qint64 size = file.isSequential() ? bytes.size() : file.size();
     return {.value = {std::move(bytes), size}};
-}
-
-Result<QImage> readPicture(const QString& fileName) {
-    QFile file;
-    if (const auto opened = openWithoutWaiting(file, fileName))
-        return {.failure = cannotRead(fileName, opened->reason)};
-    // Qt would call it an unsupported format.
-    if (!file.isSequential() && file.size() == 0)
-        return {.failure = cannotRead(fileName, QStringLiteral("the file is empty"))};
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    // The size is that of the picture as stored; it is turned upright after the read.
-    const QSize stored = reader.size();
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize upright = turned ? stored.transposed() : stored;
-    if (const QSize reduced = readingSize(upright); stored.isValid() && reduced != upright)
-        reader.setScaledSize(turned ? reduced.transposed() : reduced);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return {.failure =
-                    cannotRead(fileName, stored.isValid() && tooLargeToHold(stored)
-                                             ? QStringLiteral("it is too large (%1×%2 pixels)")
-                                                   .arg(upright.width())
-                                                   .arg(upright.height())
-                                             : reader.errorString().toLower())};
-    return {.value = std::move(picture)};
 }
 
 std::optional<QString> writeWholeFile(const QString& fileName, const QByteArray& bytes) {

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -37,11 +36,6 @@ struct FileStart {
 // Reads at most `count` bytes of `fileName`, opened as openWithoutWaiting opens
 // it: a huge or endless file is never read through.
 [[nodiscard]] Result<FileStart, OpenFailure> readStart(const QString& fileName, qint64 count);
-
-// The picture in a file of any format Qt reads, turned upright as its camera
-// says, at no more than its readingSize; the message when it cannot be read,
-// which says so when the picture is too large to hold.
-[[nodiscard]] Result<QImage> readPicture(const QString& fileName);
 
 // Writes `bytes` as the whole of `fileName`, replacing it only when all is
 // written; the message when it cannot.

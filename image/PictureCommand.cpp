@@ -2,13 +2,13 @@
 
 #include "image/FileAccess.h"
 #include "image/FitCommandLine.h"
+#include "image/PictureFile.h"
 #include "image/PictureFit.h"
 #include "terminal/Result.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <utility>
@@ -102,9 +102,6 @@ std::optional<QString> runPictureCommand(const PictureCommand& command) {
 }
 
 int pictureProgram(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    // A picture too large to hold is named in the program's own words; Qt's
-    // warning of it would be a second line on the error output.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.warning=false"));
     const PictureCommandOutcome parsed = parsePictureCommand(arguments);
     if (!parsed.command)
         return printProgramMessage(parsed.message, out, err);

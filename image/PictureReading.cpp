@@ -1,6 +1,6 @@
 #include "image/PictureReading.h"
 
-#include "image/FileAccess.h"
+#include "image/PictureFile.h"
 
 #include <QPromise>
 #include <QThreadPool>

@@ -1,13 +1,14 @@
 #include "image/UploadPicture.h"
 
 #include "image/BitmapFile.h"
-#include "image/FileAccess.h"
+#include "image/PictureFile.h"
 #include "image/PictureFit.h"
 
 Result<QByteArray> uploadText(const QString& fileName, const FitOptions& options) {
     if (auto bmp = readBitmapFile(fileName); !bmp.failure)
         return {.value = std::move(bmp.value)};
-    // Any other file is a picture to fit, or says why it cannot be read.
+    // Any other file is a picture to fit, or says why it cannot be read: a
+    // broken BMP as IMAGE says it.
     const auto picture = readPicture(fileName);
     if (picture.failure)
         return {.failure = picture.failure};

@@ -1,4 +1,4 @@
-#include "image/FileAccess.h"
+#include "image/PictureFile.h"
 #include "image/PictureFit.h"
 #include "image/ReadingSize.h"
 #include "image/ScaledPicture.h"
