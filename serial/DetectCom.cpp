@@ -42,12 +42,13 @@ qint32 DetectCom::GetDefaultCommConfig(QByteArrayView portName) const {
 }
 
 // A virtual port's link is asked again here, at the open: its pty may have
-// gone to someone else since the scan.
+// gone to someone else since the scan. One that leads nowhere now is opened,
+// and the open says that the device was not found.
 QString DetectCom::devicePath(qint16 port) const {
     const auto device = m_numbers.device(port);
     if (!device
         || (device->virtualPort
-            && virtualPortLink(QFile::encodeName(device->path)) != VirtualPortLink::Live))
+            && virtualPortLink(QFile::encodeName(device->path)) == VirtualPortLink::Stale))
         return {};
     return device->path;
 }

@@ -23,7 +23,7 @@ public:
     [[nodiscard]] qint32 GetDefaultCommConfig(QByteArrayView portName) const;
 
     // Also while the device is away, so that reconnecting finds it where it was;
-    // but never a virtual port's link that does not lead to its live pty now.
+    // but never a virtual port's link whose pty has gone to someone else.
     [[nodiscard]] QString devicePath(qint16 port) const override;
     // Which device the number was last given to (SerialDevice::identity); empty
     // when it was never given.
