@@ -240,6 +240,31 @@ private slots:
                     .endsWith(QStringLiteral(": not present")));
     }
 
+    // With every number taken, a new device takes the number of the one gone:
+    // the port is present again, but not with the device waited for.
+    void anotherDeviceInTheNumberIsNotConnected() {
+        option()->trigger();
+        QList<SerialDevice> others;
+        for (int i = 0; i < 14; ++i)
+            others.append(SerialDevice{QStringLiteral("/dev/ttyACM%1").arg(i), {}, false});
+        m_machine->devices += others;
+        QVERIFY(m_driver->connectToOnlyPort());
+        QCOMPARE(m_driver->port().devicePath(), m_node);
+        m_device->closeMaster();
+        Pty newcomer;
+        const QString newcomerNode = file(QStringLiteral("ttyUSB1"));
+        QVERIFY(QFile::link(newcomer.slavePath(), newcomerNode));
+        m_machine->devices = others;
+        m_machine->devices.append(SerialDevice{newcomerNode, {}, false});
+        QTRY_COMPARE(markerRows(m_driver->console()).size(), 1);
+        runFor(500ms);
+        QVERIFY(!m_driver->port().PortOpen());
+        QCOMPARE(markerRows(m_driver->console()).size(), 1);
+        QCOMPARE(newcomer.receivedNow(), QByteArray());
+        m_driver->detect();
+        QCOMPARE(m_driver->entryFor(newcomerNode), 1);
+    }
+
     void choiceStopsTheWait_data() {
         QTest::addColumn<Choice>("choice");
         QTest::newRow("Connect") << Choice::Connect;
