@@ -1,5 +1,6 @@
 #include "app/AutoReconnect.h"
 
+#include "serial/DetectCom.h"
 #include "serial/PortDetection.h"
 #include "terminal/UserSettings.h"
 
@@ -25,7 +26,7 @@ AutoReconnect::AutoReconnect(DetectCom& detectCom, QMenu& portMenu)
 }
 
 bool AutoReconnect::deviceLost(qint16 port) {
-    if (m_wait.lost(port) != ReconnectWait::Step::Wait)
+    if (m_wait.lost(port, m_detectCom.identity(port)) != ReconnectWait::Step::Wait)
         return false;
     m_timer.start();
     return true;
@@ -62,6 +63,7 @@ void AutoReconnect::timer_Timeout() {
     if (!port)
         return;
     m_detectCom.scan();
-    if (m_wait.detected(EnumComPorts(m_detectCom, *port) > 0) == ReconnectWait::Step::Reconnect)
+    const bool present = EnumComPorts(m_detectCom, *port) > 0;
+    if (m_wait.detected(present, m_detectCom.identity(*port)) == ReconnectWait::Step::Reconnect)
         emit due();
 }

@@ -13,8 +13,8 @@ class QMenu;
 
 // "Reconnect Automatically" in the Port menu, remembered across runs. While it
 // is on, a lost device is waited for: the ports are scanned every
-// detectionPeriod, and `due` asks the window to connect once the device with
-// the same number is back.
+// detectionPeriod, and `due` asks the window to connect once the same device is
+// back under its number.
 class AutoReconnect final : public QObject {
     Q_OBJECT
 public:

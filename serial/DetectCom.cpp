@@ -1,5 +1,9 @@
 #include "serial/DetectCom.h"
 
+#include "serial/VirtualPortLink.h"
+
+#include <QFile>
+
 #include <algorithm>
 #include <optional>
 
@@ -37,9 +41,21 @@ qint32 DetectCom::GetDefaultCommConfig(QByteArrayView portName) const {
     return port && m_numbers.isPresent(*port) ? 1 : 0;
 }
 
+// A virtual port's link is asked again here, at the open: its pty may have
+// gone to someone else since the scan. One that leads nowhere now is opened,
+// and the open says that the device was not found.
 QString DetectCom::devicePath(qint16 port) const {
     const auto device = m_numbers.device(port);
-    return device ? device->path : QString();
+    if (!device
+        || (device->virtualPort
+            && virtualPortLink(QFile::encodeName(device->path)) == VirtualPortLink::Stale))
+        return {};
+    return device->path;
+}
+
+QString DetectCom::identity(qint16 port) const {
+    const auto device = m_numbers.device(port);
+    return device ? device->identity() : QString();
 }
 
 QString DetectCom::description(qint16 port) const {

@@ -22,8 +22,12 @@ public:
     // present in the latest scan; zero for an absent port or a malformed name.
     [[nodiscard]] qint32 GetDefaultCommConfig(QByteArrayView portName) const;
 
-    // Also while the device is away, so that reconnecting finds it where it was.
+    // Also while the device is away, so that reconnecting finds it where it was;
+    // but never a virtual port's link whose pty has gone to someone else.
     [[nodiscard]] QString devicePath(qint16 port) const override;
+    // Which device the number was last given to (SerialDevice::identity); empty
+    // when it was never given.
+    [[nodiscard]] QString identity(qint16 port) const;
 
     // The device path and what the device says it is, for a tooltip and a
     // screen reader; "PATH: not present" once the device has gone, and empty

@@ -6,16 +6,19 @@ void ReconnectWait::setEnabled(bool enabled) {
         stop();
 }
 
-ReconnectWait::Step ReconnectWait::lost(qint16 port) {
+ReconnectWait::Step ReconnectWait::lost(qint16 port, const QString& device) {
     if (!m_enabled)
         return Step::Report;
     m_state = State::Waiting;
     m_port = port;
+    m_device = device;
     return Step::Wait;
 }
 
-ReconnectWait::Step ReconnectWait::detected(bool present) {
-    if (m_state != State::Waiting || !present)
+// When every number is taken, a new device takes the number of the one gone
+// longest: the port is present again, with another device behind it.
+ReconnectWait::Step ReconnectWait::detected(bool present, const QString& device) {
+    if (m_state != State::Waiting || !present || device != m_device)
         return Step::Nothing;
     m_state = State::Reconnecting;
     return Step::Reconnect;

@@ -1,5 +1,7 @@
 #include "serial/SysfsDeviceLister.h"
 
+#include "serial/VirtualPortLink.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +13,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -89,32 +89,16 @@ QHash<QByteArray, QByteArray> byIdLinks(const QByteArray& folder) {
     return links;
 }
 
-// A pty's slave, /dev/pts/N, by its device number: the kernel numbers them
-// from major 136 on, over 8 majors (UNIX98_PTY_SLAVE_MAJOR, UNIX98_PTY_MAJOR_COUNT).
-// Nothing else answers as a device: /dev/ptmx would open a new pty with no one
-// at its other end, /dev/null or /dev/zero would swallow every byte.
-bool isPtySlave(dev_t device) {
-    constexpr unsigned firstMajor = 136;
-    constexpr unsigned majorCount = 8;
-    return major(device) >= firstMajor && major(device) < firstMajor + majorCount;
-}
-
 // A program announces its device by a link to its pseudo-terminal. A link
-// whose program has gone, or that leads to anything but a pty slave of this
-// user's, announces nothing.
+// whose program has gone, whose pty has gone to someone else since, or that
+// leads to anything but a pty slave of this user's, announces nothing.
 QList<SerialDevice> virtualPorts(const QString& folder) {
     QList<SerialDevice> devices;
     const QByteArray encodedFolder = QFile::encodeName(folder);
     for (const QByteArray& name : entryNames(encodedFolder)) {
         const QByteArray link = encodedFolder + '/' + name;
-        struct stat linkStatus {};
-        struct stat targetStatus {};
-        if (::lstat(link.constData(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode))
-            continue;
-        if (::stat(link.constData(), &targetStatus) != 0 || !S_ISCHR(targetStatus.st_mode)
-            || !isPtySlave(targetStatus.st_rdev) || targetStatus.st_uid != ::getuid())
-            continue;
-        devices.append({QFile::decodeName(link), {}, true});
+        if (virtualPortLink(link) == VirtualPortLink::Live)
+            devices.append({QFile::decodeName(link), {}, true});
     }
     return devices;
 }

@@ -1,6 +1,7 @@
 #include "sim/PortLink.h"
 
 #include "serial/VirtualPortFolder.h"
+#include "serial/VirtualPortLink.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,12 +21,15 @@ int makeLink(const QString& target, const QString& path) {
     return made ? 0 : errno;
 }
 
-// A link whose run has ended: it points nowhere, or where that run made it point.
+// A link whose run has ended: it points nowhere, or where that run made it
+// point, or to a pty given out after it was made, whatever program made it.
 // The system hands a pty's number out again once its owner is gone, so the old
 // target may be alive again, held by anyone.
 bool isLeftOver(const QString& path, const QString& endedTarget) {
     const QFileInfo info(path);
-    return info.isSymLink() && (!info.exists() || info.symLinkTarget() == endedTarget);
+    return info.isSymLink()
+           && (!info.exists() || info.symLinkTarget() == endedTarget
+               || virtualPortLink(QFile::encodeName(path)) == VirtualPortLink::Stale);
 }
 
 QString readOwnerFile(int fd) {

@@ -14,8 +14,9 @@ public:
     // The link, or why there is none. While the run goes on it holds
     // a lock on a hidden owner file beside the link, which also records where its
     // link points. A link of that name whose run has ended (it points nowhere,
-    // or where the ended run's owner file says) is replaced; a simulator running
-    // under that name, or any other file of that name, is refused.
+    // or where the ended run's owner file says, or to a pty given out after the
+    // link: VirtualPortLink::Stale) is replaced; a simulator running under that
+    // name, or any other file of that name, is refused.
     static Result<std::unique_ptr<PortLink>> create(const QString& folder, const QString& name,
                                                     const QString& target);
     ~PortLink();

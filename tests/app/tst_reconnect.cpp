@@ -2,10 +2,12 @@
 #include "support/FakeDeviceLister.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
+#include "support/PtyStranger.h"
 #include "support/ReceivedText.h"
 #include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 
+#include "serial/SysfsDeviceLister.h"
 #include "terminal/ConsoleView.h"
 #include "terminal/UserSettings.h"
 
@@ -178,6 +180,89 @@ private slots:
         QVERIFY(markerRows(m_driver->console()).isEmpty());
         m_driver->clickConnect();
         QVERIFY(m_driver->connected());
+    }
+
+    // A virtual port whose program ended: its link, left behind, leads to the
+    // pty the kernel gave to another program, which gets nothing; a new link
+    // under the name, to a new pty, is the device back, as a simulator started
+    // again makes it.
+    void virtualPortComesBack_data() {
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("its pty went to another program") << false;
+        QTest::newRow("started again under its name") << true;
+    }
+    void virtualPortComesBack() {
+        QFETCH(bool, restarted);
+        const QString folder = file(QStringLiteral("ports"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString link = folder + QStringLiteral("/sim");
+        auto device = std::make_unique<Pty>();
+        QVERIFY(QFile::link(device->slavePath(), link));
+        DeviceFolders folders;
+        folders.sysfs = file(QStringLiteral("no-sysfs"));
+        folders.byId = file(QStringLiteral("no-by-id"));
+        folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
+        m_driver.reset();
+        m_driver = std::make_unique<WindowDriver>(std::make_unique<SysfsDeviceLister>(folders));
+        option()->trigger();
+        m_driver->detect();
+        const int port = m_driver->entryFor(link);
+        QVERIFY(port != 0);
+        m_driver->choose(port);
+        m_driver->clickConnect();
+        QVERIFY(m_driver->connected());
+
+        const QString slavePath = device->slavePath();
+        device->closeMaster();
+        QTRY_VERIFY(!m_driver->connected());
+        QTRY_COMPARE(markerRows(m_driver->console()).size(), 1);
+        device.reset();
+        if (restarted) {
+            device = std::make_unique<Pty>();
+            QVERIFY(QFile::remove(link));
+            QVERIFY(QFile::link(device->slavePath(), link));
+            QTRY_VERIFY(m_driver->connected());
+            m_driver->typeLine(QStringLiteral("after"));
+            QTRY_COMPARE(device->received(), QByteArray("after\r"));
+            return;
+        }
+        const auto stranger = ptyTakingOver(slavePath, link);
+        if (!stranger)
+            QSKIP("another process holds the pty's number");
+        runFor(500ms);
+        QVERIFY(!m_driver->port().PortOpen());
+        QCOMPARE(markerRows(m_driver->console()).size(), 1);
+        QCOMPARE(stranger->receivedNow(), QByteArray());
+        // Detect shows it gone, as any device that is gone.
+        m_driver->detect();
+        QVERIFY(m_driver->action(QStringLiteral("COM%1").arg(port))
+                    ->toolTip()
+                    .endsWith(QStringLiteral(": not present")));
+    }
+
+    // With every number taken, a new device takes the number of the one gone:
+    // the port is present again, but not with the device waited for.
+    void anotherDeviceInTheNumberIsNotConnected() {
+        option()->trigger();
+        QList<SerialDevice> others;
+        for (int i = 0; i < 14; ++i)
+            others.append(SerialDevice{QStringLiteral("/dev/ttyACM%1").arg(i), {}, false});
+        m_machine->devices += others;
+        QVERIFY(m_driver->connectToOnlyPort());
+        QCOMPARE(m_driver->port().devicePath(), m_node);
+        m_device->closeMaster();
+        Pty newcomer;
+        const QString newcomerNode = file(QStringLiteral("ttyUSB1"));
+        QVERIFY(QFile::link(newcomer.slavePath(), newcomerNode));
+        m_machine->devices = others;
+        m_machine->devices.append(SerialDevice{newcomerNode, {}, false});
+        QTRY_COMPARE(markerRows(m_driver->console()).size(), 1);
+        runFor(500ms);
+        QVERIFY(!m_driver->port().PortOpen());
+        QCOMPARE(markerRows(m_driver->console()).size(), 1);
+        QCOMPARE(newcomer.receivedNow(), QByteArray());
+        m_driver->detect();
+        QCOMPARE(m_driver->entryFor(newcomerNode), 1);
     }
 
     void choiceStopsTheWait_data() {

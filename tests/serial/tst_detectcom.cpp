@@ -1,4 +1,8 @@
 #include "serial/DetectCom.h"
+#include "serial/PortCom.h"
+
+#include "support/Pty.h"
+#include "support/PtyStranger.h"
 
 #include <QtTest>
 
@@ -45,6 +49,7 @@ private slots:
     void probeAnswersForWellFormedNamesOfPresentPorts();
     void probeFollowsTheLatestScan();
     void devicePathOutlivesTheDevice();
+    void aLinkThatWentStaleSinceTheScanIsNotOpened();
     void newDevicesAreDescribedOnce();
     void descriptionShowsPathAndWhatTheDeviceSays();
     void sixteenthDeviceIsNotDescribed();
@@ -118,6 +123,38 @@ void tst_DetectCom::devicePathOutlivesTheDevice() {
     QCOMPARE(probe.devicePath(0), QString());
     QCOMPARE(probe.devicePath(-1), QString());
     QCOMPARE(probe.devicePath(17), QString());
+}
+
+// The pty goes to someone else between the scan that listed its link and the
+// open: the open is refused, and the stranger gets nothing.
+void tst_DetectCom::aLinkThatWentStaleSinceTheScanIsNotOpened() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString link = folder.filePath(QStringLiteral("device"));
+    auto own = std::make_unique<Pty>();
+    QVERIFY(QFile::link(own->slavePath(), link));
+    Machine machine;
+    machine.present = {{link, {}, true}};
+    DetectCom probe(std::make_unique<ScriptedLister>(machine));
+    probe.scan();
+    QCOMPARE(probe.devicePath(1), link);
+
+    const QString slavePath = own->slavePath();
+    own.reset();
+    const auto stranger = ptyTakingOver(slavePath, link);
+    if (!stranger)
+        QSKIP("another process holds the pty's number");
+    QVERIFY(probe.GetDefaultCommConfig("COM1") > 0);
+    QCOMPARE(probe.devicePath(1), QString());
+    QCOMPARE(probe.identity(1), link);
+    PortCom port(probe);
+    port.setCommPort(1);
+    const auto failure = port.setPortOpen(true);
+    QVERIFY(failure);
+    QVERIFY2(failure->message().startsWith(QStringLiteral("COM1: no such port")),
+             qPrintable(failure->message()));
+    port.setOutput("x\r");
+    QCOMPARE(stranger->receivedNow(), QByteArray());
 }
 
 void tst_DetectCom::newDevicesAreDescribedOnce() {

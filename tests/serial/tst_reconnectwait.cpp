@@ -8,7 +8,16 @@ using Step = ReconnectWait::Step;
 
 // One turn of the wait: what happened, and the step it asks for.
 struct Turn {
-    enum class Event : quint8 { Lost, Detected, Absent, Opened, OpenFailed, Stop, Off } event;
+    enum class Event : quint8 {
+        Lost,
+        Detected,
+        Absent,
+        Another, // another device present under the number
+        Opened,
+        OpenFailed,
+        Stop,
+        Off
+    } event;
     Step step;
 };
 using Turns = QList<Turn>;
@@ -16,11 +25,13 @@ using Turns = QList<Turn>;
 Step apply(ReconnectWait& wait, Turn::Event event) {
     switch (event) {
     case Turn::Event::Lost:
-        return wait.lost(3);
+        return wait.lost(3, QStringLiteral("/dev/serial/by-id/usb-FTDI_A"));
     case Turn::Event::Detected:
-        return wait.detected(true);
+        return wait.detected(true, QStringLiteral("/dev/serial/by-id/usb-FTDI_A"));
     case Turn::Event::Absent:
-        return wait.detected(false);
+        return wait.detected(false, QStringLiteral("/dev/serial/by-id/usb-FTDI_A"));
+    case Turn::Event::Another:
+        return wait.detected(true, QStringLiteral("/dev/serial/by-id/usb-FTDI_B"));
     case Turn::Event::Opened:
         return wait.reconnected(true);
     case Turn::Event::OpenFailed:
@@ -55,6 +66,14 @@ private slots:
                              {E::Absent, Step::Nothing},   {E::Detected, Step::Reconnect},
                              {E::Detected, Step::Nothing}, {E::Opened, Step::Reconnected},
                              {E::Detected, Step::Nothing}}
+            << false;
+        QTest::newRow("another device under the number is not connected to")
+            << true
+            << Turns{{E::Lost, Step::Wait},
+                     {E::Another, Step::Nothing},
+                     {E::Another, Step::Nothing},
+                     {E::Detected, Step::Reconnect},
+                     {E::Opened, Step::Reconnected}}
             << false;
         QTest::newRow("a failed opening waits for the next run")
             << true

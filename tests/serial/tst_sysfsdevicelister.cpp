@@ -1,5 +1,6 @@
 #include "support/FakeSysfsTree.h"
 #include "support/Pty.h"
+#include "support/PtyStranger.h"
 
 #include "serial/SysfsDeviceLister.h"
 #include "sim/PortLink.h"
@@ -18,6 +19,7 @@ Q_DECLARE_METATYPE(TreeSetup)
 enum class LinkTarget {
     OwnPty,
     ClosedPty,
+    PtyGivenToAnother,
     RegularFile,
     OtherUsersCharDevice,
     NodeNotLink,
@@ -212,6 +214,8 @@ void tst_SysfsDeviceLister::virtualPortLinks_data() {
     QTest::newRow("own pty") << LinkTarget::OwnPty << QString() << true;
     QTest::newRow("pty of a simulator that has gone")
         << LinkTarget::ClosedPty << QString() << false;
+    QTest::newRow("pty of a simulator that has gone, given to another program")
+        << LinkTarget::PtyGivenToAnother << QString() << false;
     QTest::newRow("regular file") << LinkTarget::RegularFile << QString() << false;
     QTest::newRow("another user's character device")
         << LinkTarget::OtherUsersCharDevice << QString() << false;
@@ -238,6 +242,12 @@ void tst_SysfsDeviceLister::virtualPortLinks() {
     case LinkTarget::ClosedPty:
         makeLink(pty->slavePath(), link);
         pty.reset();
+        break;
+    case LinkTarget::PtyGivenToAnother:
+        pty.reset();
+        pty = strangerBehindNewLink(link);
+        if (!pty)
+            QSKIP("another process holds the pty's number");
         break;
     case LinkTarget::RegularFile: {
         QFile file(tree.root() + QStringLiteral("/plain"));

@@ -1,5 +1,8 @@
 #include "sim/PortLink.h"
 
+#include "support/Pty.h"
+#include "support/PtyStranger.h"
+
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -17,6 +20,8 @@ private slots:
     void replacesLeftOverLink();
     void leavesALinkItNoLongerOwns();
     void replacesTheLinkOfACrashedRun();
+    void anotherProgramsLinkByItsPty_data();
+    void anotherProgramsLinkByItsPty();
     void refusesASecondRunUnderTheSameName();
 
 private:
@@ -131,6 +136,33 @@ void tst_PortLink::replacesTheLinkOfACrashedRun() {
     const auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
     QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
     QCOMPARE(QFileInfo(made.value->path()).symLinkTarget(), m_target);
+}
+
+void tst_PortLink::anotherProgramsLinkByItsPty_data() {
+    QTest::addColumn<bool>("givenAway");
+    QTest::newRow("its pty is live: kept") << false;
+    QTest::newRow("its pty went to someone else: replaced") << true;
+}
+
+// A link that another program (socat, a script) made, with no owner file: it
+// stays while it leads to that program's pty, and is left over once the pty
+// has gone to someone else, though its target exists.
+void tst_PortLink::anotherProgramsLinkByItsPty() {
+    QFETCH(bool, givenAway);
+    const QString path = inFolder(QStringLiteral("device"));
+    std::unique_ptr<Pty> pty;
+    if (givenAway) {
+        pty = strangerBehindNewLink(path);
+        if (!pty)
+            QSKIP("another process holds the pty's number");
+    } else {
+        pty = std::make_unique<Pty>();
+        QVERIFY(QFile::link(pty->slavePath(), path));
+    }
+    QVERIFY(QFileInfo::exists(path));
+    const auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
+    QCOMPARE(bool(made.value), givenAway);
+    QCOMPARE(QFileInfo(path).symLinkTarget(), givenAway ? m_target : pty->slavePath());
 }
 
 void tst_PortLink::refusesASecondRunUnderTheSameName() {

@@ -5,6 +5,7 @@
 
 #include "support/BmpFixture.h"
 #include "support/PrivateRuntime.h"
+#include "support/PtyStranger.h"
 #include "support/SimulatedDevice.h"
 #include "support/TerminalEnd.h"
 
@@ -57,6 +58,7 @@ private slots:
     void withdrawsItsLinkOnSignals_data();
     void withdrawsItsLinkOnSignals();
     void refusesATakenName();
+    void replacesTheStaleLinkOfAKilledRun();
     void showsABmpFromTheStart();
     void refusesABmpItCannotShow_data();
     void refusesABmpItCannotShow();
@@ -182,6 +184,23 @@ void tst_SimProgram::withdrawsItsLinkOnSignals() {
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(sim.errorOutput().contains(u"bytes read 0"));
     QVERIFY(!QFileInfo(portPath(QStringLiteral("sig"))).isSymLink());
+    QVERIFY(!QFileInfo::exists(portPath(QStringLiteral(".sig.owner"))));
+}
+
+// Killed, it leaves its link, and the kernel gives its pty to another program:
+// the next run under the name takes the link over, to its own pty.
+void tst_SimProgram::replacesTheStaleLinkOfAKilledRun() {
+    SimulatedDevice sim(QStringLiteral("killed"));
+    QVERIFY(sim.start());
+    const QString killedPty = sim.slavePath();
+    QVERIFY(sim.stop(SIGKILL));
+    QCOMPARE(QFileInfo(sim.linkPath()).symLinkTarget(), killedPty);
+    const auto stranger = ptyTakingOver(killedPty, sim.linkPath());
+    if (!stranger)
+        QSKIP("another process holds the pty's number");
+    QVERIFY2(sim.start(), qPrintable(sim.errorOutput()));
+    QVERIFY(sim.slavePath() != killedPty);
+    QCOMPARE(QFileInfo(sim.linkPath()).symLinkTarget(), sim.slavePath());
 }
 
 void tst_SimProgram::refusesATakenName() {

@@ -9,6 +9,7 @@
 #include "support/PortHolder.h"
 #include "support/PrivateRuntime.h"
 #include "support/PtyPort.h"
+#include "support/PtyStranger.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -299,6 +300,28 @@ private slots:
             run({QString::fromLatin1(number), "--command", "by number", "--wait", "1000"});
         QCOMPARE(sent.exitCode, 0);
         QCOMPARE(sent.out, QByteArray("? by number\n"));
+    }
+
+    // A link left by a killed program, its pty given to another program: not
+    // listed, and refused by its name and by its path, the stranger getting nothing.
+    void aStaleLinkIsNeitherListedNorSentTo() {
+        const auto folder = createVirtualPortFolder();
+        QVERIFY(folder);
+        const QString link = *folder + QStringLiteral("/gone");
+        const auto stranger = strangerBehindNewLink(link);
+        if (!stranger)
+            QSKIP("another process holds the pty's number");
+        const Run listed = run({"--list"});
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(!listed.out.contains(QFile::encodeName(link)), listed.out.constData());
+        for (const QString& name : {QStringLiteral("gone"), link}) {
+            const Run sent = run({name, "--command", "x"});
+            QCOMPARE(sent.exitCode, 1);
+            QCOMPARE(QString::fromLocal8Bit(sent.err),
+                     QStringLiteral("glcdterm-send: %1 names no serial port on this machine.\n")
+                         .arg(name));
+        }
+        QCOMPARE(stranger->receivedNow(), QByteArray());
     }
 
     // A folder open to others is not listed from, and --list says why.
