@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,9 +18,6 @@ public:
     DisplayOpening(const DisplayOpening&) = delete;
     DisplayOpening& operator=(const DisplayOpening&) = delete;
 
-    // Why the display did not open, from the platform's messages.
-    [[nodiscard]] static QString reason(const QList<QString>& platformMessages);
-
 private:
     struct Held {
         QtMsgType type;
@@ -31,5 +29,7 @@ private:
                           const QString& message);
 
     QtMessageHandler m_previous = nullptr;
+    // The toolkit may start threads of its own meanwhile, and they may log.
+    QMutex m_mutex;
     QList<Held> m_held;
 };

@@ -275,7 +275,7 @@ private slots:
         QTest::newRow("DISPLAY unset") << QString() << QStringLiteral("DISPLAY is not set");
         const QString noServer = displayWithNoServer();
         QTest::newRow("a DISPLAY with no server")
-            << noServer << QStringLiteral("no X server answers at %1").arg(noServer);
+            << noServer << QStringLiteral("no connection to the X server at %1").arg(noServer);
     }
     void refusesWithoutADisplay() {
         QFETCH(QString, display);
