@@ -3,6 +3,7 @@
 #include "serial/DetectCom.h"
 #include "serial/Link.h"
 #include "serial/PortNaming.h"
+#include "tools/EndingSignals.h"
 
 #include <QCommandLineParser>
 
@@ -11,8 +12,11 @@ StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
         QLatin1StringView("glcdterm"),
         QStringLiteral("A serial terminal for a device with a 128x64 graphic display: command "
                        "lines to the device at %1 baud 8N1 with RTS/CTS, its replies in a "
-                       "console, and pictures drawn on its display.")
-            .arg(deviceLink.line.baudRate));
+                       "console, and pictures drawn on its display. Exit status: 0 when the "
+                       "window was closed, 1 when there is no display, 2 for a mistake in the "
+                       "command line, %2.")
+            .arg(deviceLink.line.baudRate)
+            .arg(signalExitCodeWords()));
     QCommandLineParser& parser = line.parser;
     parser.addPositionalArgument(
         QStringLiteral("PORT"),

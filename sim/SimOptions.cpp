@@ -2,6 +2,7 @@
 
 #include "sim/LineRatePacer.h"
 #include "sim/PortLink.h"
+#include "tools/EndingSignals.h"
 
 #include <QCommandLineParser>
 
@@ -20,7 +21,9 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
     ProgramCommandLine line(
         SimOptions::defaultName,
         QStringLiteral("Plays a device with a 128x64 display on a pseudo-terminal, announced as "
-                       "a port in the virtual port folder."));
+                       "a port in the virtual port folder. Exit status: 1 when it cannot start, "
+                       "2 for a mistake in the command line, %1.")
+            .arg(signalExitCodeWords()));
     QCommandLineParser& parser = line.parser;
     const auto mistake = [&](const QString& what) {
         return SimOptionsOutcome{std::nullopt, line.mistake(what)};

@@ -5,8 +5,8 @@
 #include "sim/PngRecorder.h"
 #include "sim/PortLink.h"
 #include "sim/PtyEndpoint.h"
-#include "sim/QuitOnSignals.h"
 #include "sim/Simulator.h"
+#include "tools/EndingSignals.h"
 #include "tools/ProgramCommandLine.h"
 
 #include <QApplication>
@@ -35,7 +35,10 @@ int main(int argc, char* argv[]) {
     // Headless needs no display server at all.
     const auto app = options.headless ? std::make_unique<QCoreApplication>(argc, argv)
                                       : std::make_unique<QApplication>(argc, argv);
-    const QuitOnSignals quitOnSignals;
+    // Ended normally, so that every destructor runs and the port's link is removed.
+    const EndingSignals endingSignals;
+    QObject::connect(&endingSignals, &EndingSignals::received, app.get(),
+                     [](int signal) { QCoreApplication::exit(signalExitCode(signal)); });
 
     const auto folder = createVirtualPortFolder();
     if (!folder)

@@ -64,6 +64,14 @@ QString firstLine(const QString& text) { return text.section(u'\n', 0, 0); }
 const QString usage = QStringLiteral("Usage: glcdterm [options] [PORT]");
 const QString version = QStringLiteral("glcdterm " GLCDTERM_VERSION);
 
+// A display number that no X server of this machine has taken: no socket, no lock.
+QString displayWithNoServer() {
+    for (int number = 900;; ++number)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return QStringLiteral(":%1").arg(number);
+}
+
 } // namespace
 
 class tst_StartOptions final : public QObject {
@@ -256,6 +264,38 @@ private slots:
         QCOMPARE(firstLine(errors), err);
         if (exitCode != 0)
             QCOMPARE(errors.section(u'\n', 1), usage + u'\n');
+    }
+
+    // The window with no display to open: one line and 1, before the toolkit
+    // would abort with its advice to reinstall. The platform is left to the
+    // toolkit, as a user's environment leaves it.
+    void refusesWithoutADisplay_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("DISPLAY unset") << QString() << QStringLiteral("DISPLAY is not set");
+        const QString noServer = displayWithNoServer();
+        QTest::newRow("a DISPLAY with no server")
+            << noServer << QStringLiteral("no connection to the X server at %1").arg(noServer);
+    }
+    void refusesWithoutADisplay() {
+        QFETCH(QString, display);
+        QFETCH(QString, reason);
+        const PrivateRuntime runtime;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(GLCDTERM_PATH), {});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+                 QStringLiteral("glcdterm: cannot open the display: %1\n").arg(reason));
     }
 };
 

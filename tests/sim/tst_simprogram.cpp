@@ -110,7 +110,7 @@ void tst_SimProgram::playsTheDevice() {
     QTRY_COMPARE(darkPixels(png), std::optional(drawn));
 
     QVERIFY(sim.stop(SIGTERM));
-    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(sim.exitCode(), 143);
     const std::optional<ExitCounts> counts = sim.counts();
     QVERIFY2(counts, qPrintable(sim.errorOutput()));
     QCOMPARE(counts->bytesRead, 31);
@@ -169,19 +169,22 @@ void tst_SimProgram::servesTheTerminalsSerialControl() {
 
 void tst_SimProgram::withdrawsItsLinkOnSignals_data() {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::addColumn<int>("status");
+    QTest::newRow("SIGINT") << SIGINT << 130;
+    QTest::newRow("SIGTERM") << SIGTERM << 143;
+    QTest::newRow("SIGHUP") << SIGHUP << 129;
 }
 
+// Each ends it as a shell reports a signal, its link gone.
 void tst_SimProgram::withdrawsItsLinkOnSignals() {
     QFETCH(int, signal);
+    QFETCH(int, status);
     SimulatedDevice sim(QStringLiteral("sig"));
     QVERIFY(sim.start());
     QVERIFY(QFileInfo(portPath(QStringLiteral("sig"))).isSymLink());
     QVERIFY(sim.stop(signal));
     QVERIFY(sim.counts());
-    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(sim.exitCode(), status);
     QVERIFY(sim.errorOutput().contains(u"bytes read 0"));
     QVERIFY(!QFileInfo(portPath(QStringLiteral("sig"))).isSymLink());
     QVERIFY(!QFileInfo::exists(portPath(QStringLiteral(".sig.owner"))));

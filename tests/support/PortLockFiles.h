@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
+
+// The serial library's lock files that name the program `pid` as their holder.
+[[nodiscard]] QStringList lockFilesOf(qint64 pid);
 
 // A program killed with a port open leaves the serial library's lock file
 // behind. Its pty's number goes to the next test that asks for one, and a user

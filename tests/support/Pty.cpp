@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 Pty::Pty() {
@@ -64,6 +65,13 @@ termios Pty::slaveTermios() const {
     termios t{};
     ::tcgetattr(m_slave, &t);
     return t;
+}
+
+bool Pty::slaveIsExclusive() const {
+    int exclusive = 0;
+    if (::ioctl(m_slave, TIOCGEXCL, &exclusive) != 0)
+        qFatal("TIOCGEXCL failed: %s", strerror(errno));
+    return exclusive != 0;
 }
 
 void Pty::readMaster() {

@@ -35,6 +35,9 @@ public:
     // The device vanishes: the program's side sees a hang-up.
     void closeMaster();
     [[nodiscard]] termios slaveTermios() const;
+    // Whether the tty is marked exclusive (TIOCEXCL): a program that opened it
+    // as a serial port and has not closed it yet.
+    [[nodiscard]] bool slaveIsExclusive() const;
 
 private:
     void readMaster();

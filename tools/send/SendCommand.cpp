@@ -2,9 +2,11 @@
 
 #include "image/FitCommandLine.h"
 #include "terminal/Characters.h"
+#include "tools/EndingSignals.h"
 
 #include <QCommandLineParser>
 
+#include <csignal>
 #include <variant>
 
 SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTerminal) {
@@ -19,7 +21,9 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
             "command line. It ends once the line has been quiet for the --wait time after "
             "the last thing sent. Exit status: 0 when all was sent, 1 when the port cannot "
             "be opened or is lost, 2 for a mistake in the command line or a picture that "
-            "cannot be read, 130 when interrupted."));
+            "cannot be read, %1, %2 when standard output's reader has gone.")
+            .arg(signalExitCodeWords())
+            .arg(signalExitCode(SIGPIPE)));
     QCommandLineParser& parser = line.parser;
     parser.addPositionalArgument(QStringLiteral("PORT"), QStringLiteral("The device's port."));
     const QCommandLineOption list(

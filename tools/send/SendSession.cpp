@@ -6,6 +6,7 @@
 #include "serial/PortNaming.h"
 #include "terminal/Protocol.h"
 #include "terminal/SendData.h"
+#include "tools/EndingSignals.h"
 #include "tools/ProgramCommandLine.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int portFailureExitCode = 1;
-constexpr int signalExitCodeBase = 128;
 const qint64 pixelCommandSize = pixelCommand(0, 0).size();
 // How often a queue that has not drained yet is looked at again.
 constexpr std::chrono::milliseconds drainLook{5};
@@ -97,7 +97,7 @@ void SendSession::interrupt(int signal) {
         return;
     m_upload.stop();
     m_port.setPortOpen(false);
-    finish(signalExitCodeBase + signal);
+    finish(signalExitCode(signal));
 }
 
 // One read per notification, so that a slow writer holds nothing up.

@@ -1,18 +1,35 @@
 #include "serial/DetectCom.h"
 #include "serial/SysfsDeviceLister.h"
+#include "tools/EndingSignals.h"
 #include "tools/ProgramCommandLine.h"
-#include "tools/send/Interrupts.h"
 #include "tools/send/PortList.h"
 #include "tools/send/ProgressBar.h"
 #include "tools/send/SendCommand.h"
 #include "tools/send/SendSession.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
+
+namespace {
+
+// The whole of `bytes` to `fd`; the error that stopped it, or 0.
+int writeWhole(int fd, QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        const auto n = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (n < 0 && errno != EINTR)
+            return errno;
+        if (n > 0)
+            bytes = bytes.sliced(n);
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     const QCoreApplication app(argc, argv);
@@ -32,15 +49,22 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    // The device's lines leave as they come, each whole.
-    QFile lines;
-    if (!lines.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return 1;
     SendSession session(*parsed.command, probe, STDIN_FILENO);
-    const Interrupts interrupts;
-    QObject::connect(&interrupts, &Interrupts::received, &session, &SendSession::interrupt);
-    QObject::connect(&session, &SendSession::output, &lines,
-                     [&](const QByteArray& bytes) { lines.write(bytes); });
+    const EndingSignals endingSignals;
+    QObject::connect(&endingSignals, &EndingSignals::received, &session, &SendSession::interrupt);
+    // A reader that has gone (`| head -c1`) ends the program as a signal
+    // does, from the event loop: told by the write, not by a SIGPIPE that
+    // would end it with the port still marked as held.
+    std::signal(SIGPIPE, SIG_IGN);
+    bool readerGone = false;
+    // The device's lines leave as they come, each whole.
+    QObject::connect(&session, &SendSession::output, &session, [&](const QByteArray& bytes) {
+        if (readerGone || writeWhole(STDOUT_FILENO, bytes) != EPIPE)
+            return;
+        readerGone = true;
+        QMetaObject::invokeMethod(
+            &session, [&] { session.interrupt(SIGPIPE); }, Qt::QueuedConnection);
+    });
     const bool drawBar = ::isatty(STDERR_FILENO) == 1;
     bool barShown = false;
     if (drawBar) {
