@@ -19,9 +19,9 @@
 #include <vector>
 
 // The desktop a screen reader sees, private to this process and ended with it:
-// an X server of its own (PrivateDisplay), a session bus, and on it the accessibility bus that the
-// toolkit and the probe find there. Made before the application, whose platform and buses it sets
-// in the environment.
+// an X server of its own (PrivateDisplay), a session bus, and on it the
+// accessibility bus that the toolkit and the probe find there. Made before the
+// application, whose platform and buses it sets in the environment.
 class AtspiSession final {
 public:
     AtspiSession();
