@@ -47,7 +47,7 @@ bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>"$work/bus.
     || fail "the desktop's session bus did not start: $(cat "$work/bus.err")"
 pids+=("$(sed -n 2p <<<"$bus")")
 DISPLAY=$desktop DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus") QT_QPA_PLATFORM=offscreen \
-    ctest --test-dir "$build" -L '^x_server$' --output-on-failure >"$work/ctest.log" 2>&1 \
+    ctest --test-dir "$build" -L '^x_server$' --no-tests=error --output-on-failure >"$work/ctest.log" 2>&1 \
     || fail "the tests failed from a desktop: $(cat "$work/ctest.log")"
 
 made=$(grep -c -E '^(CreateNotify|MapNotify)' "$work/desktop.log" || true)
