@@ -39,12 +39,12 @@ bool ProgramSoak::run() {
     m_clock.start();
     m_figures.linesShown = -1;
     m_figures.floodLinesShown = -1;
-    if (!m_sim.start()) {
-        m_figures.problems << QStringLiteral("the simulator did not start");
-        return false;
-    }
     if (!m_session.failure().isEmpty()) {
         m_figures.problems << m_session.failure();
+        return false;
+    }
+    if (!m_sim.start()) {
+        m_figures.problems << QStringLiteral("the simulator did not start");
         return false;
     }
     // The program on the session's X server, not offscreen as this driver is.
