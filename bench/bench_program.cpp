@@ -1,10 +1,11 @@
-// The real glcdterm program under the X server of $DISPLAY, as a user starts it:
+// The real glcdterm program under an X server of its own, as a user starts it:
 // the time from exec to its window being mapped, and what it costs while it
 // sits idle with its detection timer running: CPU time over 10 s, wake-ups and
 // resident memory.
 
 #include "support/ChildProcess.h"
 #include "support/Figure.h"
+#include "support/PrivateDisplay.h"
 #include "support/PrivateRuntime.h"
 #include "support/RunUntil.h"
 
@@ -135,9 +136,12 @@ qint64 residentKb(qint64 pid) {
 int main(int argc, char* argv[]) {
     PrivateRuntime runtime;
     QCoreApplication app(argc, argv);
-    if (!runtime.isValid() || qEnvironmentVariableIsEmpty("DISPLAY"))
-        return fail("needs a private runtime folder and an X server in DISPLAY");
-    qunsetenv("QT_QPA_PLATFORM");
+    if (!runtime.isValid())
+        return fail("needs a private runtime folder");
+    const PrivateDisplay display(runtime.path());
+    if (display.name().isEmpty())
+        return fail("the X server did not start");
+    qputenv("QT_QPA_PLATFORM", "xcb");
 
     MapWatcher maps;
     if (!maps.isReady())

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # The first start as a new user has it, once the packages are in: a fresh
 # clone of the committed tree, configured and built as scripts/run does it
-# on two of this machine's cores, until the terminal's window is mapped.
+# on two of this machine's cores, until the terminal's window is mapped on
+# an X server of the script's own.
 # Prints one figure line; exits 1 when it misses its goal.
 # usage: first_start.sh REPOSITORY
 set -euo pipefail
+source "$(dirname "$0")/../tests/support/xsession.sh"
 goal=40
 repository=$1
-work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 start=$(date +%s.%N)
 since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
@@ -25,8 +24,7 @@ taskset -c 0,1 bash -c '
     configure_and_build >"$1/build.log"
 ' first_start "$work"
 built=$(date +%s.%N)
-mkdir -m 700 "$work/runtime"
-XDG_RUNTIME_DIR="$work/runtime" "$work/clone/build/glcdterm" 2>/dev/null &
+"$work/clone/build/glcdterm" 2>/dev/null &
 pids+=($!)
 timeout 20 xdotool search --sync --onlyvisible --class glcdterm >/dev/null
 end=$(date +%s.%N)

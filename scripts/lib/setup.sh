@@ -11,9 +11,10 @@ root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # accessibility tests run their own buses (dbus-daemon, at-spi2-core, gdbus from
 # libglib2.0-bin) and read them through the system Python's AT-SPI bindings;
 # desktop-file-utils and appstream check the installed desktop files, man-db
-# the man pages, lintian the Debian package.
+# the man pages, lintian the Debian package. twm is the window manager of the
+# desktop that the tests using X must keep off.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-freefont-ttf
-          xvfb xauth x11-utils xdotool clang-format
+          xvfb xauth x11-utils xdotool twm clang-format
           dbus-daemon at-spi2-core libglib2.0-bin python3 python3-gi gir1.2-atspi-2.0
           desktop-file-utils appstream man-db lintian)
 

@@ -57,7 +57,7 @@ class tst_KeyboardOnly final : public QObject {
     }
     [[nodiscard]] bool startProgram() {
         m_program.start(QStringLiteral(GLCDTERM_PATH), QStringList());
-        if (!m_program.waitForStarted() || !m_x.findWindow())
+        if (!m_program.waitForStarted() || !m_x.findWindow(m_program.processId()))
             return false;
         m_x.focusWindow();
         return true;

@@ -65,7 +65,7 @@ for program in "${programs[@]}"; do
 done
 
 # The installed program, with nothing of the build tree to lean on.
-(cd "$work" && exec env -i DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" HOME="$work" \
+(cd "$work" && exec env -i DISPLAY="$DISPLAY" HOME="$work" \
     XDG_RUNTIME_DIR="$work" PATH=/usr/bin:/bin "$prefix/bin/$exec_program") 2>"$work/terminal.err" &
 pids+=($!)
 terminal=$!

@@ -92,6 +92,11 @@ QStringList AtspiAnswer::states() const { return strings(object[u"states"]); }
 
 QStringList AtspiAnswer::labels() const { return strings(object[u"labelledBy"]); }
 
+QRect AtspiAnswer::extents() const {
+    const QJsonObject box = object[u"extents"].toObject();
+    return {box[u"x"].toInt(), box[u"y"].toInt(), box[u"width"].toInt(), box[u"height"].toInt()};
+}
+
 AtspiAnswer askAtspi(const AtspiRequest& request) {
     AtspiQuery query(request);
     query.start();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
 #include <QStringList>
 
 #include <memory>
@@ -32,10 +33,11 @@ struct AtspiRequest {
 
 // The object as a screen reader gets it: "name", "description", "role",
 // "states" (AT-SPI's names: "enabled", "focused", ...), "childCount",
-// "labelledBy" (the names of the labels that name it: a combo box's setting), and for
-// text "text" with "characterCount", "caretOffset", "range" and "line"
-// ("text", "start", "end": the line that holds the offset, without its line
-// end). Or, when there is no such object, an error.
+// "labelledBy" (the names of the labels that name it: a combo box's setting),
+// for a control on the screen "extents" ("x", "y", "width", "height": its place
+// on the screen), and for text "text" with "characterCount", "caretOffset",
+// "range" and "line" ("text", "start", "end": the line that holds the offset,
+// without its line end). Or, when there is no such object, an error.
 struct AtspiAnswer {
     QJsonObject object;
     QString error;
@@ -43,6 +45,8 @@ struct AtspiAnswer {
     [[nodiscard]] QStringList states() const;
     [[nodiscard]] bool hasState(const QString& state) const { return states().contains(state); }
     [[nodiscard]] QStringList labels() const;
+    // Where it is on the screen; empty for an object that has no place there.
+    [[nodiscard]] QRect extents() const;
 };
 
 // Asks a separate process, which reads the bus as a screen reader does, so

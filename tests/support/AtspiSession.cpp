@@ -38,7 +38,8 @@ QByteArray firstLine(QProcess& process) {
 
 } // namespace
 
-AtspiSession::AtspiSession() {
+AtspiSession::AtspiSession()
+    : m_display(m_runtime.path()) {
     if (!m_runtime.isValid())
         m_failure = QStringLiteral("no private runtime folder");
     else if (!startDisplay())
@@ -81,21 +82,9 @@ QProcess& AtspiSession::start(const QString& program, const QStringList& argumen
     return process;
 }
 
-// The display number comes back once the server accepts clients, from a
-// number no other server holds, so that tests can run side by side. The
-// launcher of the accessibility bus leaves the display as soon as it has named
-// the bus there; a server that resets once its last client leaves would drop
-// the window connecting in that moment, and the bus's name with it.
 bool AtspiSession::startDisplay() {
-    QProcess& server =
-        start(QStringLiteral("Xvfb"),
-              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-               QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-               QStringLiteral("0"), QStringLiteral("1024x768x24")});
-    const QByteArray display = firstLine(server);
-    if (display.isEmpty())
+    if (m_display.name().isEmpty())
         return false;
-    qputenv("DISPLAY", ':' + display);
     qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
 }

@@ -7,6 +7,7 @@
 // askAtspi({.path = {"Port", "COM1"}}) (AtspiQuery.h), then reads .object[u"states"].
 // Each ask is a separate process: the window's loop runs on and answers it.
 
+#include "support/PrivateDisplay.h"
 #include "support/PrivateRuntime.h"
 
 #include <QApplication>
@@ -18,9 +19,9 @@
 #include <vector>
 
 // The desktop a screen reader sees, private to this process and ended with it:
-// an X server, a session bus, and on it the accessibility bus that the toolkit
-// and the probe find there. Made before the application, whose platform and
-// buses it sets in the environment.
+// an X server of its own (PrivateDisplay), a session bus, and on it the
+// accessibility bus that the toolkit and the probe find there. Made before the
+// application, whose platform and buses it sets in the environment.
 class AtspiSession final {
 public:
     AtspiSession();
@@ -43,6 +44,7 @@ private:
     [[nodiscard]] bool startAccessibilityBus();
 
     PrivateRuntime m_runtime;
+    PrivateDisplay m_display;
     // Ended in the reverse order of their start.
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QString m_failure;

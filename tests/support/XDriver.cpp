@@ -1,7 +1,8 @@
 #include "XDriver.h"
 
+#include "AtspiQuery.h"
+
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -22,7 +23,7 @@ void XDriver::act(const QStringList& arguments) {
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
-bool XDriver::findWindow() {
+bool XDriver::findWindow(qint64 pid) {
     const QStringList windows =
         ask({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
              QStringLiteral("--class"), QStringLiteral("^glcdterm$")})
@@ -30,19 +31,20 @@ bool XDriver::findWindow() {
     if (windows.isEmpty())
         return false;
     m_window = windows.first();
-    const QString shell =
-        ask({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window});
-    static const QRegularExpression x(QStringLiteral("X=(\\d+)"));
-    static const QRegularExpression y(QStringLiteral("Y=(\\d+)"));
-    m_origin = QPoint(x.match(shell).captured(1).toInt(), y.match(shell).captured(1).toInt());
+    m_pid = pid;
     return true;
 }
 
-void XDriver::click(QPoint place) {
-    const QPoint at = m_origin + place;
-    act({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+bool XDriver::click(const QStringList& path, const QString& role) {
+    const AtspiAnswer control = askAtspi({.path = path, .role = role, .pid = m_pid});
+    const QRect place = control.extents();
+    if (!control.error.isEmpty() || place.isEmpty())
+        return false;
+    const QPoint middle = place.center();
+    act({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
          QStringLiteral("click"), QStringLiteral("1")});
     QThread::msleep(settleMs);
+    return true;
 }
 
 void XDriver::focusWindow() {

@@ -1,17 +1,21 @@
 #pragma once
 
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 
-// The real program's window under an X server, worked with xdotool as a
-// user works it with the mouse and the keys. Places are in the client area,
-// whose top holds the menu bar.
+// The real program's window under an X server of the test's own (an
+// AtspiSession's), worked with xdotool as a user works it with the mouse and
+// the keys. A click lands where the accessibility tree puts the control on the
+// screen, so that neither a window manager's frame nor a font moves it.
 class XDriver final {
 public:
-    // Waits for a visible window of the program's class; false when none came.
-    [[nodiscard]] bool findWindow();
-    void click(QPoint place);
+    // Waits for a visible window of the program's class, started as the
+    // process `pid`; false when none came.
+    [[nodiscard]] bool findWindow(qint64 pid);
+    // Clicks the middle of the control at `path` of accessible names (as
+    // AtspiRequest's) whose role is `role`; false when the tree has no such
+    // control on the screen.
+    [[nodiscard]] bool click(const QStringList& path, const QString& role);
     // Gives the window the keyboard, as a window manager gives it to a new window.
     void focusWindow();
     void keys(const QStringList& keys);
@@ -27,5 +31,5 @@ private:
     static void act(const QStringList& arguments);
 
     QString m_window;
-    QPoint m_origin;
+    qint64 m_pid = 0;
 };

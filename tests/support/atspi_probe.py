@@ -101,6 +101,10 @@ def describe(obj, args, with_children):
     }
     if "Text" in obj.get_interfaces():
         result["text"] = text_of(obj, args)
+    if "Component" in obj.get_interfaces():
+        # Where it is on the screen, as a screen reader's pointer would find it.
+        box = obj.get_extents(Atspi.CoordType.SCREEN)
+        result["extents"] = {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
     if with_children:
         result["children"] = [describe(child, args, True) for child in children(obj)]
     return result

@@ -11,12 +11,12 @@
 
 namespace {
 
-// Places in the window's client area, in pixels, the menu bar on top.
-constexpr QPoint menuMenu{14, 9};
-constexpr QPoint portMenu{57, 9};
-constexpr QPoint commandEntry{200, 28};
-constexpr QPoint imageButton{511, 237};
-constexpr QPoint sendImageButton{511, 260};
+// The controls clicked, by their accessible names and roles.
+const QStringList commandEntry{QStringLiteral("Command")};
+const QString commandEntryRole = QStringLiteral("text");
+const QStringList imageButton{QStringLiteral("IMAGE")};
+const QStringList sendImageButton{QStringLiteral("SEND IMAGE")};
+const QString buttonRole = QStringLiteral("push button");
 
 constexpr int floodSeconds = 8;
 constexpr int linesPerRound = 20;
@@ -39,25 +39,31 @@ bool ProgramSoak::run() {
     m_clock.start();
     m_figures.linesShown = -1;
     m_figures.floodLinesShown = -1;
+    if (!m_session.failure().isEmpty()) {
+        m_figures.problems << m_session.failure();
+        return false;
+    }
     if (!m_sim.start()) {
         m_figures.problems << QStringLiteral("the simulator did not start");
         return false;
     }
-    // The program on the X server, not offscreen as this driver is.
+    // The program on the session's X server, not offscreen as this driver is.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_terminal.setProcessEnvironment(environment);
     m_terminal.start(m_program, {});
-    if (!m_terminal.waitForStarted() || !m_x.findWindow()) {
+    if (!m_terminal.waitForStarted() || !m_x.findWindow(m_terminal.processId())) {
         m_figures.problems << QStringLiteral("the program's window did not appear");
         return false;
     }
     // The port list fills within a detection tick or two; the simulated port is
     // numbered after the machine's own, so it is the last port, just above
-    // Reconnect Automatically, the menu's last entry.
+    // Reconnect Automatically, the menu's last entry. F10 drops Menu down on
+    // Connect, Right goes on to Port on Detect, and Up from there wraps.
     runFor(std::chrono::milliseconds(1000));
-    m_x.click(portMenu);
-    m_x.keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
+    m_x.focusWindow();
+    m_x.keys({QStringLiteral("F10"), QStringLiteral("Right"), QStringLiteral("Up"),
+              QStringLiteral("Up"), QStringLiteral("Return")});
     connect();
     sample();
     while (!isRunningOut() && m_terminal.state() == QProcess::Running) {
@@ -76,8 +82,9 @@ bool ProgramSoak::run() {
     if (m_terminal.state() != QProcess::Running)
         m_figures.problems
             << QStringLiteral("%1 s: the program ended by itself").arg(m_clock.elapsed() / 1000);
-    m_x.click(menuMenu);
-    m_x.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    // Exit, the second entry of the first menu.
+    m_x.focusWindow();
+    m_x.keys({QStringLiteral("F10"), QStringLiteral("Down"), QStringLiteral("Return")});
     if (!m_terminal.waitForFinished(10000))
         m_figures.problems << QStringLiteral("Exit did not end the program");
     else if (m_terminal.exitStatus() != QProcess::NormalExit || m_terminal.exitCode() != 0)
@@ -87,13 +94,21 @@ bool ProgramSoak::run() {
     return m_figures.problems.isEmpty();
 }
 
+// Connect, or Disconnect in its place: the first entry of the first menu.
 void ProgramSoak::connect() {
-    m_x.click(menuMenu);
-    m_x.keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    m_x.focusWindow();
+    m_x.keys({QStringLiteral("F10"), QStringLiteral("Return")});
+}
+
+void ProgramSoak::click(const QStringList& control, const QString& role) {
+    if (!m_x.click(control, role))
+        m_figures.problems << QStringLiteral("%1 s: no %2 on the accessibility bus to click")
+                                  .arg(m_clock.elapsed() / 1000)
+                                  .arg(control.join(u'/'));
 }
 
 void ProgramSoak::typeLines(int count) {
-    m_x.click(commandEntry);
+    click(commandEntry, commandEntryRole);
     for (int i = 0; i < count; ++i) {
         m_x.type(QStringLiteral("soak %1.%2").arg(m_serial).arg(i));
         m_x.keys({QStringLiteral("Return")});
@@ -108,15 +123,15 @@ void ProgramSoak::upload() {
     const QImage picture = testPicture(seed);
     const QString path = m_folder + QStringLiteral("/picture-%1.bmp").arg(seed);
     writeFile(path, bmpFile(picture));
-    m_x.click(imageButton);
+    click(imageButton, buttonRole);
     runFor(std::chrono::milliseconds(700));
     m_x.type(path);
     m_x.keys({QStringLiteral("Return")});
     // With no window manager nothing gives the window back the keyboard when
     // the dialog goes: a click in the entry does, as a user's would.
     runFor(std::chrono::milliseconds(500));
-    m_x.click(commandEntry);
-    m_x.click(sendImageButton);
+    click(commandEntry, commandEntryRole);
+    click(sendImageButton, buttonRole);
     const QString png = m_folder + QStringLiteral("/display.png");
     const bool drawn = runUntil([&] { return displayShows(png, picture); }, uploadWait,
                                 std::chrono::milliseconds(100));

@@ -3,6 +3,7 @@
 #include "SoakRun.h"
 #include "support/XDriver.h"
 
+#include "support/AtspiSession.h"
 #include "support/SimulatedDevice.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,8 @@
 
 #include <chrono>
 
-// The real executable under an X server against the simulated device, driven
+// The real executable under an X server and accessibility bus of the soak's
+// own (whatever DISPLAY says) against the simulated device, driven
 // from outside only, with the mouse and the keys, in rounds until the time is
 // up: typed command lines, uploads through the file dialog, Disconnect and
 // Connect, and the device going away and coming back flooding. Checked from
@@ -32,6 +34,8 @@ private:
     // Ends the device's run and checks it received every command sent in it.
     void endDeviceRun(int signal);
     void connect();
+    // Clicks the control where the accessibility tree puts it; a problem when it is not there.
+    void click(const QStringList& control, const QString& role);
     // Counts the flood lines of a device run that ended, to tell when the console is full.
     void noteFloodLines(qint64 lines);
     void sample();
@@ -41,6 +45,9 @@ private:
     std::chrono::seconds m_duration;
     QString m_folder;
     QElapsedTimer m_clock;
+    // Before the simulator and the program, which find their runtime folder,
+    // display and buses in the environment it sets.
+    AtspiSession m_session;
     SimulatedDevice m_sim;
     QProcess m_terminal;
     XDriver m_x;
