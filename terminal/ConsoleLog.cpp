@@ -4,46 +4,61 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 ConsoleLog::ConsoleLog(QObject* parent)
     : QObject(parent) {
     m_handOverTimer.setSingleShot(true);
     connect(&m_handOverTimer, &QTimer::timeout, this, &ConsoleLog::handOver);
 }
 
-// What the log's owner is made of may be gone already: nothing is told.
-ConsoleLog::~ConsoleLog() {
-    if (running())
-        finish();
-}
+ConsoleLog::~ConsoleLog() { (void)end(); }
 
 void ConsoleLog::start(const QString& path) {
     stop();
     if (!m_writer) {
         // The writer's reports come to the window's thread as queued calls,
         // which the log's going cancels.
-        m_writer = std::make_unique<LogWriter>(
-            backlogLimit,
-            [this](quint64 session, const QString& reason) {
+        m_writer = LogWriter::start(
+            [this](const LogWriter::Failure& failure) {
                 QMetaObject::invokeMethod(
-                    this, [this, session, reason] { writer_failed(session, reason); },
-                    Qt::QueuedConnection);
+                    this, [this, failure] { writer_failed(failure); }, Qt::QueuedConnection);
             },
             [this] {
-                QMetaObject::invokeMethod(this, &ConsoleLog::caughtUp, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, &ConsoleLog::roomMade, Qt::QueuedConnection);
             });
     }
     m_path = path;
+    m_sessionPath = path;
+    m_linesHandedOver = 0;
     m_session = m_writer->open(path);
     m_inLine = false;
     emit runningChanged();
 }
 
+// A reader that waits for room takes again.
 void ConsoleLog::stop() {
     if (!running())
         return;
     finish();
     m_path.clear();
     emit runningChanged();
+    QMetaObject::invokeMethod(this, &ConsoleLog::roomMade, Qt::QueuedConnection);
+}
+
+QString ConsoleLog::end() {
+    if (!m_writer)
+        return {};
+    if (running()) {
+        finish();
+        m_path.clear();
+    }
+    const qint64 written = m_writer->quit(std::chrono::steady_clock::now() + closingTime);
+    const QString waiting = m_writer->waitingOn();
+    m_writer.reset();
+    if (m_sessionPath.isEmpty() || m_linesHandedOver <= written)
+        return {};
+    return notWritten(QStringLiteral("it was ended while waiting for %1").arg(waiting), written);
 }
 
 void ConsoleLog::finish() {
@@ -52,7 +67,16 @@ void ConsoleLog::finish() {
     m_writer->close();
 }
 
-bool ConsoleLog::behind() const { return m_writer && m_writer->behind(); }
+qint64 ConsoleLog::room() const {
+    if (!running())
+        return std::numeric_limits<qint64>::max();
+    return backlogLimit - m_writer->backlog() - m_gathered.size();
+}
+
+void ConsoleLog::waitForRoom() {
+    if (m_writer)
+        m_writer->wantTook();
+}
 
 // The rest of a line end that came later is in the file already, as its LF.
 void ConsoleLog::received(std::span<const DeviceLine> lines, qint64 arrival) {
@@ -129,20 +153,40 @@ void ConsoleLog::handOver() {
     m_handOverTimer.stop();
     if (m_gathered.isEmpty())
         return;
+    m_linesHandedOver += m_gathered.count('\n');
     m_writer->write(std::exchange(m_gathered, {}));
     // Room for what a read brings past the size, its times included: the lines
     // gathered are not copied to a larger block on their way.
     m_gathered.reserve(2 * handOverSize);
 }
 
-void ConsoleLog::writer_failed(quint64 session, const QString& reason) {
-    if (session != m_session || !running())
+// A log stopped already is told of too: the file was given up on after the stop.
+void ConsoleLog::writer_failed(const LogWriter::Failure& failure) {
+    if (failure.session != m_session || m_sessionPath.isEmpty())
         return;
-    const QString path = m_path;
-    m_gathered.clear();
-    m_handOverTimer.stop();
-    m_writer->close();
-    m_path.clear();
-    emit runningChanged();
-    emit failed(QStringLiteral("%1: the console could not be logged (%2).").arg(path, reason));
+    const QString text =
+        failure.gaveUp ? notWritten(failure.reason, failure.linesWritten) : message(failure.reason);
+    m_sessionPath.clear();
+    if (running()) {
+        m_gathered.clear();
+        m_handOverTimer.stop();
+        m_writer->close();
+        m_path.clear();
+        emit runningChanged();
+    }
+    emit failed(text);
+    emit roomMade();
+}
+
+QString ConsoleLog::message(const QString& reason) const {
+    return QStringLiteral("%1: the console could not be logged (%2).").arg(m_sessionPath, reason);
+}
+
+// The lines gathered and not handed over are lost with the rest.
+QString ConsoleLog::notWritten(const QString& reason, qint64 linesWritten) const {
+    const qint64 lines = m_linesHandedOver + m_gathered.count('\n') - linesWritten;
+    return message(QStringLiteral("%1; %2 %3 not written")
+                       .arg(reason)
+                       .arg(lines)
+                       .arg(lines == 1 ? u"line was" : u"lines were"));
 }

@@ -4,26 +4,43 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 // Writes the log to its file on a thread of its own, so that a slow or failing
 // disk never holds up the window. Each file is a session: open() appends to
-// it, write() hands bytes over, close() ends it once all are written. A
-// failure ends its session; the bytes still handed over for it are dropped.
-// Both callbacks run on the writer's thread.
-class LogWriter final {
+// it, write() hands bytes over, close() ends it once all are written. The
+// file is never waited on without bound: it is opened and written without
+// blocking, and a file that takes nothing for stallTime ends its session, as a
+// failure does; so does a close() that finds it taking nothing. The bytes
+// still handed over for an ended session are dropped. The callbacks run on
+// the writer's thread, never once quit() has returned.
+class LogWriter final : public std::enable_shared_from_this<LogWriter> {
 public:
-    // The session's file could not be opened or written, and why.
-    using Failed = std::function<void(quint64 session, const QString& reason)>;
-    // The backlog, once over the limit, is down to half of it again.
-    using CaughtUp = std::function<void()>;
+    // A file that has taken nothing for this long is given up.
+    static constexpr std::chrono::seconds stallTime{5};
 
-    LogWriter(qint64 backlogLimit, Failed failed, CaughtUp caughtUp);
-    // Returns once everything handed over is written.
+    // The session's file could not be opened or written, and why.
+    struct Failure {
+        quint64 session = 0;
+        QString reason;
+        // The file was given up while it took nothing: what it did not take counts.
+        bool gaveUp = false;
+        // The whole lines of the session that reached the file.
+        qint64 linesWritten = 0;
+    };
+    using Failed = std::function<void(const Failure& failure)>;
+    // The file took some of the backlog.
+    using Took = std::function<void()>;
+
+    // The writer's thread starts with it, and keeps the writer for as long as it runs.
+    static std::shared_ptr<LogWriter> start(Failed failed, Took took);
+    LogWriter(Failed failed, Took took);
     ~LogWriter();
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
@@ -32,33 +49,54 @@ public:
     quint64 open(const QString& path);
     void write(QByteArray bytes);
     void close();
-    // More is handed over and not yet written than the limit.
-    [[nodiscard]] bool behind() const { return m_behind.load(std::memory_order_relaxed); }
+    // Writes what the file takes until `deadline`, then gives up on the rest
+    // and returns; the thread ends by itself, as soon as the file lets it.
+    // Gives the whole lines of the latest session that reached the file.
+    qint64 quit(std::chrono::steady_clock::time_point deadline);
+    // Handed over and not yet written.
+    [[nodiscard]] qint64 backlog() const { return m_backlog.load(std::memory_order_relaxed); }
+    // Asks for `took` at the next write, once.
+    void wantTook() { m_wantTook.store(true); }
+    // What the file of the latest session waits on, as its failures say it.
+    [[nodiscard]] QString waitingOn() const;
 
 private:
     struct Job {
-        enum class Kind : quint8 { Open, Write, Close, Quit };
+        enum class Kind : quint8 { Open, Write, Close };
         Kind kind = Kind::Write;
         QByteArray bytes;
         QString path;
     };
+    enum class Wait : quint8 { Done, Failed, Stop };
 
     void push(Job job);
+    void wake();
     void run();
-    // False once the session has failed.
     bool perform(const Job& job);
-    bool fail(const QString& reason);
+    Wait writeAll(const QByteArray& bytes);
+    // Waits until the file takes more, the window has news or the session has
+    // waited stallTime; false once the session is to end.
+    Wait waitForFile(std::chrono::steady_clock::time_point since);
+    [[nodiscard]] bool stopAsked();
+    [[nodiscard]] bool outOfTime();
+    bool fail(const QString& reason, bool gaveUp = false);
     void closeFile();
     [[nodiscard]] bool fileStillThere() const;
 
-    const qint64 m_limit;
     const Failed m_failed;
-    const CaughtUp m_caughtUp;
+    const Took m_took;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable m_ended;
     std::deque<Job> m_jobs;
+    bool m_quit = false;
+    bool m_running = true;
+    std::chrono::steady_clock::time_point m_deadline{};
     std::atomic<qint64> m_backlog = 0;
-    std::atomic<bool> m_behind = false;
+    std::atomic<qint64> m_linesWritten = 0;
+    std::atomic<bool> m_wantTook = false;
+    std::atomic<int> m_fileKind = 0;
+    // Readable while the window has pushed something the writer has not seen.
+    int m_wakeFd = -1;
     quint64 m_opened = 0; // sessions begun, as the window counts them
     // The writer's own: the session being written and its file.
     quint64 m_session = 0;
