@@ -43,6 +43,8 @@ public:
     // Appends to the file at `path`, which is made when missing; a log running
     // already ends first.
     void start(const QString& path);
+    // What is handed over is still written, as long as the file takes it; a
+    // file that takes nothing is let go at once, and failed counts what it lost.
     void stop();
     [[nodiscard]] bool running() const { return !m_path.isEmpty(); }
     // The file of the running log; empty when none runs.
@@ -68,11 +70,13 @@ public:
     void waitForRoom();
 
 signals:
-    // The log stopped, or could not start: the message names the file and the reason.
+    // The log stopped, or could not start: the message names the file and the
+    // reason, and for a file given up on, what it waits on and the lines lost.
     void failed(const QString& message);
     // The log started or stopped.
     void runningChanged();
-    // The file took some of what waited for it, after waitForRoom.
+    // The file took some of what waited for it, after waitForRoom; or the log
+    // ended, and there is no bound any more.
     void roomMade();
 
 private:

@@ -54,7 +54,7 @@ public:
     // Gives the whole lines of the latest session that reached the file.
     qint64 quit(std::chrono::steady_clock::time_point deadline);
     // Handed over and not yet written.
-    [[nodiscard]] qint64 backlog() const { return m_backlog.load(std::memory_order_relaxed); }
+    [[nodiscard]] qint64 backlog() const { return m_backlog.load(); }
     // Asks for `took` at the next write, once.
     void wantTook() { m_wantTook.store(true); }
     // What the file of the latest session waits on, as its failures say it.
