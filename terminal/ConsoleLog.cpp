@@ -10,6 +10,9 @@ ConsoleLog::ConsoleLog(QObject* parent)
     : QObject(parent) {
     m_handOverTimer.setSingleShot(true);
     connect(&m_handOverTimer, &QTimer::timeout, this, &ConsoleLog::handOver);
+    // A twentieth of the stall time: the log is given up soon after it.
+    m_watch.setInterval(stallTime / 20);
+    connect(&m_watch, &QTimer::timeout, this, &ConsoleLog::watch_Timeout);
 }
 
 ConsoleLog::~ConsoleLog() { (void)end(); }
@@ -31,8 +34,10 @@ void ConsoleLog::start(const QString& path) {
     m_path = path;
     m_sessionPath = path;
     m_linesHandedOver = 0;
-    m_session = m_writer->open(path);
+    // Numbered across writers: a writer given up on may still have reports under way.
+    m_writer->open(path, ++m_session);
     m_inLine = false;
+    m_watch.start();
     emit runningChanged();
 }
 
@@ -41,6 +46,7 @@ void ConsoleLog::stop() {
     if (!running())
         return;
     finish();
+    m_watch.stop();
     m_path.clear();
     emit runningChanged();
     QMetaObject::invokeMethod(this, &ConsoleLog::roomMade, Qt::QueuedConnection);
@@ -51,6 +57,7 @@ QString ConsoleLog::end() {
         return {};
     if (running()) {
         finish();
+        m_watch.stop();
         m_path.clear();
     }
     const qint64 written = m_writer->quit(std::chrono::steady_clock::now() + closingTime);
@@ -168,14 +175,36 @@ void ConsoleLog::writer_failed(const LogWriter::Failure& failure) {
         failure.gaveUp ? notWritten(failure.reason, failure.linesWritten) : message(failure.reason);
     m_sessionPath.clear();
     if (running()) {
-        m_gathered.clear();
-        m_handOverTimer.stop();
         m_writer->close();
-        m_path.clear();
-        emit runningChanged();
+        abandon();
     }
     emit failed(text);
     emit roomMade();
+}
+
+// The writer may be held in the kernel, in a write to a disk that does not
+// answer: it is left to end by itself, and the next log has a writer of its own.
+void ConsoleLog::watch_Timeout() {
+    if (!running() || m_writer->waitingFor() < stallTime)
+        return;
+    const QString text = notWritten(QStringLiteral("it took nothing for %1 s, waiting for %2")
+                                        .arg(stallTime.count())
+                                        .arg(m_writer->waitingOn()),
+                                    m_writer->linesWritten(m_session));
+    m_sessionPath.clear();
+    (void)m_writer->quit(std::chrono::steady_clock::now());
+    m_writer.reset();
+    abandon();
+    emit failed(text);
+    emit roomMade();
+}
+
+void ConsoleLog::abandon() {
+    m_gathered.clear();
+    m_handOverTimer.stop();
+    m_watch.stop();
+    m_path.clear();
+    emit runningChanged();
 }
 
 QString ConsoleLog::message(const QString& reason) const {

@@ -33,6 +33,8 @@ public:
     static constexpr std::chrono::milliseconds handOverTime{50};
     // What the writer may have to write at most: room() is what is left of it.
     static constexpr qint64 backlogLimit = 1024 * 1024;
+    // A file that has taken nothing for this long is given up.
+    static constexpr std::chrono::seconds stallTime{5};
     // How long the file is given, at the end, for what it has still to take.
     static constexpr std::chrono::milliseconds closingTime{500};
 
@@ -87,6 +89,9 @@ private:
     void grew();
     void handOver();
     void writer_failed(const LogWriter::Failure& failure);
+    void watch_Timeout();
+    // Ends the running log, without a word.
+    void abandon();
     [[nodiscard]] QString message(const QString& reason) const;
     [[nodiscard]] QString notWritten(const QString& reason, qint64 linesWritten) const;
 
@@ -101,6 +106,8 @@ private:
     bool m_inLine = false; // the latest line has not ended yet
     QByteArray m_gathered;
     QTimer m_handOverTimer;
+    // Looks at the writer while the log runs: has the file taken nothing for stallTime?
+    QTimer m_watch;
     qint64 m_stampedSecond = -1;
     std::array<char, 24> m_stamp{};
 };

@@ -41,6 +41,7 @@ int msecsUntil(Clock::time_point when) {
 } // namespace
 
 std::shared_ptr<LogWriter> LogWriter::start(Failed failed, Took took) {
+    // The thread keeps the writer: one given up on may outlast its owner.
     auto writer = std::make_shared<LogWriter>(std::move(failed), std::move(took));
     writer->m_thread = std::thread([writer] { writer->run(); });
     return writer;
@@ -60,9 +61,8 @@ LogWriter::~LogWriter() {
         ::close(m_wakeFd);
 }
 
-quint64 LogWriter::open(const QString& path) {
-    push({Job::Kind::Open, {}, path});
-    return ++m_opened;
+void LogWriter::open(const QString& path, quint64 session) {
+    push({Job::Kind::Open, {}, path, session});
 }
 
 void LogWriter::write(QByteArray bytes) {
@@ -86,6 +86,16 @@ qint64 LogWriter::quit(Clock::time_point deadline) {
     else
         m_thread.detach();
     return m_linesWritten.load();
+}
+
+qint64 LogWriter::linesWritten(quint64 session) const {
+    return m_writtenSession.load() == session ? m_linesWritten.load() : 0;
+}
+
+Clock::duration LogWriter::waitingFor() const {
+    const Clock::rep since = m_waitingSince.load();
+    return since == 0 ? Clock::duration::zero()
+                      : Clock::now().time_since_epoch() - Clock::duration(since);
 }
 
 QString LogWriter::waitingOn() const {
@@ -165,13 +175,16 @@ bool LogWriter::perform(const Job& job) {
     switch (job.kind) {
     case Job::Kind::Open: {
         closeFile();
-        ++m_session;
+        m_session = job.session;
         m_path = job.path;
         m_linesWritten = 0;
+        m_writtenSession = m_session;
         // Without O_NONBLOCK, a pipe that no one reads would hold the open for good.
+        waitFromNow();
         m_fd = ::open(QFile::encodeName(job.path).constData(),
                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
         const int error = errno;
+        m_waitingSince = 0;
         if (m_fd >= 0)
             m_fileKind = kindOf(m_fd);
         else if (error == ENXIO)
@@ -198,15 +211,15 @@ bool LogWriter::perform(const Job& job) {
 
 LogWriter::Wait LogWriter::writeAll(const QByteArray& bytes) {
     qsizetype at = 0;
-    Clock::time_point since = Clock::now();
     Wait wait = Wait::Done;
+    waitFromNow();
     while (at < bytes.size() && wait == Wait::Done) {
         const auto written = ::write(m_fd, bytes.constData() + at, size_t(bytes.size() - at));
         if (written > 0) {
             m_linesWritten += QByteArrayView(bytes).sliced(at, written).count('\n');
             m_backlog.fetch_sub(written);
             at += written;
-            since = Clock::now();
+            waitFromNow();
             if (m_wantTook.exchange(false)) {
                 const std::lock_guard lock(m_mutex);
                 if (!m_quit)
@@ -215,36 +228,29 @@ LogWriter::Wait LogWriter::writeAll(const QByteArray& bytes) {
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait = waitForFile(since);
+            wait = waitForFile();
         } else {
             fail(systemReason(written < 0 ? errno : ENOSPC));
             wait = Wait::Failed;
         }
     }
+    m_waitingSince = 0;
     m_backlog.fetch_sub(bytes.size() - at);
     return wait;
 }
 
-LogWriter::Wait LogWriter::waitForFile(Clock::time_point since) {
-    const Clock::time_point givenUp = since + stallTime;
+LogWriter::Wait LogWriter::waitForFile() {
     for (;;) {
         if (stopAsked())
             return Wait::Stop;
-        if (Clock::now() >= givenUp) {
-            fail(QStringLiteral("it took nothing for %1 s, waiting for %2")
-                     .arg(stallTime.count())
-                     .arg(waitingOn()),
-                 true);
-            return Wait::Failed;
-        }
-        Clock::time_point until = givenUp;
+        int timeout = -1;
         {
             const std::lock_guard lock(m_mutex);
             if (m_quit)
-                until = std::min(until, m_deadline);
+                timeout = msecsUntil(m_deadline);
         }
         std::array<pollfd, 2> waits{{{m_fd, POLLOUT, 0}, {m_wakeFd, POLLIN, 0}}};
-        ::poll(waits.data(), waits.size(), msecsUntil(until));
+        ::poll(waits.data(), waits.size(), timeout);
         if (waits[1].revents != 0) {
             quint64 count = 0;
             [[maybe_unused]] const auto n = ::read(m_wakeFd, &count, sizeof count);
@@ -281,9 +287,15 @@ void LogWriter::closeFile() {
     m_fd = -1;
 }
 
-bool LogWriter::fileStillThere() const {
+bool LogWriter::fileStillThere() {
     struct stat open {};
     struct stat named {};
-    return ::fstat(m_fd, &open) == 0 && ::stat(QFile::encodeName(m_path).constData(), &named) == 0
-           && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    waitFromNow();
+    const bool there = ::fstat(m_fd, &open) == 0
+                       && ::stat(QFile::encodeName(m_path).constData(), &named) == 0
+                       && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    m_waitingSince = 0;
+    return there;
 }
+
+void LogWriter::waitFromNow() { m_waitingSince = Clock::now().time_since_epoch().count(); }

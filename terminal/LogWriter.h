@@ -15,16 +15,14 @@
 // Writes the log to its file on a thread of its own, so that a slow or failing
 // disk never holds up the window. Each file is a session: open() appends to
 // it, write() hands bytes over, close() ends it once all are written. The
-// file is never waited on without bound: it is opened and written without
-// blocking, and a file that takes nothing for stallTime ends its session, as a
-// failure does; so does a close() that finds it taking nothing. The bytes
-// still handed over for an ended session are dropped. The callbacks run on
-// the writer's thread, never once quit() has returned.
-class LogWriter final : public std::enable_shared_from_this<LogWriter> {
+// file is opened and written without blocking: while it takes nothing the
+// writer waits in poll(), where a close() or quit() reaches it at once, and a
+// close() that finds it taking nothing ends the session, as a failure does.
+// How long it has been waiting is for its owner to judge (waitingFor). The
+// bytes still handed over for an ended session are dropped. The callbacks run
+// on the writer's thread, never once quit() has returned.
+class LogWriter final {
 public:
-    // A file that has taken nothing for this long is given up.
-    static constexpr std::chrono::seconds stallTime{5};
-
     // The session's file could not be opened or written, and why.
     struct Failure {
         quint64 session = 0;
@@ -45,14 +43,19 @@ public:
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
 
-    // Gives the new session's number.
-    quint64 open(const QString& path);
+    // Begins the session numbered `session`, which its reports carry.
+    void open(const QString& path, quint64 session);
     void write(QByteArray bytes);
     void close();
     // Writes what the file takes until `deadline`, then gives up on the rest
-    // and returns; the thread ends by itself, as soon as the file lets it.
+    // and returns; the thread ends by itself, as soon as the file lets it: a
+    // write the kernel holds is waited for no longer than the deadline.
     // Gives the whole lines of the latest session that reached the file.
     qint64 quit(std::chrono::steady_clock::time_point deadline);
+    // The whole lines of `session` that reached its file so far.
+    [[nodiscard]] qint64 linesWritten(quint64 session) const;
+    // How long the file has taken nothing while the writer had bytes for it.
+    [[nodiscard]] std::chrono::steady_clock::duration waitingFor() const;
     // Handed over and not yet written.
     [[nodiscard]] qint64 backlog() const { return m_backlog.load(); }
     // Asks for `took` at the next write, once.
@@ -66,6 +69,7 @@ private:
         Kind kind = Kind::Write;
         QByteArray bytes;
         QString path;
+        quint64 session = 0;
     };
     enum class Wait : quint8 { Done, Failed, Stop };
 
@@ -74,14 +78,16 @@ private:
     void run();
     bool perform(const Job& job);
     Wait writeAll(const QByteArray& bytes);
-    // Waits until the file takes more, the window has news or the session has
-    // waited stallTime; false once the session is to end.
-    Wait waitForFile(std::chrono::steady_clock::time_point since);
+    // Waits until the file takes more or the window has news: Stop once the
+    // session is to end.
+    Wait waitForFile();
     [[nodiscard]] bool stopAsked();
     [[nodiscard]] bool outOfTime();
     bool fail(const QString& reason, bool gaveUp = false);
     void closeFile();
-    [[nodiscard]] bool fileStillThere() const;
+    [[nodiscard]] bool fileStillThere();
+    // What the file does next is waited for from now.
+    void waitFromNow();
 
     const Failed m_failed;
     const Took m_took;
@@ -93,11 +99,14 @@ private:
     std::chrono::steady_clock::time_point m_deadline{};
     std::atomic<qint64> m_backlog = 0;
     std::atomic<qint64> m_linesWritten = 0;
+    std::atomic<quint64> m_writtenSession = 0;
+    // When the file last answered the open, the write or the check under way;
+    // zero while none is.
+    std::atomic<std::chrono::steady_clock::rep> m_waitingSince = 0;
     std::atomic<bool> m_wantTook = false;
     std::atomic<int> m_fileKind = 0;
     // Readable while the window has pushed something the writer has not seen.
     int m_wakeFd = -1;
-    quint64 m_opened = 0; // sessions begun, as the window counts them
     // The writer's own: the session being written and its file.
     quint64 m_session = 0;
     QString m_path;

@@ -241,7 +241,7 @@ private slots:
         for (const QByteArray& line : sent)
             all.append(line).append("\r\n");
         const DeviceFlood flood(*m_device, all);
-        QVERIFY(runUntil([&] { return m_driver->message(); }, LogWriter::stallTime + 1s));
+        QVERIFY(runUntil([&] { return m_driver->message(); }, ConsoleLog::stallTime + 1s));
         const QString text = m_driver->message()->text();
         QVERIFY2(
             text.startsWith(

@@ -511,7 +511,7 @@ void tst_ConsoleLog::fileThatTakesNothingEndsTheLog() {
         30s));
 
     // The stall time, and a second for a loaded machine.
-    QVERIFY(runUntil([&] { return !failed.isEmpty(); }, LogWriter::stallTime + 1s));
+    QVERIFY(runUntil([&] { return !failed.isEmpty(); }, ConsoleLog::stallTime + 1s));
     const QString message = failed[0][0].toString();
     const QRegularExpression expected(
         QStringLiteral("^%1: the console could not be logged \\(it took nothing for 5 s, waiting "
