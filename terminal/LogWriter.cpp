@@ -134,7 +134,7 @@ void LogWriter::run() {
     for (;;) {
         std::deque<Job> jobs;
         {
-            std::unique_lock lock(m_mutex);
+            const std::lock_guard lock(m_mutex);
             // Told to quit, the writer writes what it has, and stops at the deadline.
             if (m_jobs.empty() && m_quit)
                 break;
@@ -148,12 +148,12 @@ void LogWriter::run() {
             continue;
         }
         for (const Job& job : jobs) {
-            if (outOfTime())
-                m_failedSession = true;
-            if (!m_failedSession || job.kind == Job::Kind::Open)
-                m_failedSession = !perform(job);
-            else if (job.kind == Job::Kind::Write)
+            // Out of time, nothing more is tried: not even an open.
+            const bool dropped = outOfTime() || (m_failedSession && job.kind != Job::Kind::Open);
+            if (dropped)
                 m_backlog.fetch_sub(job.bytes.size());
+            else
+                m_failedSession = !perform(job);
         }
         // The file is checked once a batch: a removed file or folder takes the
         // writes without a complaint, and they would be lost.
