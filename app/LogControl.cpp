@@ -1,5 +1,6 @@
 #include "app/LogControl.h"
 
+#include <QTextStream>
 #include <QWidget>
 
 LogControl::LogControl(QWidget& window)
@@ -15,6 +16,11 @@ LogControl::LogControl(QWidget& window)
     connect(&m_dialog, &CommonDialog::Closed, this, &LogControl::dialog_Closed);
     connect(&m_log, &ConsoleLog::runningChanged, this, &LogControl::showState);
     showState();
+}
+
+LogControl::~LogControl() {
+    if (const QString left = m_log.end(); !left.isEmpty())
+        QTextStream(stderr) << "glcdterm: " << left << Qt::endl;
 }
 
 // The log appends to the file it is given, so one that exists is not to be

@@ -15,6 +15,9 @@ class LogControl final : public QObject {
     Q_OBJECT
 public:
     explicit LogControl(QWidget& window);
+    // The log ends with the window: the lines its file did not take by then
+    // are counted on stderr.
+    ~LogControl() override;
 
     [[nodiscard]] ConsoleLog& log() { return m_log; }
     [[nodiscard]] QAction& entry() { return m_entry; }

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
                                      QObject* parent)
     : QObject(parent)
@@ -14,7 +16,8 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
     , m_console(console)
     , m_commandeTx(commandeTx) {
     // Held back, the line is not quiet: its rest waits in the port.
-    m_lines.setHeldBack([this] { return m_log && m_log->behind(); });
+    m_lines.setHeldBack(
+        [this] { return m_unreadAt < m_unread.size() || (m_log && m_log->behind()); });
     connect(&m_portCom, &PortCom::OnComm, this, &ConsoleController::PortCom_OnComm);
     connect(&m_portCom, &PortCom::deviceLost, this, &ConsoleController::linkClosed);
 }
@@ -42,19 +45,39 @@ void ConsoleController::PortCom_OnComm() {
 
 void ConsoleController::setLog(ConsoleLog& log) {
     m_log = &log;
-    connect(&log, &ConsoleLog::caughtUp, this, &ConsoleController::readPort);
+    connect(&log, &ConsoleLog::roomMade, this, &ConsoleController::readPort);
 }
 
+// The console takes no more than the log has room for, so that it moves on at
+// the pace of the log's file. The rest of a read waits here, and what is not
+// read yet waits in the port, whose handshake stops the device once it is
+// full; the log says when there is room again. The port is read once a call:
+// what it has by then comes with its next event.
 void ConsoleController::readPort() {
-    // What is not read now waits in the port, whose handshake stops the device
-    // once it is full; the log says when to go on.
-    if (m_log && m_log->behind())
-        return;
-    const QByteArray read = m_portCom.Input();
-    m_readArrival = QDateTime::currentMSecsSinceEpoch();
-    if (!m_lines.holding())
-        m_arrival = m_readArrival;
-    m_lines.gather(read);
+    bool read = false;
+    for (;;) {
+        if (m_unreadAt == m_unread.size()) {
+            if (read)
+                return;
+            read = true;
+            m_unread = m_portCom.Input();
+            m_unreadAt = 0;
+            m_readArrival = QDateTime::currentMSecsSinceEpoch();
+        }
+        const qint64 room = m_log ? m_log->room() : std::numeric_limits<qint64>::max();
+        if (room <= 0) {
+            m_log->waitForRoom();
+            // The file may have taken some as the wait was asked for.
+            if (m_log->room() <= 0)
+                return;
+            continue;
+        }
+        const qsizetype taken = qsizetype(std::min<qint64>(room, m_unread.size() - m_unreadAt));
+        if (!m_lines.holding())
+            m_arrival = m_readArrival;
+        m_lines.gather(QByteArrayView(m_unread).sliced(m_unreadAt, taken));
+        m_unreadAt += taken;
+    }
 }
 
 // Only the first line can have begun before the latest read.
@@ -71,7 +94,11 @@ void ConsoleController::toConsole(std::span<const DeviceLine> lines, qint64 arri
     m_console.receive(lines, arrival);
 }
 
+// What the log's pace had left of the latest read came before the end.
 void ConsoleController::linkClosed() {
+    m_lines.gather(QByteArrayView(m_unread).sliced(m_unreadAt));
+    m_unread.clear();
+    m_unreadAt = 0;
     m_lines.endOfStream();
     m_console.endReceived();
     if (m_log)

@@ -26,7 +26,7 @@ public:
     // Asks the device to clear; the console empties when the device answers.
     void ClearConsole_Click();
     void PortCom_OnComm();
-    // Every line shown goes to `log` too; a log behind on its disk holds the reading back.
+    // Every line shown goes to `log` too; the reading keeps to the pace of its file.
     void setLog(ConsoleLog& log);
     // The port closed, or the device went: the device's line under way ends
     // there, and the next connection's bytes begin a line of their own.
@@ -50,4 +50,7 @@ private:
     // that of the held line until it goes on, then that of the latest read.
     qint64 m_arrival = 0;
     qint64 m_readArrival = 0;
+    // The latest read from the port, and how much of it the console has taken.
+    QByteArray m_unread;
+    qsizetype m_unreadAt = 0;
 };

@@ -19,7 +19,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -65,6 +68,30 @@ int runLoggingWindow(int argc, char* argv[]) {
     std::fflush(stdout);
     return app.exec();
 }
+
+// More than the log, the console's reading and the port hold together.
+constexpr int pipeFloodLines = 300'000;
+
+// A pipe for the log, with a reader that never reads, or none.
+struct StalledPipe {
+    StalledPipe(QString pipePath, bool withReader)
+        : path(std::move(pipePath)) {
+        made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        if (made && withReader)
+            reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    }
+    ~StalledPipe() {
+        if (reader >= 0)
+            ::close(reader);
+    }
+    StalledPipe(const StalledPipe&) = delete;
+    StalledPipe& operator=(const StalledPipe&) = delete;
+    [[nodiscard]] bool ready() const { return made; }
+
+    const QString path;
+    bool made = false;
+    int reader = -1;
+};
 
 } // namespace
 
@@ -190,6 +217,68 @@ private slots:
         QVERIFY(m_driver->connected());
         m_driver->typeLine(QStringLiteral("still here"));
         QTRY_COMPARE(m_device->received(), QByteArray("still here\r"));
+    }
+
+    void logThatTakesNothingGivesOneMessage_data() {
+        QTest::addColumn<bool>("reader");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a pipe without a reader")
+            << false << QStringLiteral("no program reads the pipe");
+        QTest::newRow("a pipe whose reader stopped")
+            << true
+            << QStringLiteral("it took nothing for 5 s, waiting for a reader of the pipe; ");
+    }
+    // A pipe that takes nothing, at its opening or later: one message, after
+    // the stall time at most, and the console takes every line again.
+    void logThatTakesNothingGivesOneMessage() {
+        QFETCH(bool, reader);
+        QFETCH(QString, reason);
+        const StalledPipe pipe(file(QStringLiteral("log.fifo")), reader);
+        QVERIFY(pipe.ready());
+        m_driver->startLog(pipe.path);
+        const QList<QByteArray> sent = numberedLines(pipeFloodLines);
+        QByteArray all;
+        for (const QByteArray& line : sent)
+            all.append(line).append("\r\n");
+        const DeviceFlood flood(*m_device, all);
+        QVERIFY(runUntil([&] { return m_driver->message(); }, ConsoleLog::stallTime + 1s));
+        const QString text = m_driver->message()->text();
+        QVERIFY2(
+            text.startsWith(
+                QStringLiteral("%1: the console could not be logged (%2").arg(pipe.path, reason)),
+            qPrintable(text));
+        QCOMPARE(m_driver->action(u"LogToFile")->text(), QStringLiteral("Log to File\u2026"));
+        m_driver->message()->button(QMessageBox::Ok)->click();
+        QVERIFY(runUntil(
+            [&] {
+                return flood.done() && receivedLines(m_driver->console()).endsWith(sent.last());
+            },
+            60s));
+        QCOMPARE(receivedLines(m_driver->console()), sent);
+        QVERIFY(!m_driver->message());
+    }
+
+    // Stop Logging lets go of a pipe that takes nothing at once, not after
+    // the stall time: the console moves on, and the message says what was lost.
+    void stopLoggingLetsGoAtOnce() {
+        const StalledPipe pipe(file(QStringLiteral("stop.fifo")), true);
+        QVERIFY(pipe.ready());
+        m_driver->startLog(pipe.path);
+        QByteArray all;
+        for (const QByteArray& line : numberedLines(pipeFloodLines))
+            all.append(line).append("\r\n");
+        const DeviceFlood flood(*m_device, all);
+        const auto* log = m_driver->window().findChild<ConsoleLog*>();
+        QVERIFY(runUntil([&] { return log->behind(); }, 30s));
+        const qint64 shown = lineCount(m_driver->console());
+        m_driver->action(u"LogToFile")->trigger();
+        QVERIFY(runUntil(
+            [&] { return m_driver->message() && lineCount(m_driver->console()) > shown; }, 1s));
+        const QString text = m_driver->message()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("%1: the console could not be logged (it was "
+                                                "stopped while waiting for a reader of the pipe; ")
+                                     .arg(pipe.path)),
+                 qPrintable(text));
     }
 
     // Killed, the program leaves in the file every line sent more than a

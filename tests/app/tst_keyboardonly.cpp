@@ -1,5 +1,6 @@
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
+#include "support/RunUntil.h"
 #include "support/SimulatedDevice.h"
 #include "support/XDriver.h"
 
@@ -7,10 +8,15 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -55,8 +61,8 @@ class tst_KeyboardOnly final : public QObject {
     bool isShowing(const QStringList& path) {
         return ask(path).hasState(QStringLiteral("showing"));
     }
-    [[nodiscard]] bool startProgram() {
-        m_program.start(QStringLiteral(GLCDTERM_PATH), QStringList());
+    [[nodiscard]] bool startProgram(const QStringList& arguments = {}) {
+        m_program.start(QStringLiteral(GLCDTERM_PATH), arguments);
         if (!m_program.waitForStarted() || !m_x.findWindow(m_program.processId()))
             return false;
         m_x.focusWindow();
@@ -162,6 +168,43 @@ private slots:
         const qint64 endedAfter = exitPressed();
         QVERIFY2(endedAfter >= 0 && endedAfter <= endAfterExitMs,
                  qPrintable(QString::number(endedAfter)));
+    }
+
+    // A log whose pipe takes nothing, under a flood: the program still ends
+    // within a second of Exit, and its last word counts the lines left unwritten.
+    void exitWhileTheLogTakesNothing() {
+        SimulatedDevice sim(QStringLiteral("stalled-log"));
+        QVERIFY(sim.start({QStringLiteral("--flood")}));
+        QTemporaryDir folder;
+        const QString fifo = folder.filePath(QStringLiteral("log.fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([&] { ::close(reader); });
+        QVERIFY(startProgram(
+            {sim.linkPath(), QStringLiteral("--connect"), QStringLiteral("--log"), fifo}));
+        // The pipe holds what it can, and the log fills behind it.
+        pollfd logged{reader, POLLIN, 0};
+        QVERIFY(runUntil([&] { return ::poll(&logged, 1, 0) == 1; }, 10s));
+        runFor(1s);
+
+        m_x.keys({QStringLiteral("F10")});
+        QTRY_VERIFY(ask({"Menu", "Disconnect"}).hasState(QStringLiteral("showing")));
+        m_x.key(QStringLiteral("Down"));
+        QElapsedTimer sinceExit;
+        sinceExit.start();
+        m_x.key(QStringLiteral("Return"));
+        QVERIFY(m_program.waitForFinished(5000));
+        QVERIFY2(sinceExit.elapsed() <= 1000, qPrintable(QString::number(sinceExit.elapsed())));
+        QCOMPARE(m_program.exitCode(), 0);
+        const QList<QByteArray> said = m_program.readAllStandardError().trimmed().split('\n');
+        const QRegularExpression left(
+            QStringLiteral(
+                "^glcdterm: %1: the console could not be logged \\(it was ended while "
+                "waiting for a reader of the pipe; [1-9]\\d* lines were not written\\)\\.$")
+                .arg(QRegularExpression::escape(fifo)));
+        QVERIFY2(left.match(QString::fromLocal8Bit(said.last())).hasMatch(),
+                 said.last().constData());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "support/RunUntil.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +83,53 @@ QByteArray joined(const QList<QByteArray>& lines, QByteArrayView end) {
     return all;
 }
 
+// More than the log lets wait for its file, and the reads held back from the
+// console, the port's buffers and the pty's together.
+constexpr qsizetype pastEveryBuffer = ConsoleLog::backlogLimit + 8 * PortCom::readBufferSize;
+
+// A pipe with its reader, which reads only when told to.
+struct Fifo {
+    explicit Fifo(QString fifoPath)
+        : path(std::move(fifoPath)) {
+        made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        reader = made ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK) : -1;
+    }
+    ~Fifo() { closeReader(); }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+
+    [[nodiscard]] bool ready() const { return reader >= 0; }
+    // Up to `most` bytes of what the pipe holds.
+    QByteArray read(qsizetype most = std::numeric_limits<qsizetype>::max()) {
+        QByteArray taken;
+        char buffer[65536];
+        for (qsizetype n;
+             taken.size() < most
+             && (n = ::read(reader, buffer,
+                            size_t(std::min<qsizetype>(sizeof buffer, most - taken.size()))))
+                    > 0;)
+            taken.append(buffer, n);
+        return taken;
+    }
+    void closeReader() {
+        if (reader >= 0)
+            ::close(reader);
+        reader = -1;
+    }
+
+    const QString path;
+    bool made = false;
+    int reader = -1;
+};
+
+// "N lines were not written" in a message, or -1.
+qint64 linesNotWritten(const QString& message) {
+    static const QRegularExpression count(
+        QStringLiteral("; (\\d+) lines? (was|were) not written\\)\\.$"));
+    const QRegularExpressionMatch match = count.match(message);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
 } // namespace
 
 // The log of the console: what the file holds, as lines come through the port,
@@ -105,6 +154,12 @@ private slots:
     void floodThroughThePort();
     void likeTheConsoleWhenTheLinkCloses();
     void slowFileHoldsTheReadingBack();
+    void slowFileKeepsTheConsoleMoving();
+    void pipeWithoutReaderIsRefused();
+    void fileThatTakesNothingEndsTheLog_data();
+    void fileThatTakesNothingEndsTheLog();
+    void stopWhileTheFileTakesNothing();
+    void endWhileTheFileTakesNothing();
     void failedWriteStopsTheLog_data();
     void failedWriteStopsTheLog();
 };
@@ -277,9 +332,7 @@ void tst_ConsoleLog::slowFileHoldsTheReadingBack() {
     const auto closeReader = qScopeGuard([&] { ::close(reader); });
     QVERIFY(t.pty.open());
     t.log.start(path);
-    // More than the log lets wait for its file, the port's buffer and the pty's together.
-    const qsizetype total = ConsoleLog::backlogLimit * 3 / 2;
-    const QList<QByteArray> sent = deviceLines(int(total / 32));
+    const QList<QByteArray> sent = deviceLines(int(pastEveryBuffer / 32));
     DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
 
     QVERIFY(runUntil([&] { return t.log.behind(); }, 30s));
@@ -374,6 +427,157 @@ void tst_ConsoleLog::failedWriteStopsTheLog() {
     QCOMPARE(receivedLines(t.Console).last(), more.last());
     if (failure == u"size")
         QVERIFY(QFileInfo(path).size() <= qint64(sizeLimit));
+}
+
+// While the file is slower than the device, the console takes as much as the
+// file took since, not nothing until the backlog has drained: each little the
+// reader takes lets more lines into the console, and every line reaches the
+// file, in order.
+void tst_ConsoleLog::slowFileKeepsTheConsoleMoving() {
+    Fifo fifo(file(QStringLiteral("slow.fifo")));
+    QVERIFY(fifo.ready());
+    LoggedTerminal t;
+    QVERIFY(t.pty.open());
+    t.log.start(fifo.path);
+    const QList<QByteArray> sent = deviceLines(int(pastEveryBuffer / 32));
+    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
+
+    // Far less at a time than the log lets wait.
+    constexpr qsizetype step = ConsoleLog::backlogLimit / 16;
+    QByteArray logged;
+    for (int i = 0; i < 32; ++i) {
+        QVERIFY2(runUntil([&] { return t.log.behind(); }, 30s), qPrintable(QString::number(i)));
+        const qint64 shown = lineCount(t.Console);
+        logged += fifo.read(step);
+        QVERIFY2(runUntil([&] { return lineCount(t.Console) > shown; }, 2s),
+                 qPrintable(QString::number(i)));
+    }
+    QSocketNotifier readable(fifo.reader, QSocketNotifier::Read);
+    connect(&readable, &QSocketNotifier::activated, this, [&] { logged += fifo.read(); });
+    const qsizetype expected = joined(sent, "\n").size();
+    QVERIFY(runUntil([&] { return logged.size() >= expected; }, 60s));
+    runFor(ConsoleLog::handOverTime * 4);
+    // As in slowFileHoldsTheReadingBack, only the bytes are compared with what was sent.
+    const QList<QByteArray> lines = receivedLines(t.Console);
+    QVERIFY(logged == joined(lines, "\n"));
+    QVERIFY(joined(lines, "") == joined(sent, ""));
+}
+
+// Opening never waits for a reader: a pipe that no one reads is refused at
+// once, and the console goes on.
+void tst_ConsoleLog::pipeWithoutReaderIsRefused() {
+    const QString path = file(QStringLiteral("unread.fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    LoggedTerminal t;
+    QVERIFY(t.pty.open());
+    QSignalSpy failed(&t.log, &ConsoleLog::failed);
+    t.log.start(path);
+    QVERIFY(runUntil([&] { return !failed.isEmpty(); }, 1s));
+    QCOMPARE(failed[0][0].toString(),
+             QStringLiteral("%1: the console could not be logged (no program reads the pipe).")
+                 .arg(path));
+    QVERIFY(!t.log.running());
+    t.pty.device.write("after\r");
+    QVERIFY(runUntil([&] { return receivedLines(t.Console) == QList<QByteArray>{"after"}; }, 5s));
+}
+
+void tst_ConsoleLog::fileThatTakesNothingEndsTheLog_data() {
+    QTest::addColumn<qsizetype>("readFirst");
+    QTest::newRow("a reader that never reads") << qsizetype(0);
+    QTest::newRow("a reader that reads, then stops") << qsizetype(256 * 1024);
+}
+
+// The log gives up on a file that took nothing for its stall time, with one
+// message that counts the lines it did not take, and the console takes every
+// line again.
+void tst_ConsoleLog::fileThatTakesNothingEndsTheLog() {
+    QFETCH(qsizetype, readFirst);
+    Fifo fifo(file(QStringLiteral("stalled.fifo")));
+    QVERIFY(fifo.ready());
+    LoggedTerminal t;
+    QVERIFY(t.pty.open());
+    QSignalSpy failed(&t.log, &ConsoleLog::failed);
+    qint64 shownAtFailure = -1;
+    connect(&t.log, &ConsoleLog::failed, this, [&] { shownAtFailure = lineCount(t.Console); });
+    t.log.start(fifo.path);
+    const QList<QByteArray> sent = deviceLines(int(pastEveryBuffer / 32));
+    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
+    QByteArray logged;
+    QVERIFY(runUntil(
+        [&] {
+            logged += fifo.read();
+            return logged.size() >= readFirst;
+        },
+        30s));
+
+    // The stall time, and a second for a loaded machine.
+    QVERIFY(runUntil([&] { return !failed.isEmpty(); }, ConsoleLog::stallTime + 1s));
+    const QString message = failed[0][0].toString();
+    const QRegularExpression expected(
+        QStringLiteral("^%1: the console could not be logged \\(it took nothing for 5 s, waiting "
+                       "for a reader of the pipe; \\d+ lines were not written\\)\\.$")
+            .arg(QRegularExpression::escape(fifo.path)));
+    QVERIFY2(expected.match(message).hasMatch(), qPrintable(message));
+    QVERIFY(!t.log.running());
+    logged += fifo.read();
+    QCOMPARE(logged.count('\n') + linesNotWritten(message), shownAtFailure);
+    QVERIFY(joined(sent, "\n").startsWith(logged));
+
+    QVERIFY(runUntil([&] { return device.done() && lineCount(t.Console) == sent.size(); }, 60s));
+    QCOMPARE(failed.size(), 1);
+}
+
+// Stopped, the log lets go of a file that takes nothing at once, not after
+// its stall time, and says what it did not write.
+void tst_ConsoleLog::stopWhileTheFileTakesNothing() {
+    Fifo fifo(file(QStringLiteral("stopped.fifo")));
+    QVERIFY(fifo.ready());
+    LoggedTerminal t;
+    QVERIFY(t.pty.open());
+    QSignalSpy failed(&t.log, &ConsoleLog::failed);
+    t.log.start(fifo.path);
+    const QList<QByteArray> sent = deviceLines(int(pastEveryBuffer / 32));
+    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
+    QVERIFY(runUntil([&] { return t.log.behind(); }, 30s));
+    const qint64 shown = lineCount(t.Console);
+
+    t.log.stop();
+    QVERIFY(runUntil([&] { return !failed.isEmpty() && lineCount(t.Console) > shown; }, 1s));
+    const QString message = failed[0][0].toString();
+    const QRegularExpression expected(
+        QStringLiteral("^%1: the console could not be logged \\(it was stopped while waiting for "
+                       "a reader of the pipe; \\d+ lines were not written\\)\\.$")
+            .arg(QRegularExpression::escape(fifo.path)));
+    QVERIFY2(expected.match(message).hasMatch(), qPrintable(message));
+    QCOMPARE(fifo.read().count('\n') + linesNotWritten(message), shown);
+    QVERIFY(runUntil([&] { return device.done() && lineCount(t.Console) == sent.size(); }, 60s));
+    QCOMPARE(failed.size(), 1);
+}
+
+// Ended, as with the window, the log gives its file no more than its closing
+// time, and counts the lines the file did not take.
+void tst_ConsoleLog::endWhileTheFileTakesNothing() {
+    Fifo fifo(file(QStringLiteral("ended.fifo")));
+    QVERIFY(fifo.ready());
+    LoggedTerminal t;
+    QVERIFY(t.pty.open());
+    t.log.start(fifo.path);
+    const QList<QByteArray> sent = deviceLines(int(pastEveryBuffer / 32));
+    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
+    QVERIFY(runUntil([&] { return t.log.behind(); }, 30s));
+    const qint64 shown = lineCount(t.Console);
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString left = t.log.end();
+    QVERIFY2(clock.elapsed() < (ConsoleLog::closingTime + 200ms).count(),
+             qPrintable(QString::number(clock.elapsed())));
+    const QRegularExpression expected(
+        QStringLiteral("^%1: the console could not be logged \\(it was ended while waiting for "
+                       "a reader of the pipe; \\d+ lines were not written\\)\\.$")
+            .arg(QRegularExpression::escape(fifo.path)));
+    QVERIFY2(expected.match(left).hasMatch(), qPrintable(left));
+    QCOMPARE(fifo.read().count('\n') + linesNotWritten(left), shown);
 }
 
 QTEST_MAIN(tst_ConsoleLog)
