@@ -3,6 +3,7 @@
 #include "app/AutoReconnect.h"
 #include "app/BitmapLoader.h"
 #include "app/BuiltInPicture.h"
+#include "app/ClickLeavesFocus.h"
 #include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
 #include "app/CommonDialog.h"
@@ -171,15 +172,7 @@ void Main::bindEvents() {
     connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
     connect(ClearConsole, &QPushButton::clicked, m_consoleController.get(),
             &ConsoleController::ClearConsole_Click);
-    // A click on either leaves the keys with the command entry, as in any chat
-    // window; a key press on one, reached by Tab, leaves the focus on it.
-    for (QPushButton* button : {Send, ClearConsole}) {
-        button->setFocusPolicy(Qt::TabFocus);
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            if (!button->hasFocus())
-                CommandeTx->setFocus(Qt::MouseFocusReason);
-        });
-    }
+    new ClickLeavesFocus(*CommandeTx, {Send, ClearConsole});
     connect(Console, &ConsoleView::saveFailed, this,
             [this](const QString& message) { showMessage(message); });
     m_logControl = std::make_unique<LogControl>(*this);

@@ -60,6 +60,10 @@ private slots:
         QVERIFY(m_driver->connectToOnlyPort());
         // The form is remembered: whatever an earlier run left, the text shows as it came.
         m_driver->console().setForm({});
+        // The connection's marker row out of the way, and its frames over: the
+        // offsets count from the device's lines.
+        receive(m_driver->console(), "\x1b[2J\r\n");
+        QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     }
     void cleanup() {
         QAccessible::installUpdateHandler(nullptr);
