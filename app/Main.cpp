@@ -243,12 +243,15 @@ void Main::start(const StartChoice& choice) {
         m_reconnect->turnOnForThisRun();
     if (!choice.log.isEmpty())
         m_logControl->log().start(choice.log);
-    if (!choice.port)
-        return;
-    DetectComPorts();
-    COM_Click(*choice.port);
-    if (choice.connect)
-        Connect_Click();
+    if (choice.port) {
+        DetectComPorts();
+        COM_Click(*choice.port);
+        if (choice.connect)
+            Connect_Click();
+    }
+    // The log opens on its thread and fails, if it does, after this: its
+    // failure joins the start's message rather than hiding it.
+    m_startMessage = m_message;
 }
 
 void Main::Connect_Click() {
@@ -408,7 +411,10 @@ void Main::updateSendImg() { SendImg->setEnabled(!ImgTmp.isEmpty() && m_sentWhol
 
 // One box at a time: a failure while one shows replaces its text.
 void Main::showMessage(const QString& text, const QString& detail) {
-    showUserMessage(m_message, this, text, detail);
+    if (m_message && m_message == m_startMessage)
+        addToUserMessage(*m_message, text, detail);
+    else
+        showUserMessage(m_message, this, text, detail);
 }
 
 void Main::keyPressEvent(QKeyEvent* event) {
