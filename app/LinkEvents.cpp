@@ -16,17 +16,14 @@ QString LinkEvents::link() const {
     return QStringLiteral("%1 (%2)").arg(m_port.portName(), m_port.devicePath());
 }
 
-void LinkEvents::connected() { m_log.marker(link() + QStringLiteral(" connected")); }
+void LinkEvents::connected() { toBoth(link() + QStringLiteral(" connected")); }
 
-void LinkEvents::disconnected() { m_log.marker(link() + QStringLiteral(" disconnected")); }
+void LinkEvents::disconnected() { toBoth(link() + QStringLiteral(" disconnected")); }
 
 void LinkEvents::lost(const PortFailure& failure, bool waited) {
     const QString link =
         QStringLiteral("%1 (%2) was lost").arg(failure.portName, failure.devicePath);
-    if (waited)
-        toBoth(link + QStringLiteral("; waiting for it to come back"));
-    else
-        m_log.marker(link);
+    toBoth(waited ? link + QStringLiteral("; waiting for it to come back") : link);
 }
 
 void LinkEvents::back() { toBoth(link() + QStringLiteral(" is back; connected again")); }

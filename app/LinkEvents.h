@@ -7,8 +7,9 @@ class ConsoleView;
 class PortCom;
 struct PortFailure;
 
-// The link's events as marker lines: each goes to the log, and a loss that is
-// waited for and the return to the console as well, as rows of their own.
+// The link's events as marker lines, the one place their words are written:
+// each goes to the log and to the console, as a row of its own there, so that
+// a connection's history reads the same in both.
 class LinkEvents final {
 public:
     LinkEvents(const PortCom& port, ConsoleLog& log, ConsoleView& console);

@@ -3,6 +3,7 @@
 #include "app/AutoReconnect.h"
 #include "app/BitmapLoader.h"
 #include "app/BuiltInPicture.h"
+#include "app/ClickLeavesFocus.h"
 #include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
 #include "app/CommonDialog.h"
@@ -171,6 +172,7 @@ void Main::bindEvents() {
     connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
     connect(ClearConsole, &QPushButton::clicked, m_consoleController.get(),
             &ConsoleController::ClearConsole_Click);
+    new ClickLeavesFocus(*CommandeTx, {Send, ClearConsole});
     connect(Console, &ConsoleView::saveFailed, this,
             [this](const QString& message) { showMessage(message); });
     m_logControl = std::make_unique<LogControl>(*this);
@@ -241,12 +243,15 @@ void Main::start(const StartChoice& choice) {
         m_reconnect->turnOnForThisRun();
     if (!choice.log.isEmpty())
         m_logControl->log().start(choice.log);
-    if (!choice.port)
-        return;
-    DetectComPorts();
-    COM_Click(*choice.port);
-    if (choice.connect)
-        Connect_Click();
+    if (choice.port) {
+        DetectComPorts();
+        COM_Click(*choice.port);
+        if (choice.connect)
+            Connect_Click();
+    }
+    // The log opens on its thread and fails, if it does, after this: its
+    // failure joins the start's message rather than hiding it.
+    m_startMessage = m_message;
 }
 
 void Main::Connect_Click() {
@@ -406,7 +411,10 @@ void Main::updateSendImg() { SendImg->setEnabled(!ImgTmp.isEmpty() && m_sentWhol
 
 // One box at a time: a failure while one shows replaces its text.
 void Main::showMessage(const QString& text, const QString& detail) {
-    showUserMessage(m_message, this, text, detail);
+    if (m_message && m_message == m_startMessage)
+        addToUserMessage(*m_message, text, detail);
+    else
+        showUserMessage(m_message, this, text, detail);
 }
 
 void Main::keyPressEvent(QKeyEvent* event) {

@@ -123,6 +123,8 @@ private:
     std::unique_ptr<LinkEvents> m_linkEvents;
     std::unique_ptr<AutoReconnect> m_reconnect;
     QPointer<QMessageBox> m_message;
+    // The message shown by start(), which what else fails of the start joins while it shows.
+    QPointer<QMessageBox> m_startMessage;
     // What Detect's tooltip says was passed over; empty while nothing was.
     QString m_passedOver;
     // Each loaded picture gets the next number, so that an upload that ends after

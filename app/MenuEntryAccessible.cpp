@@ -3,22 +3,47 @@
 #include <QAction>
 #include <QMenu>
 
-MenuEntryAccessible::MenuEntryAccessible(QAction* action, QMenu* menu)
-    : m_action(action)
-    , m_menu(menu) {}
+#include <algorithm>
 
-bool MenuEntryAccessible::isValid() const { return m_action && m_menu; }
+namespace {
+
+// The menus that hold `action` as an entry.
+QList<QMenu*> menusOf(const QAction& action) {
+    QList<QMenu*> menus;
+    for (QObject* holder : action.associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            menus.append(menu);
+    return menus;
+}
+
+} // namespace
+
+MenuEntryAccessible::MenuEntryAccessible(QAction* action)
+    : m_action(action) {}
+
+QMenu* MenuEntryAccessible::menu() const {
+    if (!m_action)
+        return nullptr;
+    const QList<QMenu*> menus = menusOf(*m_action);
+    const auto open = std::ranges::find_if(menus, &QWidget::isVisible);
+    if (open != menus.end())
+        return *open;
+    return menus.isEmpty() ? nullptr : menus.first();
+}
+
+bool MenuEntryAccessible::isValid() const { return menu() != nullptr; }
 
 QObject* MenuEntryAccessible::object() const { return m_action; }
 
 QWindow* MenuEntryAccessible::window() const {
-    return m_menu ? m_menu->window()->windowHandle() : nullptr;
+    QMenu* holder = menu();
+    return holder ? holder->window()->windowHandle() : nullptr;
 }
 
 QAccessibleInterface* MenuEntryAccessible::childAt(int, int) const { return nullptr; }
 
 QAccessibleInterface* MenuEntryAccessible::parent() const {
-    return QAccessible::queryAccessibleInterface(m_menu);
+    return QAccessible::queryAccessibleInterface(menu());
 }
 
 QAccessibleInterface* MenuEntryAccessible::child(int) const { return nullptr; }
@@ -35,9 +60,15 @@ QString MenuEntryAccessible::text(QAccessible::Text t) const {
     switch (t) {
     case QAccessible::Name:
         return caption;
-    case QAccessible::Description:
+    case QAccessible::Description: {
+        const QMenu* holder = menu();
+        if (!holder || !holder->toolTipsVisible())
+            return {};
         // An entry without a tooltip of its own reports its caption as one.
         return m_action->toolTip() == caption ? QString() : m_action->toolTip();
+    }
+    case QAccessible::Accelerator:
+        return m_action->shortcut().toString(QKeySequence::NativeText);
     default:
         return {};
     }
@@ -46,10 +77,11 @@ QString MenuEntryAccessible::text(QAccessible::Text t) const {
 void MenuEntryAccessible::setText(QAccessible::Text, const QString&) {}
 
 QRect MenuEntryAccessible::rect() const {
-    if (!isValid())
+    QMenu* holder = menu();
+    if (!holder)
         return {};
-    const QRect place = m_menu->actionGeometry(m_action);
-    return {m_menu->mapToGlobal(place.topLeft()), place.size()};
+    const QRect place = holder->actionGeometry(m_action);
+    return {holder->mapToGlobal(place.topLeft()), place.size()};
 }
 
 // A separator is no entry: a screen reader passes it over, as a sighted user does.
@@ -59,13 +91,14 @@ QAccessible::Role MenuEntryAccessible::role() const {
 
 QAccessible::State MenuEntryAccessible::state() const {
     QAccessible::State state;
-    if (!isValid())
+    const QMenu* holder = menu();
+    if (!holder)
         return state;
-    state.invisible = !m_menu->isVisible() || !m_action->isVisible();
+    state.invisible = !holder->isVisible() || !m_action->isVisible();
     state.disabled = !m_action->isEnabled();
     state.checkable = m_action->isCheckable();
     state.checked = m_action->isChecked();
-    state.focused = m_menu->activeAction() == m_action;
+    state.focused = holder->activeAction() == m_action;
     state.focusable = true;
     return state;
 }
@@ -88,9 +121,9 @@ QAccessibleInterface* menuEntryAccessible(const QString& className, QObject* obj
     if (className != u"QAction")
         return nullptr;
     auto* action = static_cast<QAction*>(object);
-    auto* menu = qobject_cast<QMenu*>(action->parent());
-    // A menu's own action, its title in the menu bar, is its child but not one of its entries.
-    if (!menu || !menu->toolTipsVisible() || !menu->actions().contains(action))
+    // A menu's own action, its title in the menu bar or in a menu, is left to Qt,
+    // which shows the submenu below it.
+    if (action->menu() || menusOf(*action).isEmpty())
         return nullptr;
-    return new MenuEntryAccessible(action, menu);
+    return new MenuEntryAccessible(action);
 }

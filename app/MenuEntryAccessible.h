@@ -7,13 +7,19 @@
 class QAction;
 class QMenu;
 
-// Qt hands no menu entry's tooltip to a screen reader, so entries that differ
-// only by their tooltip (the ports: "COM1", "COM2") would sound alike. The
-// entries of a menu that shows its tooltips carry them as their accessible
-// description; otherwise they are told as Qt tells any menu entry.
+// A menu entry as a screen reader gets it, in place of Qt's own, for two reasons.
+// Qt keeps one accessible interface an action, made for the first menu that
+// showed it and dead once that menu is deleted; an action kept longer than its
+// menu (the console's Timestamps, a popup made afresh at each opening) was then
+// never announced again. This one belongs to the action and finds, each time
+// it is asked, the menu that shows the action now.
+// And Qt hands no entry's tooltip to a screen reader, so entries that differ
+// only by their tooltip (the ports: "COM1", "COM2") would sound alike: in a
+// menu that shows its tooltips, an entry carries its tooltip as its
+// accessible description.
 class MenuEntryAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    MenuEntryAccessible(QAction* action, QMenu* menu);
+    explicit MenuEntryAccessible(QAction* action);
 
     [[nodiscard]] bool isValid() const override;
     [[nodiscard]] QObject* object() const override;
@@ -35,10 +41,12 @@ public:
     [[nodiscard]] QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
+    // The open menu that holds the action, else any that holds it; null when none does.
+    [[nodiscard]] QMenu* menu() const;
+
     QPointer<QAction> m_action;
-    QPointer<QMenu> m_menu;
 };
 
-// For QAccessible::installFactory: the interface above for the entries of a
-// menu that shows its tooltips, nothing for any other object.
+// For QAccessible::installFactory: the interface above for an action that is
+// an entry of a menu (not one that opens a submenu), nothing for any other object.
 [[nodiscard]] QAccessibleInterface* menuEntryAccessible(const QString& className, QObject* object);

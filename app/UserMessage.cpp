@@ -34,3 +34,11 @@ void showUserMessage(QPointer<QMessageBox>& box, QWidget* parent, const QString&
     if (!shown)
         box->open();
 }
+
+void addToUserMessage(QMessageBox& box, const QString& text, const QString& detail) {
+    box.setText(box.text() + QLatin1Char('\n') + text);
+    if (!detail.isEmpty()) {
+        const QString earlier = box.detailedText();
+        box.setDetailedText(earlier.isEmpty() ? detail : earlier + QLatin1Char('\n') + detail);
+    }
+}

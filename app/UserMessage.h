@@ -18,3 +18,7 @@ struct MessageOffer {
 // while `box` still shows, it takes the newer text and offer instead.
 void showUserMessage(QPointer<QMessageBox>& box, QWidget* parent, const QString& text,
                      const QString& detail = {}, const MessageOffer& offer = {});
+
+// Adds a failure to those that `box`, still showing, tells: each on a line of
+// its own, and its detail below the earlier ones.
+void addToUserMessage(QMessageBox& box, const QString& text, const QString& detail = {});

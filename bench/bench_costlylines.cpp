@@ -90,7 +90,7 @@ bool clearWithAReader() {
         receive(console, line);
     runFor(100ms);
     const qint64 characters = console.lines().characters();
-    AtspiTextListener reader;
+    AtspiListener reader(atspiTextChanges);
     if (!reader.start())
         return false;
     runFor(300ms);

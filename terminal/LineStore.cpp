@@ -225,16 +225,17 @@ void LineStore::extendOpen(QByteArrayView content, QByteArrayView end, bool tabs
     if (!tabs && qsizetype(open.columns) == qsizetype(open.size))
         open.columns += quint64(content.size());
     else
-        open.columns = quint64(columnsOfOpen(content, tabs));
+        open.columns = quint64(columnsOfOpen(content));
     open.size += quint64(added);
     m_rows += rowsOf(shownColumns(open));
     m_bytes += added;
     m_characters += content.size();
 }
 
-// The open line's columns once `content` is added. Once it has TABs and has
-// grown past a stride, it keeps marks of its columns as they come.
-qsizetype LineStore::columnsOfOpen(QByteArrayView content, bool tabs) {
+// The open line's columns once `content` is added, for a line with a TAB in
+// it or in what came before: grown past a stride, it keeps marks of its
+// columns as they come.
+qsizetype LineStore::columnsOfOpen(QByteArrayView content) {
     const Line& open = m_lines.back();
     const qsizetype size = qsizetype(open.size);
     const auto marks = m_marks.find(last());

@@ -189,7 +189,7 @@ private:
     void dropOpen();
     void extendOpen(QByteArrayView content, QByteArrayView end, bool tabs,
                     qint64 arrival = QDateTime::currentMSecsSinceEpoch());
-    [[nodiscard]] qsizetype columnsOfOpen(QByteArrayView content, bool tabs);
+    [[nodiscard]] qsizetype columnsOfOpen(QByteArrayView content);
     // Room for `bytes` more at the end of the open line.
     void makeRoom(qsizetype bytes) {
         const Block& current = m_blocks.back();

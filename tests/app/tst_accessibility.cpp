@@ -1,10 +1,12 @@
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
+#include "support/MenuWalk.h"
 #include "support/Pty.h"
 #include "support/WindowDriver.h"
 
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -196,6 +198,29 @@ private slots:
         devices.passedOverReason.clear();
         m_driver->detect();
         QTRY_COMPARE(described(), QString());
+    }
+
+    // Opened from the menu bar a second time, its entries are told again,
+    // Reconnect Automatically among them.
+    void portMenuAnnouncedAtEachOpening() {
+        m_driver->detect();
+        QMenuBar& bar = *m_driver->window().menuBar();
+        auto* port = m_driver->window().findChild<QMenu*>(QStringLiteral("Port"));
+        QVERIFY(port);
+        for (int opening = 1; opening <= 2; ++opening) {
+            QTest::mouseClick(&bar, Qt::LeftButton, {},
+                              bar.actionGeometry(port->menuAction()).center());
+            QVERIFY(QTest::qWaitForWindowExposed(port));
+            const MenuWalk walk = walkWithDown(*port);
+            QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+            QVERIFY(walk.entries.contains(u"COM1"));
+            QVERIFY(walk.entries.contains(u"Reconnect Automatically"));
+            QVERIFY2(
+                walk.announced == walk.entries,
+                qPrintable(
+                    QStringLiteral("opening %1: %2").arg(opening).arg(walk.announced.join(u", "))));
+            QTRY_VERIFY(!port->isVisible());
+        }
     }
 
     void askingForWhatIsNotThereFails() {

@@ -1,6 +1,7 @@
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
+#include "support/MenuWalk.h"
 #include "support/Pty.h"
 #include "support/ReceivedText.h"
 #include "support/RunUntil.h"
@@ -9,6 +10,7 @@
 
 #include <QAccessible>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -58,6 +60,10 @@ private slots:
         QVERIFY(m_driver->connectToOnlyPort());
         // The form is remembered: whatever an earlier run left, the text shows as it came.
         m_driver->console().setForm({});
+        // The connection's marker row out of the way, and its frames over: the
+        // offsets count from the device's lines.
+        receive(m_driver->console(), "\x1b[2J\r\n");
+        QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     }
     void cleanup() {
         QAccessible::installUpdateHandler(nullptr);
@@ -135,7 +141,7 @@ private slots:
     void screenClearReachesTheReaderByItsLength() {
         m_device->write("one\r\ntwo\r\n");
         QTRY_COMPARE(lineCount(m_driver->console()), 2);
-        AtspiTextListener listener;
+        AtspiListener listener(atspiTextChanges);
         QVERIFY(listener.start());
         runFor(std::chrono::milliseconds(300));
         m_device->write("\x1b[2J\r\n");
@@ -149,6 +155,38 @@ private slots:
         QCOMPARE((*deleted)[u"start"].toInt(), 0);
         QCOMPARE((*deleted)[u"length"].toInt(), 8);
         QCOMPARE((*deleted)[u"textLength"].toInt(), 0);
+    }
+
+    // The menu is made afresh at each opening, around entries the console and
+    // the window keep for their lifetime (Timestamps, Hex, the log's entry): a
+    // reader is told of each of them at every opening, not only the first.
+    void contextMenuAnnouncedAtEachOpening_data() {
+        QTest::addColumn<bool>("logging");
+        QTest::addColumn<QString>("logEntry");
+        QTest::newRow("no log") << false << QStringLiteral("Log to File\u2026");
+        QTest::newRow("a log running") << true << QStringLiteral("Stop Logging");
+    }
+    void contextMenuAnnouncedAtEachOpening() {
+        QFETCH(bool, logging);
+        QFETCH(QString, logEntry);
+        const QTemporaryDir folder;
+        if (logging)
+            m_driver->startLog(folder.filePath(QStringLiteral("console.log")));
+        m_driver->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
+        for (int opening = 1; opening <= 3; ++opening) {
+            QMenu* menu = m_driver->consoleMenu();
+            QVERIFY(menu);
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            const MenuWalk walk = walkWithDown(*menu);
+            QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+            QVERIFY(walk.entries.contains(logEntry));
+            QVERIFY(walk.entries.contains(u"Timestamps"));
+            QVERIFY2(
+                walk.announced == walk.entries,
+                qPrintable(
+                    QStringLiteral("opening %1: %2").arg(opening).arg(walk.announced.join(u", "))));
+        }
     }
 
     void screenClearEmptiesTheText() {

@@ -93,6 +93,33 @@ struct StalledPipe {
     int reader = -1;
 };
 
+// A connection's history as the console shows it, from its line `first` on:
+// the device's lines as they are, the marker rows as "marker: EVENT", without
+// their time.
+QStringList historyInConsole(const ConsoleView& console, qint64 first) {
+    QStringList history;
+    const LineStore& lines = console.lines();
+    for (qint64 n = first; n < lines.last() + (lines.content(lines.last()).empty() ? 0 : 1); ++n) {
+        const QString row = QString::fromLatin1(lines.content(n).toByteArray());
+        history << (console.isMarker(n) ? QStringLiteral("marker: ") + row.section(u' ', 1) : row);
+    }
+    return history;
+}
+
+// The same history as the log has it.
+QStringList historyInLog(const QString& path) {
+    QList<QByteArray> lines = readFile(path).split('\n');
+    lines.removeLast();
+    QStringList history;
+    for (const QByteArray& line : lines) {
+        const QString row = QString::fromLatin1(line);
+        history << (line.startsWith("[glcdterm ")
+                        ? QStringLiteral("marker: ") + row.section(QStringLiteral("] "), 1)
+                        : row);
+    }
+    return history;
+}
+
 } // namespace
 
 // The log as the user works it in the window: from the console's menu, in a
@@ -171,6 +198,40 @@ private slots:
         m_device->write("plain again\r\n");
         QTRY_COMPARE(deviceLinesIn(path).size(), 3);
         QCOMPARE(deviceLinesIn(path).at(2), QByteArray("plain again"));
+    }
+
+    // Connect and Disconnect leave the same marker rows in the console as in
+    // the log, each after the device's line it broke into.
+    void connectionReadsTheSameInBoth() {
+        const QString path = file(QStringLiteral("history.log"));
+        m_driver->startLog(path);
+        const qint64 logged = m_driver->console().lines().last();
+        m_device->write("one\r\n");
+        QTRY_VERIFY(receivedLines(m_driver->console()).endsWith(QByteArray("one")));
+        m_device->write("half a line");
+        QTRY_COMPARE(m_driver->console().lines().content(m_driver->console().lines().last()),
+                     "half a line");
+        m_driver->clickConnect();
+        QVERIFY(!m_driver->connected());
+        m_driver->clickConnect();
+        QVERIFY(m_driver->connected());
+        m_device->write("two\r\n");
+        QTRY_VERIFY(receivedLines(m_driver->console()).endsWith(QByteArray("two")));
+        m_driver->clickConnect();
+
+        const QString link = QStringLiteral("COM1 (%1)").arg(m_device->slavePath());
+        const QStringList history{
+            "one",
+            "half a line",
+            QStringLiteral("marker: ") + link + QStringLiteral(" disconnected"),
+            QStringLiteral("marker: ") + link + QStringLiteral(" connected"),
+            "two",
+            QStringLiteral("marker: ") + link + QStringLiteral(" disconnected")};
+        QCOMPARE(historyInConsole(m_driver->console(), logged), history);
+        QTRY_COMPARE(historyInLog(path), history);
+        // Before the log began, the first connection is the console's alone.
+        QCOMPARE(historyInConsole(m_driver->console(), 0).first(),
+                 QStringLiteral("marker: ") + link + QStringLiteral(" connected"));
     }
 
     void floodGivesTheLinesSent() {

@@ -69,8 +69,7 @@ private slots:
         entry->setText(QStringLiteral("enter"));
         QTest::keyClick(&console, Qt::Key_Return);
         QTRY_COMPARE(receivedLines(console).last(), QByteArray("? enter"));
-        QCOMPARE(receivedLines(console).sliced(lineCount(console) - 2),
-                 (QList<QByteArray>{"ab", "? enter"}));
+        QCOMPARE(receivedLines(console).last(2), (QList<QByteArray>{"ab", "? enter"}));
         QCOMPARE(entry->text(), QString());
         QVERIFY(console.hasFocus());
     }

@@ -62,7 +62,8 @@ private slots:
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         m_device->write("ORLD\r\n");
         QTRY_COMPARE(receivedLines(console), (QList<QByteArray>{"line 0", "HELLO00 WORLD"}));
-        QCOMPARE(console.shownText(), QStringLiteral("line 0\nHELLO00 WORLD\n"));
+        // Below the connection's marker row.
+        QCOMPARE(console.shownText().section(u'\n', 1), QStringLiteral("line 0\nHELLO00 WORLD\n"));
     }
 };
 

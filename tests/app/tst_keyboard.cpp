@@ -60,6 +60,42 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), entry());
     }
 
+    // After a click on a button beside the console the keys are the entry's
+    // again: the next line typed and Enter reach the device, not the button.
+    void aClickLeavesTheKeysWithTheEntry_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typedBefore");
+        QTest::addColumn<QByteArray>("clickSends");
+        QTest::newRow("send") << QStringLiteral("Send") << QStringLiteral("first")
+                              << QByteArray("first\r");
+        QTest::newRow("clear console")
+            << QStringLiteral("ClearConsole") << QString() << QByteArray("0\r");
+    }
+    void aClickLeavesTheKeysWithTheEntry() {
+        QFETCH(QString, button);
+        QFETCH(QString, typedBefore);
+        QFETCH(QByteArray, clickSends);
+        m_driver->clickConnect();
+        type(typedBefore);
+        QTest::mouseClick(&m_driver->button(button), Qt::LeftButton);
+        QTRY_COMPARE(m_device->received(), clickSends);
+        QCOMPARE(QApplication::focusWidget(), entry());
+        type(QStringLiteral("next"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(m_device->received(), clickSends + "next\r");
+        QVERIFY(entry()->text().isEmpty());
+    }
+
+    // From the keyboard, a button keeps the focus it was given by Tab.
+    void aKeyPressOnAButtonLeavesItTheFocus() {
+        m_driver->clickConnect();
+        QPushButton& clear = m_driver->button(u"ClearConsole");
+        clear.setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE(m_device->received(), QByteArray("0\r"));
+        QCOMPARE(QApplication::focusWidget(), &clear);
+    }
+
     void upAndDownWalkTheLinesSent() {
         m_driver->clickConnect();
         for (const char* line : {"first", "second", "second", "third"}) {

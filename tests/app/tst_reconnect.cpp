@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -35,6 +37,14 @@ QList<QByteArray> markerRows(const ConsoleView& console) {
             rows.append(console.lines().content(n).toByteArray());
     }
     return rows;
+}
+
+// The events the marker rows tell, without their times.
+QStringList markedEvents(const ConsoleView& console) {
+    QStringList events;
+    for (const QByteArray& row : markerRows(console))
+        events << QString::fromLatin1(row).section(u' ', 1);
+    return events;
 }
 
 } // namespace
@@ -116,13 +126,14 @@ private slots:
         unplug();
         QTRY_VERIFY(!m_driver->connected());
         verifyDisconnected(*m_driver);
-        QTRY_COMPARE(markerRows(m_driver->console()).size(), 1);
+        const QString link = QStringLiteral("COM1 (%1)").arg(m_node);
+        QTRY_COMPARE(markerRows(m_driver->console()).size(), 2);
         const QRegularExpression lost(
-            QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] COM1 \\(%1\\) was lost; waiting "
+            QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] %1 was lost; waiting "
                            "for it to come back$")
-                .arg(QRegularExpression::escape(m_node)));
-        QVERIFY2(lost.match(QString::fromLatin1(markerRows(m_driver->console())[0])).hasMatch(),
-                 markerRows(m_driver->console())[0].constData());
+                .arg(QRegularExpression::escape(link)));
+        QVERIFY2(lost.match(QString::fromLatin1(markerRows(m_driver->console())[1])).hasMatch(),
+                 markerRows(m_driver->console())[1].constData());
         runFor(300ms);
         QVERIFY(!m_driver->message());
         QVERIFY(!m_driver->connected());
@@ -130,9 +141,10 @@ private slots:
         plugIn();
         QTRY_VERIFY(m_driver->connected());
         QVERIFY(!m_driver->message());
-        QCOMPARE(markerRows(m_driver->console()).size(), 2);
-        QVERIFY(markerRows(m_driver->console())[1].endsWith(
-            QStringLiteral("COM1 (%1) is back; connected again").arg(m_node).toLatin1()));
+        QCOMPARE(markedEvents(m_driver->console()),
+                 (QStringList{link + QStringLiteral(" connected"),
+                              link + QStringLiteral(" was lost; waiting for it to come back"),
+                              link + QStringLiteral(" is back; connected again")}));
         QCOMPARE(receivedLines(m_driver->console()), QList<QByteArray>{"before"});
         m_driver->typeLine(QStringLiteral("after"));
         QTRY_COMPARE(m_device->received(), QByteArray("after\r"));
@@ -177,7 +189,10 @@ private slots:
         plugIn();
         runFor(500ms);
         QVERIFY(!m_driver->connected());
-        QVERIFY(markerRows(m_driver->console()).isEmpty());
+        const QString link = QStringLiteral("COM1 (%1)").arg(m_node);
+        QCOMPARE(
+            markedEvents(m_driver->console()),
+            (QStringList{link + QStringLiteral(" connected"), link + QStringLiteral(" was lost")}));
         m_driver->clickConnect();
         QVERIFY(m_driver->connected());
     }
@@ -281,7 +296,8 @@ private slots:
         QVERIFY(m_driver->connectToOnlyPort());
         unplug();
         m_machine->devices = {SerialDevice{otherNode, {}, false}};
-        QTRY_COMPARE(markerRows(m_driver->console()).size(), 1);
+        QTRY_VERIFY(
+            markedEvents(m_driver->console()).last().endsWith(u"waiting for it to come back"));
 
         switch (choice) {
         case Choice::Connect:
@@ -302,7 +318,9 @@ private slots:
         m_machine->devices.append(SerialDevice{otherNode, {}, false});
         runFor(500ms);
         QVERIFY(!m_driver->port().PortOpen());
-        QCOMPARE(markerRows(m_driver->console()).size(), 1);
+        QVERIFY(std::ranges::none_of(markedEvents(m_driver->console()), [](const QString& event) {
+            return event.endsWith(u"is back; connected again");
+        }));
     }
 };
 

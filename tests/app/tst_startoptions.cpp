@@ -11,6 +11,7 @@
 #include "support/PortHolder.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
+#include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 
 #include <QProcess>
@@ -48,6 +49,8 @@ public:
                              m_tree.devPath(QStringLiteral("ttyUSB1")));
             argument.replace(QStringLiteral("{link}"), linkPath());
             argument.replace(QStringLiteral("{pty}"), ptyPath());
+            argument.replace(QStringLiteral("{file}"), filePath(QStringLiteral("start.log")));
+            argument.replace(QStringLiteral("{nowhere}"), filePath(QStringLiteral("no/start.log")));
         }
         return QStringList{QStringLiteral("glcdterm")} + arguments;
     }
@@ -169,6 +172,55 @@ private slots:
         } else {
             QVERIFY(!driver.message());
         }
+    }
+
+    // Each thing the command line asks for that fails is told, with its
+    // reason, in the one message the start shows: the log, which opens on a
+    // thread of its own and fails later, does not hide the port.
+    void failuresAtStartShowInOneMessage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<QStringList>("told"); // the message's lines; empty: no message
+        const QString inUse =
+            QStringLiteral("COM3 ({link}): the port is in use by another program.");
+        const QString noLog = QStringLiteral(
+            "{nowhere}: the console could not be logged (No such file or directory).");
+        QTest::newRow("all well") << QStringList{"dev", "--connect", "--log", "{file}"} << false
+                                  << QStringList{};
+        QTest::newRow("the log") << QStringList{"dev", "--connect", "--log", "{nowhere}"} << false
+                                 << QStringList{noLog};
+        QTest::newRow("the port") << QStringList{"dev", "--connect", "--log", "{file}"} << true
+                                  << QStringList{inUse};
+        QTest::newRow("the port and the log")
+            << QStringList{"--connect", "--log", "{nowhere}", "dev"} << true
+            << QStringList{inUse, noLog};
+    }
+    void failuresAtStartShowInOneMessage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, busy);
+        QFETCH(QStringList, told);
+        const Machine machine;
+        QVERIFY(machine.isValid());
+        std::optional<PortHolder> holder;
+        if (busy) {
+            holder.emplace(machine.ptyPath(), PortHolder::Locked);
+            QVERIFY(holder->isHolding());
+        }
+        for (QString& line : told)
+            line = machine.arguments({line}).last();
+        DetectCom probe = machine.probe();
+        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
+        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
+        WindowDriver driver(std::move(probe), *outcome.choice);
+        const auto shown = [&] {
+            return driver.message() ? driver.message()->text().split(u'\n') : QStringList();
+        };
+        QTRY_COMPARE(shown(), told);
+        // Long enough for the log's thread to have answered, if it had not.
+        runFor(ConsoleLog::handOverTime * 4);
+        QCOMPARE(shown(), told);
+        QCOMPARE(driver.connected(), !busy);
+        QVERIFY(driver.window().findChildren<QMessageBox*>().size() <= 1);
     }
 
     // The console's tools asked for at start: on for this run, as if chosen

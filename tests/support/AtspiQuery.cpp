@@ -125,21 +125,22 @@ QStringList unnamedRoles(const QList<QJsonObject>& controls) {
     return unnamed;
 }
 
-AtspiTextListener::AtspiTextListener()
-    : m_probe(std::make_unique<QProcess>()) {}
+AtspiListener::AtspiListener(QLatin1StringView eventType)
+    : m_eventType(eventType)
+    , m_probe(std::make_unique<QProcess>()) {}
 
-AtspiTextListener::~AtspiTextListener() = default;
+AtspiListener::~AtspiListener() = default;
 
-bool AtspiTextListener::start() {
+bool AtspiListener::start() {
     m_probe->start(QStringLiteral(GLCDTERM_ATSPI_PYTHON),
-                   {QStringLiteral(GLCDTERM_ATSPI_PROBE), QStringLiteral("--listen")});
+                   {QStringLiteral(GLCDTERM_ATSPI_PROBE), QStringLiteral("--listen"), m_eventType});
     return runUntil(
                [&] { return m_probe->canReadLine() || m_probe->state() == QProcess::NotRunning; },
                answerMargin)
            && m_probe->readLine().trimmed() == "listening";
 }
 
-QList<QJsonObject> AtspiTextListener::heard() {
+QList<QJsonObject> AtspiListener::heard() {
     m_probe->closeWriteChannel();
     if (!runUntil([&] { return m_probe->state() == QProcess::NotRunning; }, answerMargin))
         return {};

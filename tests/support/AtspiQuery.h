@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QRect>
+#include <QString>
 #include <QStringList>
 
 #include <memory>
@@ -60,15 +61,18 @@ struct AtspiAnswer {
 // The roles of those of `controls` that a screen reader gets no name for.
 [[nodiscard]] QStringList unnamedRoles(const QList<QJsonObject>& controls);
 
-// A screen reader's ear on the bus: from start() until heard(), every text
-// change of any program, as a list of {"type", "start", "length",
-// "textLength"}; "type" is AT-SPI's, "object:text-changed:delete" for one.
-class AtspiTextListener final {
+// A screen reader's ear on the bus: from start() until heard(), every event of
+// any program whose AT-SPI type begins with `eventType`, as a list of {"type",
+// "start", "length", "textLength", "name", "role"}: "type" is AT-SPI's
+// ("object:text-changed:delete"), "start" and "length" its two details (for a
+// state change, "start" is 1 when the state is set), "name" and "role" those of
+// its object.
+class AtspiListener final {
 public:
-    AtspiTextListener();
-    ~AtspiTextListener();
-    AtspiTextListener(const AtspiTextListener&) = delete;
-    AtspiTextListener& operator=(const AtspiTextListener&) = delete;
+    explicit AtspiListener(QLatin1StringView eventType);
+    ~AtspiListener();
+    AtspiListener(const AtspiListener&) = delete;
+    AtspiListener& operator=(const AtspiListener&) = delete;
 
     // Runs the event loop until the listener is registered; false when it did not start.
     [[nodiscard]] bool start();
@@ -76,5 +80,10 @@ public:
     [[nodiscard]] QList<QJsonObject> heard();
 
 private:
+    QString m_eventType;
     std::unique_ptr<QProcess> m_probe;
 };
+
+// The AT-SPI types a reader listens to, for AtspiListener.
+inline constexpr QLatin1StringView atspiTextChanges{"object:text-changed"};
+inline constexpr QLatin1StringView atspiFocusChanges{"object:state-changed:focused"};

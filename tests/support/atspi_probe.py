@@ -10,9 +10,11 @@ on the bus once it shows its first window, so the search is retried until --wait
 is up.
 On failure the JSON object holds only "error", and the exit status is 1.
 
-With --listen it hears the text changes of every program instead: it says
-"listening" once registered, and when its input ends prints {"events": [...]},
-each with the change's type, start, length and the length of the text sent.
+With --listen EVENT it hears the events of every program whose AT-SPI type
+begins with EVENT instead ("object:text-changed", "object:state-changed:focused"):
+it says "listening" once registered, and when its input ends prints
+{"events": [...]}, each with the event's type, its two details as "start" and
+"length", the length of the text sent, and its object's name and role.
 """
 import argparse
 import json
@@ -110,19 +112,22 @@ def describe(obj, args, with_children):
     return result
 
 
-def listen():
+def listen(event_type):
     events = []
 
     def heard(event):
+        source = event.source
         events.append({
             "type": event.type,
             "start": event.detail1,
             "length": event.detail2,
-            "textLength": len(event.any_data or ""),
+            "textLength": len(event.any_data) if isinstance(event.any_data, str) else 0,
+            "name": source.get_name() if source is not None else "",
+            "role": source.get_role_name() if source is not None else "",
         })
 
     listener = Atspi.EventListener.new(heard)
-    listener.register("object:text-changed")
+    listener.register(event_type)
 
     def input_ended(source, condition):
         if not sys.stdin.buffer.read1(4096):
@@ -139,7 +144,7 @@ def listen():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--listen", action="store_true", help="hear text changes until input ends")
+    parser.add_argument("--listen", metavar="EVENT", help="hear events of this type until input ends")
     parser.add_argument("--pid", type=int)
     parser.add_argument("--role", help="the role of the last object of the path, as AT-SPI names it")
     parser.add_argument("--range", type=int, nargs=2, metavar=("START", "END"))
@@ -149,7 +154,7 @@ def main():
     parser.add_argument("path", nargs="*", help="accessible names from the program down")
     args = parser.parse_args()
     if args.listen:
-        return listen()
+        return listen(args.listen)
 
     deadline = time.monotonic() + args.wait
     while True:
