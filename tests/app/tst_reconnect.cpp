@@ -230,7 +230,8 @@ private slots:
         const QString slavePath = device->slavePath();
         device->closeMaster();
         QTRY_VERIFY(!m_driver->connected());
-        QTRY_COMPARE(markerRows(m_driver->console()).size(), 1);
+        // Connected, then lost: a third row would be its return.
+        QTRY_COMPARE(markerRows(m_driver->console()).size(), 2);
         device.reset();
         if (restarted) {
             device = std::make_unique<Pty>();
@@ -246,7 +247,7 @@ private slots:
             QSKIP("another process holds the pty's number");
         runFor(500ms);
         QVERIFY(!m_driver->port().PortOpen());
-        QCOMPARE(markerRows(m_driver->console()).size(), 1);
+        QCOMPARE(markerRows(m_driver->console()).size(), 2);
         QCOMPARE(stranger->receivedNow(), QByteArray());
         // Detect shows it gone, as any device that is gone.
         m_driver->detect();
@@ -271,10 +272,10 @@ private slots:
         QVERIFY(QFile::link(newcomer.slavePath(), newcomerNode));
         m_machine->devices = others;
         m_machine->devices.append(SerialDevice{newcomerNode, {}, false});
-        QTRY_COMPARE(markerRows(m_driver->console()).size(), 1);
+        QTRY_COMPARE(markerRows(m_driver->console()).size(), 2);
         runFor(500ms);
         QVERIFY(!m_driver->port().PortOpen());
-        QCOMPARE(markerRows(m_driver->console()).size(), 1);
+        QCOMPARE(markerRows(m_driver->console()).size(), 2);
         QCOMPARE(newcomer.receivedNow(), QByteArray());
         m_driver->detect();
         QCOMPARE(m_driver->entryFor(newcomerNode), 1);
