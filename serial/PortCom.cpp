@@ -79,7 +79,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
             portName(), {}, QStringLiteral("no such port was found on this machine")};
     m_devicePath = path;
     if (isLockedByAnotherProgram(path))
-        return PortFailure{portName(), path, portInUseReason()};
+        return PortFailure{portName(), path, portHeldReason(path)};
     m_port.setPortName(path);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const bool lockRefused = m_port.error() == QSerialPort::PermissionError;
@@ -90,7 +90,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
     // Another program may have taken the lock since it was asked about.
     if (!lockOpenPort(int(m_port.handle()))) {
         m_port.close();
-        return PortFailure{portName(), path, portInUseReason()};
+        return PortFailure{portName(), path, portHeldReason(path)};
     }
     // With hardware flow control the driver owns RTS and raises it while open.
     if (m_rtsEnable && m_port.flowControl() != QSerialPort::HardwareControl)

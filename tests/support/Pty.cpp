@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 Pty::Pty() {
@@ -75,3 +76,10 @@ void Pty::readMaster() {
         m_received.append(buffer, n);
     }
 }
+
+bool Pty::isExclusive() const {
+    int exclusive = 0;
+    return ::ioctl(m_slave, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+void Pty::clearExclusive() { ::ioctl(m_slave, TIOCNXCL); }
