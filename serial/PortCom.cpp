@@ -2,6 +2,7 @@
 
 #include "serial/LineSettings.h"
 #include "serial/PortLock.h"
+#include "serial/PortLockFile.h"
 
 #include <algorithm>
 #include <sys/ioctl.h>
@@ -81,7 +82,14 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
     if (isLockedByAnotherProgram(path))
         return PortFailure{portName(), path, portHeldReason(path)};
     m_port.setPortName(path);
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    bool opened = m_port.open(QIODevice::ReadWrite);
+    // A lock file of an ended program in a form the library does not read as one.
+    if (!opened && m_port.error() == QSerialPort::PermissionError
+        && PortLockFile::removeIfProgramEnded(path)) {
+        m_port.clearError();
+        opened = m_port.open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
         const bool lockRefused = m_port.error() == QSerialPort::PermissionError;
         const QString reason = openFailureReason(path, lockRefused, m_port.errorString());
         m_port.clearError();

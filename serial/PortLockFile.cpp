@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -31,13 +32,20 @@ std::optional<PortLockFile> PortLockFile::of(const QString& devicePath) {
     struct stat status {};
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &status) != 0)
         return std::nullopt;
-    // The serial library writes the pid alone on its line, older programs pad it with spaces.
-    const qint64 pid = file.readLine().trimmed().toLongLong();
+    const qint64 pid = file.readLine().simplified().split(' ').value(0).toLongLong();
     if (pid <= 0)
         return std::nullopt;
-    return PortLockFile{path, pid, status.st_uid};
+    file.readLine();
+    const QByteArray machine = file.readLine().trimmed();
+    return PortLockFile{path, pid, status.st_uid,
+                        machine.isEmpty() || machine == QSysInfo::machineHostName().toLocal8Bit()};
 }
 
-bool PortLockFile::programHasEnded() const { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+bool PortLockFile::programHasEnded() const {
+    return onThisMachine && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
 
-bool PortLockFile::removeIfProgramEnded() const { return programHasEnded() && QFile::remove(path); }
+bool PortLockFile::removeIfProgramEnded(const QString& devicePath) {
+    const auto lock = of(devicePath);
+    return lock && lock->programHasEnded() && QFile::remove(lock->path);
+}

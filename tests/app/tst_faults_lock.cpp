@@ -127,22 +127,31 @@ private slots:
 
     // Another user's lock file, which the serial library may not remove: its
     // program runs and holds the port, or has ended and left it. Root may
-    // remove any, and connects.
+    // remove any whose program has ended, in the library's form or in another
+    // that the library does not read, and connects.
     void otherUsersLockFileIsNamed_data() {
         QTest::addColumn<bool>("programEnded");
-        QTest::newRow("its program runs") << false;
-        QTest::newRow("its program has ended") << true;
+        QTest::addColumn<bool>("libraryForm");
+        QTest::newRow("its program runs") << false << true;
+        QTest::newRow("its program has ended") << true << true;
+        QTest::newRow("of another form, its program runs") << false << false;
+        QTest::newRow("of another form, its program has ended") << true << false;
     }
     void otherUsersLockFileIsNamed() {
         QFETCH(bool, programEnded);
+        QFETCH(bool, libraryForm);
         Pty device;
         const QString path = device.slavePath();
         Pty elsewhere;
         PortHolder program(elsewhere.slavePath(), 0);
         const qint64 pid = program.pid();
+        // An older terminal's: the pid padded, the program and its user after it.
+        const QByteArray contents =
+            libraryForm ? serialLibraryLockFile(pid)
+                        : QStringLiteral("%1 terminal alice\n").arg(pid, 10).toLatin1();
         if (programEnded)
             program.kill();
-        if (!s_otherUsers->write(path, pid))
+        if (!s_otherUsers->write(path, contents))
             QSKIP("another user's lock file cannot be written: this test is not run as root");
         const auto cleanup = qScopeGuard([&] { s_otherUsers->remove(path); });
         const auto driver = windowOn(path);

@@ -88,12 +88,15 @@ OtherUsersLockFiles::~OtherUsersLockFiles() {
 
 uid_t OtherUsersLockFiles::owner() { return ::geteuid() == 0 ? nobody : 0; }
 
-bool OtherUsersLockFiles::write(const QString& devicePath, qint64 pid) {
-    // As the serial library writes it: the pid, the program's name, the machine.
+QByteArray serialLibraryLockFile(qint64 pid) {
+    // The name the library compares with the running program's, to tell a pid reused.
     const QString program =
         QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
-    const QByteArray contents = QByteArray::number(pid) + '\n' + program.toLocal8Bit() + '\n'
-                                + QSysInfo::machineHostName().toLocal8Bit() + '\n';
+    return QByteArray::number(pid) + '\n' + program.toLocal8Bit() + '\n'
+           + QSysInfo::machineHostName().toLocal8Bit() + '\n';
+}
+
+bool OtherUsersLockFiles::write(const QString& devicePath, const QByteArray& contents) {
     return ask('w', PortLockFile::pathFor(devicePath), contents);
 }
 

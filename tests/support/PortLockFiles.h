@@ -12,6 +12,10 @@
 // and gives how many there were.
 int removeLockFilesOf(qint64 pid);
 
+// A lock file as the serial library writes it for the program `pid`: the pid,
+// the program's name, the machine, a line each.
+[[nodiscard]] QByteArray serialLibraryLockFile(qint64 pid);
+
 // Lock files as another user's program leaves them: root's for a process
 // running as a user without rights, else the user nobody's. Made while this
 // process is still root, it keeps a child that stays root to write and remove
@@ -25,9 +29,8 @@ public:
 
     // The user whose files they are, for this process as it runs now.
     [[nodiscard]] static uid_t owner();
-    // The lock file of `devicePath`, naming the program `pid`, as the serial
-    // library writes it; false when it could not be written.
-    [[nodiscard]] bool write(const QString& devicePath, qint64 pid);
+    // The lock file of `devicePath` with `contents`; false when it could not be written.
+    [[nodiscard]] bool write(const QString& devicePath, const QByteArray& contents);
     void remove(const QString& devicePath);
 
 private:
