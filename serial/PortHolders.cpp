@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <optional>
