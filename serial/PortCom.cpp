@@ -2,6 +2,7 @@
 
 #include "serial/LineSettings.h"
 #include "serial/PortLock.h"
+#include "serial/PortLockFile.h"
 
 #include <algorithm>
 #include <sys/ioctl.h>
@@ -79,9 +80,16 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
             portName(), {}, QStringLiteral("no such port was found on this machine")};
     m_devicePath = path;
     if (isLockedByAnotherProgram(path))
-        return PortFailure{portName(), path, portInUseReason()};
+        return PortFailure{portName(), path, portHeldReason(path)};
     m_port.setPortName(path);
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    bool opened = m_port.open(QIODevice::ReadWrite);
+    // A lock file of an ended program in a form the library does not read as one.
+    if (!opened && m_port.error() == QSerialPort::PermissionError
+        && PortLockFile::removeIfProgramEnded(path)) {
+        m_port.clearError();
+        opened = m_port.open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
         const bool lockRefused = m_port.error() == QSerialPort::PermissionError;
         const QString reason = openFailureReason(path, lockRefused, m_port.errorString());
         m_port.clearError();
@@ -90,7 +98,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
     // Another program may have taken the lock since it was asked about.
     if (!lockOpenPort(int(m_port.handle()))) {
         m_port.close();
-        return PortFailure{portName(), path, portInUseReason()};
+        return PortFailure{portName(), path, portHeldReason(path)};
     }
     // With hardware flow control the driver owns RTS and raises it while open.
     if (m_rtsEnable && m_port.flowControl() != QSerialPort::HardwareControl)

@@ -1,5 +1,7 @@
 #include "serial/PortFailure.h"
 
+#include "serial/PortHolders.h"
+#include "serial/PortLockFile.h"
 #include "serial/SystemNames.h"
 
 #include <QFile>
@@ -29,7 +31,38 @@ QString PortFailure::lostText() const {
 
 QString portInUseReason() { return QStringLiteral("the port is in use by another program"); }
 
+QString portLeftMarkedReason() {
+    return QStringLiteral("the port is still marked in use by a program that has ended; restart "
+                          "the program at the other end of the pseudo-terminal to free it");
+}
+
 namespace {
+
+QString inUseBy(const QStringList& programs) {
+    return QStringLiteral("%1: %2").arg(portInUseReason(), programs.join(u", "));
+}
+
+QString programName(qint64 pid, const QString& command) {
+    return command.isEmpty() ? QStringLiteral("PID %1").arg(pid)
+                             : QStringLiteral("%1 (PID %2)").arg(command).arg(pid);
+}
+
+// A lock file refused the open: whose it is, and whether its program still runs.
+QString lockFileReason(const QString& devicePath) {
+    const auto lock = PortLockFile::of(devicePath);
+    if (!lock)
+        return portInUseReason();
+    if (!lock->programHasEnded())
+        return inUseBy({programName(lock->pid, processCommand(lock->pid))});
+    const QString owner = userName(lock->owner);
+    const QString mayRemove = lock->owner == 0 ? QStringLiteral("only root")
+                                               : QStringLiteral("only %1 or root").arg(owner);
+    return QStringLiteral("the port's lock file %1, of the user %2, was left by process %3, a "
+                          "program that has ended; %4 may remove it (sudo rm %1)")
+        .arg(lock->path, owner)
+        .arg(lock->pid)
+        .arg(mayRemove);
+}
 
 bool isInGroup(gid_t gid) {
     if (::getegid() == gid)
@@ -65,6 +98,17 @@ QString permissionDeniedReason(const QByteArray& path) {
 
 } // namespace
 
+QString portHeldReason(const QString& devicePath) {
+    QStringList programs;
+    for (const HoldingProcess& holder : portHolders(devicePath))
+        programs += programName(holder.pid, holder.command);
+    if (!programs.isEmpty())
+        return inUseBy(programs);
+    // A real port's mark goes with its last descriptor: one of a program this
+    // user may not look into holds it.
+    return isPseudoTerminal(devicePath) ? portLeftMarkedReason() : portInUseReason();
+}
+
 QString openFailureReason(const QString& devicePath, bool lockRefused,
                           const QString& libraryReason) {
     // Try the device ourselves: errno says what the library's message does not.
@@ -73,7 +117,7 @@ QString openFailureReason(const QString& devicePath, bool lockRefused,
     if (fd >= 0) {
         ::close(fd);
         if (lockRefused)
-            return portInUseReason();
+            return lockFileReason(devicePath);
         return libraryReason;
     }
     switch (errno) {
@@ -85,7 +129,7 @@ QString openFailureReason(const QString& devicePath, bool lockRefused,
     case EPERM:
         return permissionDeniedReason(path);
     case EBUSY:
-        return portInUseReason();
+        return portHeldReason(devicePath);
     default:
         return QString::fromLocal8Bit(std::strerror(errno));
     }

@@ -20,10 +20,18 @@ struct PortFailure {
 
 // The words for a port that another program holds, wherever that shows.
 [[nodiscard]] QString portInUseReason();
+// The words for a pseudo-terminal still marked exclusive by a program that has
+// ended: its device side keeps the tty, and with it the mark, alive.
+[[nodiscard]] QString portLeftMarkedReason();
+
+// Why `devicePath`, held exclusively or under the lock, was refused: the
+// programs that hold it, named where they can be seen; or, for a pseudo-terminal
+// that no program holds, the mark an ended one left.
+[[nodiscard]] QString portHeldReason(const QString& devicePath);
 
 // Finds the real reason an open of `devicePath` failed; the serial library
-// often reports only "Unknown error". `libraryReason` is its text, used when
-// nothing better can be found.
+// often reports only "Unknown error", and a refused lock file as a permission
+// error. `libraryReason` is its text, used when nothing better can be found.
 [[nodiscard]] QString openFailureReason(const QString& devicePath, bool lockRefused,
                                         const QString& libraryReason);
 

@@ -1,12 +1,14 @@
 #include "sim/PtyEndpoint.h"
 
 #include "serial/Link.h"
+#include "serial/PortHolders.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@ namespace {
 
 constexpr qsizetype readChunk = 4096;
 constexpr std::chrono::milliseconds paceInterval{5};
+// How often the exclusive mark is read: a cheap question of the own slave.
+constexpr std::chrono::milliseconds markInterval{250};
 
 QString systemError(const char* what) {
     return QStringLiteral("%1: %2").arg(QLatin1StringView(what),
@@ -70,6 +74,9 @@ PtyEndpoint::PtyEndpoint(int master, int slave, QString slavePath)
     connect(&m_readNotifier, &QSocketNotifier::activated, this, &PtyEndpoint::readMaster);
     connect(&m_writeNotifier, &QSocketNotifier::activated, this, &PtyEndpoint::writeMaster);
     connect(&m_paceTimer, &QTimer::timeout, this, [this] { m_readNotifier.setEnabled(true); });
+    m_markTimer.setInterval(markInterval);
+    connect(&m_markTimer, &QTimer::timeout, this, &PtyEndpoint::freeLeftMark);
+    m_markTimer.start();
 }
 
 PtyEndpoint::~PtyEndpoint() {
@@ -133,8 +140,28 @@ void PtyEndpoint::writeMaster() {
     emit outputDrained();
 }
 
+// A terminal's close clears the mark; one killed while connected leaves it. A
+// program of a user this one may not look into is not seen: root's, on a pty
+// of one's own, is rare.
+void PtyEndpoint::freeLeftMark() {
+    int exclusive = 0;
+    if (::ioctl(m_slave, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) {
+        m_markHolders.clear();
+        return;
+    }
+    if (!m_markHolders.empty() && !portHoldersAmong(m_slavePath, m_markHolders).empty())
+        return;
+    const std::vector<HoldingProcess> holders = portHolders(m_slavePath);
+    m_markHolders.clear();
+    for (const HoldingProcess& holder : holders)
+        m_markHolders.push_back(holder.pid);
+    if (m_markHolders.empty())
+        ::ioctl(m_slave, TIOCNXCL);
+}
+
 void PtyEndpoint::fail(const QString& reason) {
     m_paceTimer.stop();
+    m_markTimer.stop();
     m_readNotifier.setEnabled(false);
     m_writeNotifier.setEnabled(false);
     emit failed(reason);

@@ -11,10 +11,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The device's end of a pseudo-terminal in raw mode. It keeps the slave open
 // itself: the master then never reads as hung up, so the device stays alive
 // while no terminal has the port open and across a terminal reconnecting.
+// That also keeps alive the exclusive mark a terminal killed while connected
+// could not clear: the endpoint clears it once no program holds the port.
 class PtyEndpoint final : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +44,7 @@ private:
     void readMaster();
     void writeMaster();
     void fail(const QString& reason);
+    void freeLeftMark();
 
     int m_master = -1;
     int m_slave = -1;
@@ -51,4 +55,8 @@ private:
     qsizetype m_outboxSent = 0;
     std::optional<LineRatePacer> m_pacer;
     QTimer m_paceTimer;
+    QTimer m_markTimer;
+    // The programs last found holding the port while it was marked: followed
+    // alone, so that every process is looked into only once they are gone.
+    std::vector<qint64> m_markHolders;
 };

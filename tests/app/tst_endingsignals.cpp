@@ -55,7 +55,7 @@ class tst_EndingSignals final : public QObject {
         m_program.start(program, arguments);
         m_pid = m_program.processId();
         return runUntil(
-            [&] { return m_device->slaveIsExclusive() && !lockFilesOf(m_pid).isEmpty(); }, 10s);
+            [&] { return m_device->isExclusive() && !lockFilesOf(m_pid).isEmpty(); }, 10s);
     }
 
     // Ended by itself with `status`, the port left as Exit leaves it.
@@ -63,7 +63,7 @@ class tst_EndingSignals final : public QObject {
         QVERIFY(ended(m_program));
         QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program.exitCode(), status);
-        QVERIFY(!m_device->slaveIsExclusive());
+        QVERIFY(!m_device->isExclusive());
         QCOMPARE(lockFilesOf(m_pid), QStringList());
 
         m_device->clearReceived();

@@ -167,8 +167,10 @@ private slots:
         if (busy && arguments.contains(u"--connect")) {
             QTRY_VERIFY(driver.message());
             QCOMPARE(driver.message()->text(),
-                     QStringLiteral("COM3 (%1): the port is in use by another program.")
-                         .arg(machine.linkPath()));
+                     QStringLiteral("COM3 (%1): the port is in use by another program: "
+                                    "tst_startoption (PID %2).")
+                         .arg(machine.linkPath())
+                         .arg(holder->pid()));
         } else {
             QVERIFY(!driver.message());
         }

@@ -1,5 +1,6 @@
 #include "sim/PtyEndpoint.h"
 
+#include "support/PortHolder.h"
 #include "support/TerminalEnd.h"
 
 #include <QtTest>
@@ -13,6 +14,7 @@ private slots:
     void largeOutputArrivesWholeAndInOrder();
     void survivesTheTerminalReconnecting();
     void lineRateHoldsReadingBack();
+    void freesTheMarkOfAKilledTerminalAlone();
 
 private:
     std::unique_ptr<PtyEndpoint> m_pty;
@@ -93,6 +95,25 @@ void tst_PtyEndpoint::lineRateHoldsReadingBack() {
     QTRY_COMPARE(m_received.size(), upload.size());
     // Never more than the wire could have carried since pacing began, and a small burst.
     QVERIFY2(mostAhead <= LineRatePacer::burstBytes, qPrintable(QString::number(mostAhead)));
+}
+
+// A terminal's open marks the pty exclusive and its close clears the mark; one
+// killed clears nothing, and the endpoint's own descriptor keeps the mark
+// alive. The endpoint clears it once no terminal holds the port, never before:
+// not while the one it found is gone but another, which root may open, holds it.
+void tst_PtyEndpoint::freesTheMarkOfAKilledTerminalAlone() {
+    const QString path = m_pty->slavePath();
+    PortHolder first(path, PortHolder::Exclusive);
+    QVERIFY(first.isHolding());
+    QTest::qWait(1000);
+    QVERIFY(isMarkedExclusive(path));
+    PortHolder second(path, PortHolder::Exclusive);
+    QVERIFY(second.isHolding());
+    first.kill();
+    QTest::qWait(1000);
+    QVERIFY(isMarkedExclusive(path));
+    second.kill();
+    QTRY_VERIFY_WITH_TIMEOUT(!isMarkedExclusive(path), 2000);
 }
 
 QTEST_GUILESS_MAIN(tst_PtyEndpoint)

@@ -4,6 +4,8 @@
 #include "sim/ExitCounts.h"
 
 #include "support/BmpFixture.h"
+#include "support/ChildProcess.h"
+#include "support/PortHolder.h"
 #include "support/PrivateRuntime.h"
 #include "support/PtyStranger.h"
 #include "support/SimulatedDevice.h"
@@ -55,6 +57,7 @@ private slots:
     void playsTheDevice();
     void survivesTheTerminalReconnecting();
     void servesTheTerminalsSerialControl();
+    void freesThePortOfAKilledWindow();
     void withdrawsItsLinkOnSignals_data();
     void withdrawsItsLinkOnSignals();
     void refusesATakenName();
@@ -165,6 +168,37 @@ void tst_SimProgram::servesTheTerminalsSerialControl() {
         QTRY_COMPARE(received, screenClear + "? x\r");
         port.setPortOpen(false);
     }
+}
+
+// The real window, killed while connected, clears nothing: while it runs it is
+// named as the port's holder, and once it has gone the simulator frees the
+// port for the next terminal without a restart.
+void tst_SimProgram::freesThePortOfAKilledWindow() {
+    SimulatedDevice sim;
+    QVERIFY(sim.start());
+    QProcess window;
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    window.start(QStringLiteral(GLCDTERM_PATH),
+                 {QStringLiteral("glcdterm-sim"), QStringLiteral("--connect")});
+    endWithThisProcess(window);
+    QVERIFY(window.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(isMarkedExclusive(sim.slavePath()), 10000);
+    const LinkDirectory directory(sim.linkPath());
+    PortCom port(directory);
+    port.setCommPort(1);
+    QTest::qWait(1000);
+    const auto refused = port.setPortOpen(true);
+    QVERIFY(refused);
+    QCOMPARE(refused->reason,
+             QStringLiteral("the port is in use by another program: glcdterm (PID %1)")
+                 .arg(window.processId()));
+
+    window.kill();
+    QVERIFY(window.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!isMarkedExclusive(sim.slavePath()), 2000);
+    const auto failure = port.setPortOpen(true);
+    QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
+    QVERIFY(sim.isRunning());
 }
 
 void tst_SimProgram::withdrawsItsLinkOnSignals_data() {

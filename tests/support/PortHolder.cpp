@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -29,6 +31,10 @@ PortHolder::PortHolder(const QString& path, int holds) {
     if (m_pid == 0) {
         ::close(ready[0]);
         ::close(release[1]);
+        const auto [low, high] = std::minmax(ready[1], release[0]);
+        ::close_range(3, unsigned(low) - 1, 0);
+        ::close_range(unsigned(low) + 1, unsigned(high) - 1, 0);
+        ::close_range(unsigned(high) + 1, ~0U, 0);
         const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
         bool held = fd >= 0;
         if (held && (holds & Exclusive))
@@ -59,6 +65,25 @@ void PortHolder::letGo() {
     ::waitpid(m_pid, nullptr, 0);
     m_pid = -1;
     m_holding = false;
+}
+
+void PortHolder::kill() {
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    ::close(m_release);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    m_holding = false;
+}
+
+bool isMarkedExclusive(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int exclusive = 0;
+    const bool marked = fd >= 0 && ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+    if (fd >= 0)
+        ::close(fd);
+    return marked;
 }
 
 bool lockIsFree(const QString& path) {

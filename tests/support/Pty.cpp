@@ -67,13 +67,6 @@ termios Pty::slaveTermios() const {
     return t;
 }
 
-bool Pty::slaveIsExclusive() const {
-    int exclusive = 0;
-    if (::ioctl(m_slave, TIOCGEXCL, &exclusive) != 0)
-        qFatal("TIOCGEXCL failed: %s", strerror(errno));
-    return exclusive != 0;
-}
-
 void Pty::readMaster() {
     char buffer[4096];
     for (;;) {
@@ -83,3 +76,10 @@ void Pty::readMaster() {
         m_received.append(buffer, n);
     }
 }
+
+bool Pty::isExclusive() const {
+    int exclusive = 0;
+    return ::ioctl(m_slave, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+void Pty::clearExclusive() { ::ioctl(m_slave, TIOCNXCL); }

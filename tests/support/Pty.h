@@ -35,9 +35,10 @@ public:
     // The device vanishes: the program's side sees a hang-up.
     void closeMaster();
     [[nodiscard]] termios slaveTermios() const;
-    // Whether the tty is marked exclusive (TIOCEXCL): a program that opened it
-    // as a serial port and has not closed it yet.
-    [[nodiscard]] bool slaveIsExclusive() const;
+    // The exclusive mark a terminal's open sets, read and cleared on the
+    // device's own slave, as the simulator does.
+    [[nodiscard]] bool isExclusive() const;
+    void clearExclusive();
 
 private:
     void readMaster();

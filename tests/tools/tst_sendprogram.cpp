@@ -261,24 +261,57 @@ private slots:
             QVERIFY(holder->isHolding());
         }
 
+        // Named: the holder in a process of its own, or the window in this one.
+        const QString holderName =
+            QStringLiteral("the port is in use by another program: tst_sendprogram (PID %1)")
+                .arg(byAWindow ? QCoreApplication::applicationPid() : holder->pid());
         const Run list = run({"--list"});
         QCOMPARE(list.exitCode, 0);
-        QVERIFY2(
-            list.out.contains(
-                QStringLiteral("%1: simulated device (the port is in use by another program)\n")
-                    .arg(m_link->path())
-                    .toLocal8Bit()),
-            list.out.constData());
+        QVERIFY2(list.out.contains(QStringLiteral("%1: simulated device (%2)\n")
+                                       .arg(m_link->path(), holderName)
+                                       .toLocal8Bit()),
+                 list.out.constData());
 
         const Run result = run({"dev", "--command", "x"});
         QCOMPARE(result.exitCode, 1);
-        QVERIFY2(result.err.endsWith(QStringLiteral(" (%1): the port is in use by another "
-                                                    "program.\n")
-                                         .arg(m_link->path())
-                                         .toLocal8Bit()),
+        QVERIFY2(result.err.endsWith(
+                     QStringLiteral(" (%1): %2.\n").arg(m_link->path(), holderName).toLocal8Bit()),
                  result.err.constData());
         QCOMPARE(result.out, QByteArray());
         QCOMPARE(read().bytesRead, 0);
+    }
+
+    // A program killed while connected clears nothing. While it runs its
+    // mark stays and names it; once it has gone the device frees the port,
+    // and the next program connects without the device restarting.
+    void aKilledProgramsPortIsFreedByTheDevice() {
+        startDevice(false);
+        const QString device = m_pty->slavePath();
+        // Lines from standard input, which stays open: it stays connected.
+        QProcess connected;
+        connected.start(QStringLiteral(GLCDTERM_SEND_PATH), {QStringLiteral("dev")});
+        QVERIFY(connected.waitForStarted());
+        connected.write("first\n");
+        QTRY_COMPARE(read().commands, 1);
+        const qint64 pid = connected.processId();
+        QTest::qWait(1000);
+        QVERIFY(isMarkedExclusive(device));
+        const Run second = run({"dev", "--command", "second"});
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.err.endsWith(QStringLiteral(" (%1): the port is in use by another "
+                                                    "program: glcdterm-send (PID %2).\n")
+                                         .arg(m_link->path())
+                                         .arg(pid)
+                                         .toLocal8Bit()),
+                 second.err.constData());
+
+        connected.kill();
+        QVERIFY(connected.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!isMarkedExclusive(device), 2000);
+        const Run after = run({"dev", "--command", "after"});
+        QCOMPARE(after.err, QByteArray());
+        QCOMPARE(after.exitCode, 0);
+        QTRY_COMPARE(read().commands, 2);
     }
 
     // As the Port menu lists it: numbered, its path and what it is.

@@ -9,8 +9,8 @@ QString portList(const DetectCom& probe) {
     QString text;
     for (const qint16 port : presentPorts(probe)) {
         text += QStringLiteral("COM%1 %2").arg(port).arg(probe.description(port));
-        if (isLockedByAnotherProgram(probe.devicePath(port)))
-            text += QStringLiteral(" (%1)").arg(portInUseReason());
+        if (const QString path = probe.devicePath(port); isLockedByAnotherProgram(path))
+            text += QStringLiteral(" (%1)").arg(portHeldReason(path));
         text += u'\n';
     }
     return text;
