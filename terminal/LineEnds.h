@@ -5,6 +5,8 @@
 // The one rule for where a line ends: CR LF, a lone CR and a lone LF each end
 // a line, and so does CR CR LF, as one line end. Every other byte is the line's.
 
+inline constexpr char CR = '\r';
+
 struct LineBreak {
     enum class Kind : quint8 {
         None,      // no CR or LF: the line goes on

@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-constexpr char CR = '\r';
-} // namespace
-
 LineGatherer::LineGatherer(Clock clock)
     : m_clock(std::move(clock)) {}
 

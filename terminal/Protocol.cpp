@@ -1,7 +1,8 @@
 #include "terminal/Protocol.h"
 
+#include "terminal/LineEnds.h"
+
 namespace {
-constexpr char CR = '\r';
 constexpr int coordinateBase = 97;
 } // namespace
 

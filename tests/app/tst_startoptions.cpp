@@ -184,7 +184,8 @@ private slots:
         QTest::addColumn<bool>("busy");
         QTest::addColumn<QStringList>("told"); // the message's lines; empty: no message
         const QString inUse =
-            QStringLiteral("COM3 ({link}): the port is in use by another program.");
+            QStringLiteral("COM3 ({link}): the port is in use by another program: "
+                           "tst_startoption (PID {holder}).");
         const QString noLog = QStringLiteral(
             "{nowhere}: the console could not be logged (No such file or directory).");
         QTest::newRow("all well") << QStringList{"dev", "--connect", "--log", "{file}"} << false
@@ -208,8 +209,11 @@ private slots:
             holder.emplace(machine.ptyPath(), PortHolder::Locked);
             QVERIFY(holder->isHolding());
         }
-        for (QString& line : told)
+        for (QString& line : told) {
             line = machine.arguments({line}).last();
+            if (holder)
+                line.replace(QStringLiteral("{holder}"), QString::number(holder->pid()));
+        }
         DetectCom probe = machine.probe();
         const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
         QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
