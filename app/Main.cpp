@@ -195,6 +195,8 @@ void Main::bindEvents() {
     connect(m_loader.get(), &BitmapLoader::refused, this, &Main::refusePicture);
 
     m_pictureFitting = std::make_unique<PictureFitting>(*this);
+    connect(m_loader.get(), &BitmapLoader::otherPicture, m_pictureFitting.get(),
+            &PictureFitting::open);
     connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
     connect(m_pictureFitting.get(), &PictureFitting::used, this,
             [this](const MonoPicture& picture) { setLoadedPicture(picture.bitmapText()); });
@@ -378,16 +380,12 @@ void Main::setLoadedPicture(const QByteArray& bitmapText) {
     updateSendImg();
 }
 
-void Main::refusePicture(const QString& message, const QString& otherPicture) {
+void Main::refusePicture(const QString& message) {
     Picture1->clear();
     ImgTmp.clear();
     ++m_picture;
     updateSendImg();
-    MessageOffer fit;
-    if (!otherPicture.isEmpty())
-        fit = {QStringLiteral("Fit This Picture…"),
-               [this, otherPicture] { m_pictureFitting->open(otherPicture); }};
-    showUserMessage(m_message, this, message, {}, fit);
+    showMessage(message);
 }
 
 void Main::SendImg_Click() {

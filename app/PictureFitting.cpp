@@ -3,19 +3,10 @@
 #include "app/PictureFitDialog.h"
 
 #include <QDropEvent>
-#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
 namespace {
-
-// Every format this Qt reads, then any file, since a picture's name need not say what it is.
-QString pictureFilter() {
-    QStringList patterns;
-    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
-        patterns.append(QStringLiteral("*.%1").arg(QString::fromLatin1(suffix)));
-    return QStringLiteral("Pictures|%1|All files|*").arg(patterns.join(u' '));
-}
 
 // The first local file of a drop; empty when it brings none.
 QString droppedFile(const QMimeData& data) {
@@ -31,7 +22,8 @@ PictureFitting::PictureFitting(QWidget& window, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_chooser(&window, QStringLiteral("PictureChooser")) {
-    m_chooser.setFilter(pictureFilter());
+    // Then any file, since a picture's name need not say what it is.
+    m_chooser.setFilter(pictureFilesFilter() + QStringLiteral("|All files|*"));
     m_chooser.setDialogTitle(QStringLiteral("Choose a picture to fit"));
     connect(&m_chooser, &CommonDialog::Closed, this, [this] {
         if (const QString fileName = m_chooser.FileName(); !fileName.isEmpty())

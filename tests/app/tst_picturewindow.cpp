@@ -90,7 +90,10 @@ class tst_PictureWindow final : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(logo().save(path("logo.png"))); }
+    void initTestCase() {
+        QVERIFY(logo().save(path("logo.png")));
+        QVERIFY(logo().save(path("logo.jpg")));
+    }
     // Each test starts as a first run does: no options, no folder used last.
     void init() {
         userSettings().clear();
@@ -133,40 +136,57 @@ private slots:
 
     // The preview is the device's display after SEND IMAGE: black exactly where
     // a pixel is sent, whatever the file's header says about itself and
-    // whatever greys the picture holds, and the same through either way in.
+    // whatever greys the picture holds, and the same through either way in:
+    // IMAGE takes any picture, and one that is not the BMP taken is fitted.
     void thePreviewShowsWhatIsSent_data() {
-        QTest::addColumn<QByteArray>("bmp"); // empty: logo.png, fitted
-        QTest::addColumn<QImage>("shown");
+        QTest::addColumn<QByteArray>("bmp");    // empty: `picture`, fitted
+        QTest::addColumn<QString>("picture");   // the file chosen
+        QTest::addColumn<bool>("throughImage"); // else through "Fit a picture…"
+        QTest::addColumn<QImage>("shown");      // empty: as fitPicture makes it
         const QImage black = filledImage(Qt::black);
         const QImage disc = smoothedDisc();
+        const QString shownBmp = QStringLiteral("shown.bmp");
         QTest::newRow("information header size 12")
-            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 12, 4)
+            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 12, 4) << shownBmp << true
             << asTheDeviceDraws(black);
         QTest::newRow("information header size 0xFFFFFFFF")
-            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 0xFFFFFFFF, 4)
-            << asTheDeviceDraws(black);
-        QTest::newRow("a smoothed edge") << bmpFile(disc) << asTheDeviceDraws(disc);
-        QTest::newRow("pure red is light")
-            << bmpFile(filledImage(Qt::red)) << asTheDeviceDraws(filledImage(Qt::red));
-        QTest::newRow("fitted")
-            << QByteArray()
-            << fitPicture(logo(), FitOptions()).image().convertToFormat(QImage::Format_RGB32);
+            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 0xFFFFFFFF, 4) << shownBmp
+            << true << asTheDeviceDraws(black);
+        QTest::newRow("a smoothed edge")
+            << bmpFile(disc) << shownBmp << true << asTheDeviceDraws(disc);
+        QTest::newRow("pure red is light") << bmpFile(filledImage(Qt::red)) << shownBmp << true
+                                           << asTheDeviceDraws(filledImage(Qt::red));
+        QTest::newRow("fitted") << QByteArray() << QStringLiteral("logo.png") << false << QImage();
+        QTest::newRow("a PNG through IMAGE")
+            << QByteArray() << QStringLiteral("logo.png") << true << QImage();
+        QTest::newRow("a JPEG through IMAGE")
+            << QByteArray() << QStringLiteral("logo.jpg") << true << QImage();
     }
     void thePreviewShowsWhatIsSent() {
         QFETCH(QByteArray, bmp);
+        QFETCH(QString, picture);
+        QFETCH(bool, throughImage);
         QFETCH(QImage, shown);
+        const QString file = m_folder.filePath(picture);
+        if (!bmp.isEmpty())
+            writeFile(file, bmp);
+        if (shown.isNull())
+            shown = fitPicture(QImage(file), FitOptions())
+                        .image()
+                        .convertToFormat(QImage::Format_RGB32);
         m_device = std::make_unique<Pty>();
         m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
         QVERIFY(m_driver->connectToOnlyPort());
-        if (bmp.isEmpty()) {
+        if (throughImage) {
+            m_driver->loadPicture(file);
+        } else {
             m_driver->action(u"FitPicture")->trigger();
-            handBack(*chooser(), path("logo.png"));
+            handBack(*chooser(), file);
+        }
+        if (bmp.isEmpty()) {
             QTRY_VERIFY(fitDialog());
             clickInFitDialog("Use");
             QTRY_VERIFY(!fitDialog());
-        } else {
-            writeFile(path("shown.bmp"), bmp);
-            m_driver->loadPicture(path("shown.bmp"));
         }
         QVERIFY(!m_driver->message());
         QCOMPARE(m_driver->preview(), shown);
