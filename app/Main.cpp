@@ -13,9 +13,11 @@
 #include "app/MenuBarKeys.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
+#include "app/UploadBar.h"
 #include "app/UserMessage.h"
 #include "image/ImageUpload.h"
 #include "image/PixelWalk.h"
+#include "image/UploadProgress.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
@@ -33,7 +35,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextStream>
 
@@ -106,11 +107,10 @@ void Main::buildControls() {
         makeButton(QStringLiteral("SEND IMAGE"), "SendImg", twipsRect(90, 3630, 2025, 285), Frame);
     SendImg->setEnabled(false);
 
-    m_uploadProgress = new QProgressBar(Frame);
+    m_uploadProgress = new UploadBar(Frame);
     m_uploadProgress->setObjectName(QStringLiteral("UploadProgress"));
     m_uploadProgress->setAccessibleName(QStringLiteral("Upload progress"));
-    m_uploadProgress->setGeometry(twipsRect(90, 3030, 2025, 150));
-    m_uploadProgress->setTextVisible(false);
+    m_uploadProgress->setGeometry(twipsRect(90, 2940, 2025, 285));
     m_uploadProgress->hide();
 
     // The preview belongs to the window and lies over the frame, below its buttons.
@@ -212,8 +212,8 @@ void Main::bindEvents() {
     connect(m_upload.get(), &ImageUpload::started, m_uploadProgress, &QWidget::show);
     connect(m_upload.get(), &ImageUpload::finished, this, &Main::upload_finished);
     connect(m_upload.get(), &ImageUpload::progress, m_uploadProgress, [this](int sent, int total) {
-        m_uploadProgress->setMaximum(total);
-        m_uploadProgress->setValue(sent);
+        m_uploadProgress->showProgress(
+            sent, total, uploadSecondsLeft(sent, total, PortCom.lineBytesPerSecond()));
     });
 }
 

@@ -24,13 +24,13 @@ class ImageUpload;
 class LinkEvents;
 class LogControl;
 class PictureFitting;
+class UploadBar;
 class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
-class QProgressBar;
 class QPushButton;
 
 // The terminal's one window. It owns the controls and binds their events;
@@ -103,7 +103,7 @@ private:
     QPushButton* LoadImage = nullptr;
     QPushButton* SendImg = nullptr;
     QLabel* Picture1 = nullptr;
-    QProgressBar* m_uploadProgress = nullptr;
+    UploadBar* m_uploadProgress = nullptr;
 
     QMenu* MenuMenu = nullptr;
     QMenu* Port = nullptr;
