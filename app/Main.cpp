@@ -197,6 +197,9 @@ void Main::bindEvents() {
     m_pictureFitting = std::make_unique<PictureFitting>(*this);
     connect(m_loader.get(), &BitmapLoader::otherPicture, m_pictureFitting.get(),
             &PictureFitting::open);
+    // A file chosen through IMAGE replaces a picture still being read to be fitted.
+    connect(m_loader.get(), &BitmapLoader::loaded, m_pictureFitting.get(), &PictureFitting::stop);
+    connect(m_loader.get(), &BitmapLoader::refused, m_pictureFitting.get(), &PictureFitting::stop);
     connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
     connect(m_pictureFitting.get(), &PictureFitting::used, this,
             [this](const MonoPicture& picture) { setLoadedPicture(picture.bitmapText()); });

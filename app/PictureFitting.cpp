@@ -21,7 +21,8 @@ QString droppedFile(const QMimeData& data) {
 PictureFitting::PictureFitting(QWidget& window, QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_chooser(&window, QStringLiteral("PictureChooser")) {
+    , m_chooser(&window, QStringLiteral("PictureChooser"))
+    , m_note(&window) {
     // Then any file, since a picture's name need not say what it is.
     m_chooser.setFilter(pictureFilesFilter() + QStringLiteral("|All files|*"));
     m_chooser.setDialogTitle(QStringLiteral("Choose a picture to fit"));
@@ -30,7 +31,11 @@ PictureFitting::PictureFitting(QWidget& window, QObject* parent)
             open(fileName);
     });
     connect(&m_reading, &PictureReading::read, this, &PictureFitting::showDialog);
-    connect(&m_reading, &PictureReading::failed, this, &PictureFitting::failed);
+    connect(&m_reading, &PictureReading::failed, this, [this](const QString& message) {
+        m_note.over();
+        emit failed(message);
+    });
+    connect(&m_note, &QDialog::rejected, this, &PictureFitting::stop);
 }
 
 void PictureFitting::takeDrops(QWidget& widget) {
@@ -55,12 +60,20 @@ bool PictureFitting::eventFilter(QObject* watched, QEvent* event) {
 void PictureFitting::choose() { m_chooser.ShowOpen(); }
 
 void PictureFitting::open(const QString& fileName) {
-    if (!m_dialog)
-        m_reading.start(fileName);
+    if (m_dialog)
+        return;
+    m_reading.start(fileName);
+    m_note.reading(fileName);
+}
+
+void PictureFitting::stop() {
+    m_reading.stop();
+    m_note.over();
 }
 
 void PictureFitting::showDialog(const QString& fileName,
                                 std::shared_ptr<const PictureFitter> fitter) {
+    m_note.over();
     if (m_dialog)
         return;
     m_dialog = new PictureFitDialog(fileName, std::move(fitter), &m_window);

@@ -11,10 +11,13 @@
 #include "terminal/ConsoleView.h"
 #include "terminal/Protocol.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -64,6 +67,9 @@ QByteArray commandsFor(const QImage& preview) {
 }
 
 } // namespace
+
+enum class NewChoice { Escape, Stop, AnotherPicture, ABmpThroughImage };
+Q_DECLARE_METATYPE(NewChoice)
 
 class tst_PictureWindow final : public QObject {
     Q_OBJECT
@@ -297,6 +303,69 @@ private slots:
         QVERIFY(!fitDialog());
         QCOMPARE(m_driver->preview(), before);
         QVERIFY(!sendImageEnabled());
+    }
+
+    // A read says so while it runs, and Escape, Stop or another choice stops
+    // it: its picture never opens, and the next one does.
+    void aReadSaysSoAndStops_data() {
+        QTest::addColumn<NewChoice>("choice");
+        QTest::newRow("Escape") << NewChoice::Escape;
+        QTest::newRow("Stop") << NewChoice::Stop;
+        QTest::newRow("another picture") << NewChoice::AnotherPicture;
+        QTest::newRow("a BMP through IMAGE") << NewChoice::ABmpThroughImage;
+    }
+    void aReadSaysSoAndStops() {
+        QFETCH(NewChoice, choice);
+        m_device = std::make_unique<Pty>();
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
+        QVERIFY(m_driver->connectToOnlyPort());
+        const auto note = [&] {
+            auto* dialog = m_driver->window().findChild<QDialog*>(QStringLiteral("ReadingNote"));
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
+        // What follows runs before the event loop can take the read's report.
+        QVERIFY(drop(&m_driver->window(), *fileDrag(path("logo.png"))));
+        QVERIFY(note());
+        QVERIFY(note()->findChild<QLabel*>()->text().contains(u"logo.png"));
+        QCOMPARE(note()->windowModality(), Qt::NonModal);
+        QVERIFY(note()->findChild<QProgressBar*>());
+
+        const QString good = path("good.bmp");
+        switch (choice) {
+        case NewChoice::Escape:
+            QTest::keyClick(note(), Qt::Key_Escape);
+            break;
+        case NewChoice::Stop:
+            QTest::mouseClick(note()->findChild<QPushButton*>(QStringLiteral("Stop")),
+                              Qt::LeftButton);
+            break;
+        case NewChoice::AnotherPicture:
+            QVERIFY(drop(&m_driver->window(), *fileDrag(path("logo.jpg"))));
+            QVERIFY(note()->findChild<QLabel*>()->text().contains(u"logo.jpg"));
+            break;
+        case NewChoice::ABmpThroughImage:
+            writeFile(good, bmpFile(filledImage(Qt::black)));
+            m_driver->loadPicture(good);
+            break;
+        }
+        if (choice != NewChoice::AnotherPicture)
+            QVERIFY(!note());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        if (choice == NewChoice::AnotherPicture) {
+            QTRY_VERIFY(fitDialog());
+            QVERIFY(fitDialog()->windowTitle().endsWith(u"logo.jpg"));
+            QVERIFY(!note());
+            return;
+        }
+        // The stopped read's report, were it given, is on its way by now.
+        QTest::qWait(100);
+        QVERIFY(!fitDialog());
+        if (choice == NewChoice::ABmpThroughImage)
+            QCOMPARE(m_driver->preview(),
+                     filledImage(Qt::black).convertToFormat(QImage::Format_RGB32));
+        QVERIFY(drop(&m_driver->window(), *fileDrag(path("logo.png"))));
+        QTRY_VERIFY(fitDialog());
+        QVERIFY(fitDialog()->windowTitle().endsWith(u"logo.png"));
     }
 };
 
