@@ -13,14 +13,16 @@ BitmapLoader::BitmapLoader(CommonDialog& dialog, QObject* parent)
 }
 
 void BitmapLoader::start() {
-    offerBmpFiles(m_dialog, QStringLiteral("Select BMP 128x64 File"));
+    offerBmpAndPictureFiles(m_dialog, QStringLiteral("Select BMP 128x64 File"));
     m_dialog.ShowOpen();
 }
 
 void BitmapLoader::load(const QString& fileName) {
     const auto read = readBitmapFile(fileName);
-    if (const auto& refusal = read.failure)
-        emit refused(refusal->message, refusal->otherPicture ? fileName : QString());
+    if (const auto& refusal = read.failure; refusal && refusal->otherPicture)
+        emit otherPicture(fileName);
+    else if (refusal)
+        emit refused(refusal->message);
     else
         emit loaded(read.value);
 }

@@ -6,9 +6,11 @@
 
 class CommonDialog;
 
-// The IMAGE button's work: asks for a BMP file and reads it. A file with the
-// one layout taken comes back as its bitmap text; any other is refused, with
-// the reason in words. It touches no control of the window.
+// The IMAGE button's work: asks for a BMP file, or any picture, and reads it. A
+// file with the one layout taken comes back as its bitmap text; a picture of
+// another size, depth or kind is handed on to be fitted to the display; any
+// other file is refused, with the reason in words. It touches no control of
+// the window.
 class BitmapLoader final : public QObject {
     Q_OBJECT
 public:
@@ -19,10 +21,10 @@ public:
 
 signals:
     void loaded(const QByteArray& bitmapText);
-    // The file names itself and says why, in the same words each time. A
-    // picture of another size, depth or kind, which can be fitted to the
-    // display instead, comes as `otherPicture`; it is empty for any other file.
-    void refused(const QString& message, const QString& otherPicture);
+    // A picture that is not the BMP taken, for the fit dialog.
+    void otherPicture(const QString& fileName);
+    // The file names itself and says why, in the same words each time.
+    void refused(const QString& message);
 
 private:
     void load(const QString& fileName);

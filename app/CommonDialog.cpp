@@ -5,12 +5,15 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMessageBox>
 
 namespace {
 
 // The folder of the file chosen last in any of the window's file dialogs.
 const QString lastFolderKey = QStringLiteral("files/lastFolder");
+
+const QString bmpFilesFilter = QStringLiteral("BitMaP File|*.bmp");
 
 // "BitMaP File|*.bmp" as Qt writes it: {"BitMaP File (*.bmp)"}.
 [[nodiscard]] QStringList qtNameFilters(const QString& filter) {
@@ -93,6 +96,18 @@ void CommonDialog::askToReplace() {
 
 void offerBmpFiles(CommonDialog& dialog, const QString& title) {
     dialog.setDefaultExt(QStringLiteral("bmp"));
-    dialog.setFilter(QStringLiteral("BitMaP File|*.bmp"));
+    dialog.setFilter(bmpFilesFilter);
     dialog.setDialogTitle(title);
+}
+
+void offerBmpAndPictureFiles(CommonDialog& dialog, const QString& title) {
+    offerBmpFiles(dialog, title);
+    dialog.setFilter(bmpFilesFilter + u'|' + pictureFilesFilter());
+}
+
+QString pictureFilesFilter() {
+    QStringList patterns;
+    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.%1").arg(QString::fromLatin1(suffix)));
+    return QStringLiteral("Pictures|%1").arg(patterns.join(u' '));
 }

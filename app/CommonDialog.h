@@ -47,6 +47,10 @@ private:
     QString m_fileName;
 };
 
-// Sets `dialog` to the BMP files that IMAGE opens and "Save as BMP…" writes,
-// under `title`.
+// Sets `dialog` to the BMP files that "Save as BMP…" writes, under `title`.
 void offerBmpFiles(CommonDialog& dialog, const QString& title);
+// The same BMP files first, as IMAGE opens them, then every picture the
+// program reads, for the fit dialog.
+void offerBmpAndPictureFiles(CommonDialog& dialog, const QString& title);
+// "Pictures|*.bmp *.png …", every format this Qt reads, in CommonDialog's form.
+[[nodiscard]] QString pictureFilesFilter();

@@ -14,9 +14,11 @@
 #include "app/MenuBarKeys.h"
 #include "app/MenuEntryAccessible.h"
 #include "app/PictureFitting.h"
+#include "app/UploadBar.h"
 #include "app/UserMessage.h"
 #include "image/ImageUpload.h"
 #include "image/PixelWalk.h"
+#include "image/UploadProgress.h"
 #include "serial/DeviceLister.h"
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
@@ -34,7 +36,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextStream>
 
@@ -107,11 +108,10 @@ void Main::buildControls() {
         makeButton(QStringLiteral("SEND IMAGE"), "SendImg", twipsRect(90, 3630, 2025, 285), Frame);
     SendImg->setEnabled(false);
 
-    m_uploadProgress = new QProgressBar(Frame);
+    m_uploadProgress = new UploadBar(Frame);
     m_uploadProgress->setObjectName(QStringLiteral("UploadProgress"));
     m_uploadProgress->setAccessibleName(QStringLiteral("Upload progress"));
-    m_uploadProgress->setGeometry(twipsRect(90, 3030, 2025, 150));
-    m_uploadProgress->setTextVisible(false);
+    m_uploadProgress->setGeometry(twipsRect(90, 2940, 2025, 285));
     m_uploadProgress->hide();
 
     // The preview belongs to the window and lies over the frame, below its buttons.
@@ -197,6 +197,11 @@ void Main::bindEvents() {
     connect(m_loader.get(), &BitmapLoader::refused, this, &Main::refusePicture);
 
     m_pictureFitting = std::make_unique<PictureFitting>(*this);
+    connect(m_loader.get(), &BitmapLoader::otherPicture, m_pictureFitting.get(),
+            &PictureFitting::open);
+    // A file chosen through IMAGE replaces a picture still being read to be fitted.
+    connect(m_loader.get(), &BitmapLoader::loaded, m_pictureFitting.get(), &PictureFitting::stop);
+    connect(m_loader.get(), &BitmapLoader::refused, m_pictureFitting.get(), &PictureFitting::stop);
     connect(FitPicture, &QAction::triggered, m_pictureFitting.get(), &PictureFitting::choose);
     connect(m_pictureFitting.get(), &PictureFitting::used, this,
             [this](const MonoPicture& picture) { setLoadedPicture(picture.bitmapText()); });
@@ -212,8 +217,8 @@ void Main::bindEvents() {
     connect(m_upload.get(), &ImageUpload::started, m_uploadProgress, &QWidget::show);
     connect(m_upload.get(), &ImageUpload::finished, this, &Main::upload_finished);
     connect(m_upload.get(), &ImageUpload::progress, m_uploadProgress, [this](int sent, int total) {
-        m_uploadProgress->setMaximum(total);
-        m_uploadProgress->setValue(sent);
+        m_uploadProgress->showProgress(
+            sent, total, uploadSecondsLeft(sent, total, PortCom.lineBytesPerSecond()));
     });
 }
 
@@ -383,16 +388,12 @@ void Main::setLoadedPicture(const QByteArray& bitmapText) {
     updateSendImg();
 }
 
-void Main::refusePicture(const QString& message, const QString& otherPicture) {
+void Main::refusePicture(const QString& message) {
     Picture1->clear();
     ImgTmp.clear();
     ++m_picture;
     updateSendImg();
-    MessageOffer fit;
-    if (!otherPicture.isEmpty())
-        fit = {QStringLiteral("Fit This Picture…"),
-               [this, otherPicture] { m_pictureFitting->open(otherPicture); }};
-    showUserMessage(m_message, this, message, {}, fit);
+    showMessage(message);
 }
 
 void Main::SendImg_Click() {

@@ -24,13 +24,13 @@ class ImageUpload;
 class LinkEvents;
 class LogControl;
 class PictureFitting;
+class UploadBar;
 class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
-class QProgressBar;
 class QPushButton;
 
 // The terminal's one window. It owns the controls and binds their events;
@@ -79,9 +79,8 @@ private:
     // Makes `bitmapText` the picture SEND IMAGE sends, and previews what the
     // device will draw from it.
     void setLoadedPicture(const QByteArray& bitmapText);
-    // The chosen file gave no picture: there is nothing to send, and the user is
-    // told why; a picture of another form is offered to the fit dialog.
-    void refusePicture(const QString& message, const QString& otherPicture);
+    // The chosen file gave no picture: there is nothing to send, and the user is told why.
+    void refusePicture(const QString& message);
     void SendImg_Click();
     void upload_finished(bool complete);
     // The one rule for SEND IMAGE: a picture is loaded that has not yet gone out whole.
@@ -104,7 +103,7 @@ private:
     QPushButton* LoadImage = nullptr;
     QPushButton* SendImg = nullptr;
     QLabel* Picture1 = nullptr;
-    QProgressBar* m_uploadProgress = nullptr;
+    UploadBar* m_uploadProgress = nullptr;
 
     QMenu* MenuMenu = nullptr;
     QMenu* Port = nullptr;

@@ -3,19 +3,10 @@
 #include "app/PictureFitDialog.h"
 
 #include <QDropEvent>
-#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
 namespace {
-
-// Every format this Qt reads, then any file, since a picture's name need not say what it is.
-QString pictureFilter() {
-    QStringList patterns;
-    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
-        patterns.append(QStringLiteral("*.%1").arg(QString::fromLatin1(suffix)));
-    return QStringLiteral("Pictures|%1|All files|*").arg(patterns.join(u' '));
-}
 
 // The first local file of a drop; empty when it brings none.
 QString droppedFile(const QMimeData& data) {
@@ -30,15 +21,21 @@ QString droppedFile(const QMimeData& data) {
 PictureFitting::PictureFitting(QWidget& window, QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_chooser(&window, QStringLiteral("PictureChooser")) {
-    m_chooser.setFilter(pictureFilter());
+    , m_chooser(&window, QStringLiteral("PictureChooser"))
+    , m_note(&window) {
+    // Then any file, since a picture's name need not say what it is.
+    m_chooser.setFilter(pictureFilesFilter() + QStringLiteral("|All files|*"));
     m_chooser.setDialogTitle(QStringLiteral("Choose a picture to fit"));
     connect(&m_chooser, &CommonDialog::Closed, this, [this] {
         if (const QString fileName = m_chooser.FileName(); !fileName.isEmpty())
             open(fileName);
     });
     connect(&m_reading, &PictureReading::read, this, &PictureFitting::showDialog);
-    connect(&m_reading, &PictureReading::failed, this, &PictureFitting::failed);
+    connect(&m_reading, &PictureReading::failed, this, [this](const QString& message) {
+        m_note.over();
+        emit failed(message);
+    });
+    connect(&m_note, &QDialog::rejected, this, &PictureFitting::stop);
 }
 
 void PictureFitting::takeDrops(QWidget& widget) {
@@ -63,12 +60,20 @@ bool PictureFitting::eventFilter(QObject* watched, QEvent* event) {
 void PictureFitting::choose() { m_chooser.ShowOpen(); }
 
 void PictureFitting::open(const QString& fileName) {
-    if (!m_dialog)
-        m_reading.start(fileName);
+    if (m_dialog)
+        return;
+    m_reading.start(fileName);
+    m_note.reading(fileName);
+}
+
+void PictureFitting::stop() {
+    m_reading.stop();
+    m_note.over();
 }
 
 void PictureFitting::showDialog(const QString& fileName,
                                 std::shared_ptr<const PictureFitter> fitter) {
+    m_note.over();
     if (m_dialog)
         return;
     m_dialog = new PictureFitDialog(fileName, std::move(fitter), &m_window);

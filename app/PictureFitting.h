@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommonDialog.h"
+#include "app/ReadingNote.h"
 #include "image/MonoPicture.h"
 #include "image/PictureReading.h"
 
@@ -11,9 +12,10 @@
 class PictureFitDialog;
 class QWidget;
 
-// "Fit a picture…" and a picture dropped on the window: the file is chosen or
-// given, read away from the window's thread, and shown in the fit dialog,
-// one at a time; "Use" in the dialog hands the result on.
+// "Fit a picture…", a picture dropped on the window or chosen through IMAGE:
+// the file is chosen or given, read away from the window's thread while a note
+// says so, and shown in the fit dialog, one at a time; "Use" in the dialog
+// hands the result on.
 class PictureFitting final : public QObject {
     Q_OBJECT
 public:
@@ -21,8 +23,11 @@ public:
 
     // Asks for a picture file; returns at once.
     void choose();
-    // Reads `fileName` and opens the dialog on it; nothing while the dialog shows.
+    // Reads `fileName` and opens the dialog on it; nothing while the dialog
+    // shows. A read under way is dropped for it.
     void open(const QString& fileName);
+    // A read under way is dropped: another picture was chosen, or the user stopped it.
+    void stop();
     // A file dropped on `widget` is opened, also where the widget takes dropped text.
     void takeDrops(QWidget& widget);
 
@@ -40,5 +45,6 @@ private:
     QWidget& m_window;
     CommonDialog m_chooser;
     PictureReading m_reading;
+    ReadingNote m_note;
     QPointer<PictureFitDialog> m_dialog;
 };

@@ -1,15 +1,7 @@
 #include "app/UserMessage.h"
 
-#include <QPushButton>
-
-namespace {
-
-const QString offerName = QStringLiteral("Offer");
-
-} // namespace
-
 void showUserMessage(QPointer<QMessageBox>& box, QWidget* parent, const QString& text,
-                     const QString& detail, const MessageOffer& offer) {
+                     const QString& detail) {
     const bool shown = box;
     if (!shown) {
         box = new QMessageBox(QMessageBox::Warning, QStringLiteral("glcdterm"), text,
@@ -20,17 +12,6 @@ void showUserMessage(QPointer<QMessageBox>& box, QWidget* parent, const QString&
     }
     box->setText(text);
     box->setDetailedText(detail);
-    // An earlier text's offer goes with it.
-    if (auto* earlier = box->findChild<QPushButton*>(offerName)) {
-        box->removeButton(earlier);
-        delete earlier;
-    }
-    if (offer.act) {
-        QPushButton* button = box->addButton(offer.caption, QMessageBox::AcceptRole);
-        button->setObjectName(offerName);
-        // The box closes on the click first, as on any of its buttons.
-        QObject::connect(button, &QPushButton::clicked, box, offer.act);
-    }
     if (!shown)
         box->open();
 }

@@ -13,11 +13,16 @@ PictureReading::PictureReading(QObject* parent)
 void PictureReading::start(const QString& fileName) {
     // Shared, since the pool takes only work it can copy.
     auto promise = std::make_shared<QPromise<Outcome>>();
+    stop();
     m_watcher.setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, fileName] {
         promise->start();
         Outcome outcome{fileName, nullptr, {}};
         const auto picture = readPicture(fileName);
+        if (promise->isCanceled()) {
+            promise->finish();
+            return;
+        }
         if (picture.failure)
             outcome.failure = *picture.failure;
         else
@@ -27,7 +32,11 @@ void PictureReading::start(const QString& fileName) {
     });
 }
 
+void PictureReading::stop() { m_watcher.cancel(); }
+
 void PictureReading::finished() {
+    if (m_watcher.isCanceled())
+        return;
     const Outcome outcome = m_watcher.result();
     if (outcome.fitter)
         emit read(outcome.fileName, outcome.fitter);

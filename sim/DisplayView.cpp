@@ -1,11 +1,10 @@
 #include "sim/DisplayView.h"
 
+#include "sim/DisplayPlace.h"
 #include "sim/SimOptions.h"
 #include "terminal/MainPlace.h"
 
 #include <QPainter>
-
-#include <algorithm>
 
 DisplayView::DisplayView(const QImage& display, QWidget* parent)
     : QWidget(parent)
@@ -21,11 +20,7 @@ QString DisplayView::titleFor(const QString& portName) {
 }
 
 QPoint DisplayView::screenPlace(const QRect& available, const QSize& size) {
-    // Room for the window frames of both.
-    constexpr int gap = 24;
-    const int beside = mainScreenPlace.x() + mainClientArea.width() + gap;
-    const int fitting = available.left() + available.width() - size.width() - gap;
-    return {std::max(available.left(), std::min(beside, fitting)), mainScreenPlace.y()};
+    return placeBeside(available, mainWindowReach, size.grownBy(windowFrameAllowance));
 }
 
 void DisplayView::paintEvent(QPaintEvent*) {

@@ -16,8 +16,8 @@ public:
 
     // The program's name, and the port's when it is not the default one.
     [[nodiscard]] static QString titleFor(const QString& portName);
-    // Beside the terminal, to the right of its fixed place, at its height;
-    // moved left as far as needed for a window of `size` to fit on `available`.
+    // Where a window of `size`, without its frame, stands on `available`:
+    // beside the terminal's window, clear of all it can cover, frames counted.
     [[nodiscard]] static QPoint screenPlace(const QRect& available, const QSize& size);
 
 protected:

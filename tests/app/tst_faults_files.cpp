@@ -172,11 +172,6 @@ private slots:
         // A BMP header in front, as a real picture of that size would have.
         const QString huge = file(QStringLiteral("huge.bmp"));
         QVERIFY(writeSparse(huge, header, twoGigabytes));
-        // A header of a 5600x5600 picture, and the 94 MB it needs: under Qt's limit on
-        // the memory a picture may take, so only the header check keeps it unread.
-        const QString claimsHuge = file(QStringLiteral("claims-huge.bmp"));
-        QVERIFY(writeSparse(claimsHuge, patched(patched(header, 18, 5600, 4), 22, 5600, 4),
-                            54 + 5600 * 5600 * 3));
         const QString pipe = file(QStringLiteral("pipe.bmp"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         // Named as a picture, since the dialog adds ".bmp" to a name without it.
@@ -186,8 +181,6 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         QTest::newRow("2 GB sparse file")
             << huge << QStringLiteral("it is 2147483648 bytes long, not 24630");
-        QTest::newRow("header of a 94 MB picture")
-            << claimsHuge << QStringLiteral("it is 5600×5600");
         QTest::newRow("named pipe with no writer") << pipe << QStringLiteral("it is empty");
         QTest::newRow("endless device") << zero << QStringLiteral("it is not a picture");
         QTest::newRow("directory") << folder << QStringLiteral("it is a directory");
@@ -221,12 +214,6 @@ private slots:
             writeFile(path, bytes);
             return path;
         };
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            filledImage(Qt::black).save(&buffer, "PNG");
-        }
         QByteArray noise(24630, '\0');
         QRandomGenerator generator(13);
         for (char& byte : noise)
@@ -235,14 +222,6 @@ private slots:
         const QString folder = file(QStringLiteral("a folder.bmp"));
         QVERIFY(QDir().mkdir(folder));
 
-        QTest::newRow("100x50") << fixture(QStringLiteral("c.bmp"),
-                                           bmpFile(filledImage(Qt::black, 100, 50)))
-                                << QStringLiteral("it is 100×50");
-        QTest::newRow("32-bit") << fixture(QStringLiteral("deep.bmp"),
-                                           bmpFile(filledImage(Qt::black), RowOrder::BottomUp, 32))
-                                << QStringLiteral("it is 32-bit");
-        QTest::newRow("PNG") << fixture(QStringLiteral("png.bmp"), png)
-                             << QStringLiteral("it is a PNG picture");
         QTest::newRow("0 bytes") << fixture(QStringLiteral("empty.bmp"), {})
                                  << QStringLiteral("it is empty");
         QTest::newRow("directory") << folder << QStringLiteral("it is a directory");
@@ -264,11 +243,17 @@ private slots:
         QVERIFY(m_device->received().isEmpty());
     }
 
-    // A picture of another size, depth or kind is offered to the fit dialog;
-    // a broken file, or one that is no picture, is not.
-    void anotherPictureIsOfferedToTheFitDialog_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("offered");
+    // A picture of another size, depth or kind opens the fit dialog on it, and
+    // the picture loaded before stays until the fitted one is used; a broken
+    // file, or one that is no picture, is refused.
+    void anotherPictureOpensTheFitDialog_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("fitted");
+        const auto fixture = [&](const QString& name, const QByteArray& bytes) {
+            const QString path = file(name);
+            writeFile(path, bytes);
+            return path;
+        };
         QByteArray png;
         {
             QBuffer buffer(&png);
@@ -276,49 +261,70 @@ private slots:
             filledImage(Qt::black, 300, 200).save(&buffer, "PNG");
         }
         const QByteArray good = bmpFile(filledImage(Qt::black));
-        QTest::newRow("32-bit, as ImageMagick writes it")
-            << bmpFile(filledImage(Qt::black), RowOrder::BottomUp, 32) << true;
-        QTest::newRow("100x50") << bmpFile(filledImage(Qt::black, 100, 50)) << true;
-        QTest::newRow("PNG") << png << true;
-        QTest::newRow("a byte short") << good.first(good.size() - 1) << false;
-        QTest::newRow("no picture") << QByteArray(24630, 'x') << false;
+        // A header of a 5600x5600 picture, and the 94 MB it needs: under Qt's limit on
+        // the memory a picture may take, so it is read, away from the window.
+        const QString huge = file(QStringLiteral("huge.bmp"));
+        QVERIFY(writeSparse(huge, patched(patched(good.first(54), 18, 5600, 4), 22, 5600, 4),
+                            54 + 5600 * 5600 * 3));
+        QTest::newRow("32-bit, as ImageMagick writes it") << fixture(
+            QStringLiteral("deep.bmp"), bmpFile(filledImage(Qt::black), RowOrder::BottomUp, 32))
+                                                          << true;
+        QTest::newRow("100x50") << fixture(QStringLiteral("c.bmp"),
+                                           bmpFile(filledImage(Qt::black, 100, 50)))
+                                << true;
+        QTest::newRow("PNG") << fixture(QStringLiteral("png.bmp"), png) << true;
+        QTest::newRow("5600x5600, 94 MB") << huge << true;
+        QTest::newRow("a byte short")
+            << fixture(QStringLiteral("short.bmp"), good.first(good.size() - 1)) << false;
+        QTest::newRow("no picture")
+            << fixture(QStringLiteral("x.bmp"), QByteArray(24630, 'x')) << false;
     }
-    void anotherPictureIsOfferedToTheFitDialog() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, offered);
-        const QString path = file(QStringLiteral("other.bmp"));
-        writeFile(path, bytes);
+    void anotherPictureOpensTheFitDialog() {
+        QFETCH(QString, path);
+        QFETCH(bool, fitted);
+        const QString good = file(QStringLiteral("good.bmp"));
+        writeFile(good, bmpFile(filledImage(Qt::white)));
+        m_driver->loadPicture(good);
+        const QImage before = m_driver->preview();
 
         m_driver->handBackPicture(path);
-        QMessageBox* message = m_driver->message();
-        QVERIFY(message);
-        auto* offer = message->findChild<QPushButton*>(QStringLiteral("Offer"));
-        QCOMPARE(offer != nullptr, offered);
-        if (!offered)
+        const auto fitDialog = [&] {
+            auto* dialog =
+                m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog"));
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
+        if (!fitted) {
+            QVERIFY(m_driver->message());
+            QVERIFY(m_driver->message()->text().startsWith(path));
+            QVERIFY(!fitDialog());
             return;
-        QCOMPARE(offer->text(), QStringLiteral("Fit This Picture…"));
-        offer->click();
-        QTRY_VERIFY(!m_driver->message());
-        QDialog* fitDialog = nullptr;
-        QTRY_VERIFY(
-            (fitDialog = m_driver->window().findChild<QDialog*>(QStringLiteral("PictureFitDialog")))
-            && fitDialog->isVisible());
-        QVERIFY(fitDialog->windowTitle().endsWith(u"other.bmp"));
-        fitDialog->reject();
+        }
+        QTRY_VERIFY(fitDialog());
+        QVERIFY(!m_driver->message());
+        QVERIFY(fitDialog()->windowTitle().endsWith(QFileInfo(path).fileName()));
+        QCOMPARE(m_driver->preview(), before);
+        QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
+        QTest::mouseClick(fitDialog()->findChild<QPushButton*>(QStringLiteral("Use")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!fitDialog());
+        QVERIFY(m_driver->preview() != before);
+        QVERIFY(m_driver->widget(u"SendImg")->isEnabled());
     }
 
-    // The box that shows takes the newer failure's text and its offer, or none.
-    void aNewerRefusalTakesTheOfferAway() {
-        const QString deep = file(QStringLiteral("deep.bmp"));
-        writeFile(deep, bmpFile(filledImage(Qt::black), RowOrder::BottomUp, 32));
+    // The box that shows takes the newer failure's text.
+    void aNewerRefusalTakesTheBox() {
+        const QString shortBmp = file(QStringLiteral("short.bmp"));
+        const QByteArray good = bmpFile(filledImage(Qt::black));
+        writeFile(shortBmp, good.first(good.size() - 1));
         const QString empty = file(QStringLiteral("empty.bmp"));
         writeFile(empty, {});
-        m_driver->handBackPicture(deep);
-        QVERIFY(m_driver->message()->findChild<QPushButton*>(QStringLiteral("Offer")));
+        m_driver->handBackPicture(shortBmp);
+        QMessageBox* first = m_driver->message();
+        QVERIFY(first && first->text().startsWith(shortBmp));
 
         m_driver->handBackPicture(empty);
+        QCOMPARE(m_driver->message(), first);
         QVERIFY(m_driver->message()->text().startsWith(empty));
-        QVERIFY(!m_driver->message()->findChild<QPushButton*>(QStringLiteral("Offer")));
     }
 
     void cancelChangesNothing() {

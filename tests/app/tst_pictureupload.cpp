@@ -6,11 +6,14 @@
 #include "sim/PtyEndpoint.h"
 #include "sim/Simulator.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -151,6 +154,34 @@ private slots:
                                 .arg(wireNs / 1e6)));
         QTRY_COMPARE(read().pixelsSet, dark);
         QVERIFY(displays(m_device->device(), picture));
+    }
+
+    // The bar reads the share sent and what the line takes for the rest, at
+    // every step, and tells a screen reader the share.
+    void theBarSaysTheShareAndTheTimeLeft() {
+        constexpr int dark = 1200;
+        load(darkFirst(dark), QStringLiteral("dark.bmp"));
+        QStringList wrong;
+        int steps = 0;
+        connect(bar(), &QProgressBar::valueChanged, this, [&](int value) {
+            ++steps;
+            const double secondsLeft =
+                double((dark - value) * commandSize) / double(LineRatePacer::bytesPerSecond);
+            const int seconds = int(std::ceil(secondsLeft));
+            const QString expected = QStringLiteral("%1%, %2:%3 left")
+                                         .arg(value * 100 / dark)
+                                         .arg(seconds / 60)
+                                         .arg(seconds % 60, 2, 10, QChar(u'0'));
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar());
+            if (bar()->text() != expected || accessible->text(QAccessible::Value) != expected
+                || accessible->valueInterface()->currentValue().toInt() != value * 100 / dark)
+                wrong.append(QStringLiteral("%1: %2").arg(value).arg(bar()->text()));
+        });
+        m_driver->click(u"SendImg");
+        QVERIFY(bar()->isTextVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!sendImg()->isEnabled(), 10000);
+        QVERIFY(steps > 10);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }
 
     void stoppingStopsTheDevice_data() {

@@ -11,10 +11,13 @@
 #include "terminal/ConsoleView.h"
 #include "terminal/Protocol.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -65,6 +68,9 @@ QByteArray commandsFor(const QImage& preview) {
 
 } // namespace
 
+enum class NewChoice { Escape, Stop, AnotherPicture, ABmpThroughImage };
+Q_DECLARE_METATYPE(NewChoice)
+
 class tst_PictureWindow final : public QObject {
     Q_OBJECT
     QTemporaryDir m_folder;
@@ -90,7 +96,10 @@ class tst_PictureWindow final : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(logo().save(path("logo.png"))); }
+    void initTestCase() {
+        QVERIFY(logo().save(path("logo.png")));
+        QVERIFY(logo().save(path("logo.jpg")));
+    }
     // Each test starts as a first run does: no options, no folder used last.
     void init() {
         userSettings().clear();
@@ -133,40 +142,57 @@ private slots:
 
     // The preview is the device's display after SEND IMAGE: black exactly where
     // a pixel is sent, whatever the file's header says about itself and
-    // whatever greys the picture holds, and the same through either way in.
+    // whatever greys the picture holds, and the same through either way in:
+    // IMAGE takes any picture, and one that is not the BMP taken is fitted.
     void thePreviewShowsWhatIsSent_data() {
-        QTest::addColumn<QByteArray>("bmp"); // empty: logo.png, fitted
-        QTest::addColumn<QImage>("shown");
+        QTest::addColumn<QByteArray>("bmp");    // empty: `picture`, fitted
+        QTest::addColumn<QString>("picture");   // the file chosen
+        QTest::addColumn<bool>("throughImage"); // else through "Fit a picture…"
+        QTest::addColumn<QImage>("shown");      // empty: as fitPicture makes it
         const QImage black = filledImage(Qt::black);
         const QImage disc = smoothedDisc();
+        const QString shownBmp = QStringLiteral("shown.bmp");
         QTest::newRow("information header size 12")
-            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 12, 4)
+            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 12, 4) << shownBmp << true
             << asTheDeviceDraws(black);
         QTest::newRow("information header size 0xFFFFFFFF")
-            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 0xFFFFFFFF, 4)
-            << asTheDeviceDraws(black);
-        QTest::newRow("a smoothed edge") << bmpFile(disc) << asTheDeviceDraws(disc);
-        QTest::newRow("pure red is light")
-            << bmpFile(filledImage(Qt::red)) << asTheDeviceDraws(filledImage(Qt::red));
-        QTest::newRow("fitted")
-            << QByteArray()
-            << fitPicture(logo(), FitOptions()).image().convertToFormat(QImage::Format_RGB32);
+            << patched(bmpFile(black), BmpLayout::infoHeaderSizeField, 0xFFFFFFFF, 4) << shownBmp
+            << true << asTheDeviceDraws(black);
+        QTest::newRow("a smoothed edge")
+            << bmpFile(disc) << shownBmp << true << asTheDeviceDraws(disc);
+        QTest::newRow("pure red is light") << bmpFile(filledImage(Qt::red)) << shownBmp << true
+                                           << asTheDeviceDraws(filledImage(Qt::red));
+        QTest::newRow("fitted") << QByteArray() << QStringLiteral("logo.png") << false << QImage();
+        QTest::newRow("a PNG through IMAGE")
+            << QByteArray() << QStringLiteral("logo.png") << true << QImage();
+        QTest::newRow("a JPEG through IMAGE")
+            << QByteArray() << QStringLiteral("logo.jpg") << true << QImage();
     }
     void thePreviewShowsWhatIsSent() {
         QFETCH(QByteArray, bmp);
+        QFETCH(QString, picture);
+        QFETCH(bool, throughImage);
         QFETCH(QImage, shown);
+        const QString file = m_folder.filePath(picture);
+        if (!bmp.isEmpty())
+            writeFile(file, bmp);
+        if (shown.isNull())
+            shown = fitPicture(QImage(file), FitOptions())
+                        .image()
+                        .convertToFormat(QImage::Format_RGB32);
         m_device = std::make_unique<Pty>();
         m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
         QVERIFY(m_driver->connectToOnlyPort());
-        if (bmp.isEmpty()) {
+        if (throughImage) {
+            m_driver->loadPicture(file);
+        } else {
             m_driver->action(u"FitPicture")->trigger();
-            handBack(*chooser(), path("logo.png"));
+            handBack(*chooser(), file);
+        }
+        if (bmp.isEmpty()) {
             QTRY_VERIFY(fitDialog());
             clickInFitDialog("Use");
             QTRY_VERIFY(!fitDialog());
-        } else {
-            writeFile(path("shown.bmp"), bmp);
-            m_driver->loadPicture(path("shown.bmp"));
         }
         QVERIFY(!m_driver->message());
         QCOMPARE(m_driver->preview(), shown);
@@ -277,6 +303,69 @@ private slots:
         QVERIFY(!fitDialog());
         QCOMPARE(m_driver->preview(), before);
         QVERIFY(!sendImageEnabled());
+    }
+
+    // A read says so while it runs, and Escape, Stop or another choice stops
+    // it: its picture never opens, and the next one does.
+    void aReadSaysSoAndStops_data() {
+        QTest::addColumn<NewChoice>("choice");
+        QTest::newRow("Escape") << NewChoice::Escape;
+        QTest::newRow("Stop") << NewChoice::Stop;
+        QTest::newRow("another picture") << NewChoice::AnotherPicture;
+        QTest::newRow("a BMP through IMAGE") << NewChoice::ABmpThroughImage;
+    }
+    void aReadSaysSoAndStops() {
+        QFETCH(NewChoice, choice);
+        m_device = std::make_unique<Pty>();
+        m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
+        QVERIFY(m_driver->connectToOnlyPort());
+        const auto note = [&] {
+            auto* dialog = m_driver->window().findChild<QDialog*>(QStringLiteral("ReadingNote"));
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
+        // What follows runs before the event loop can take the read's report.
+        QVERIFY(drop(&m_driver->window(), *fileDrag(path("logo.png"))));
+        QVERIFY(note());
+        QVERIFY(note()->findChild<QLabel*>()->text().contains(u"logo.png"));
+        QCOMPARE(note()->windowModality(), Qt::NonModal);
+        QVERIFY(note()->findChild<QProgressBar*>());
+
+        const QString good = path("good.bmp");
+        switch (choice) {
+        case NewChoice::Escape:
+            QTest::keyClick(note(), Qt::Key_Escape);
+            break;
+        case NewChoice::Stop:
+            QTest::mouseClick(note()->findChild<QPushButton*>(QStringLiteral("Stop")),
+                              Qt::LeftButton);
+            break;
+        case NewChoice::AnotherPicture:
+            QVERIFY(drop(&m_driver->window(), *fileDrag(path("logo.jpg"))));
+            QVERIFY(note()->findChild<QLabel*>()->text().contains(u"logo.jpg"));
+            break;
+        case NewChoice::ABmpThroughImage:
+            writeFile(good, bmpFile(filledImage(Qt::black)));
+            m_driver->loadPicture(good);
+            break;
+        }
+        if (choice != NewChoice::AnotherPicture)
+            QVERIFY(!note());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        if (choice == NewChoice::AnotherPicture) {
+            QTRY_VERIFY(fitDialog());
+            QVERIFY(fitDialog()->windowTitle().endsWith(u"logo.jpg"));
+            QVERIFY(!note());
+            return;
+        }
+        // The stopped read's report, were it given, is on its way by now.
+        QTest::qWait(100);
+        QVERIFY(!fitDialog());
+        if (choice == NewChoice::ABmpThroughImage)
+            QCOMPARE(m_driver->preview(),
+                     filledImage(Qt::black).convertToFormat(QImage::Format_RGB32));
+        QVERIFY(drop(&m_driver->window(), *fileDrag(path("logo.png"))));
+        QTRY_VERIFY(fitDialog());
+        QVERIFY(fitDialog()->windowTitle().endsWith(u"logo.png"));
     }
 };
 

@@ -1,6 +1,8 @@
 #include "support/BmpFixture.h"
 #include "support/LoaderRig.h"
 
+#include "image/BitmapFile.h"
+
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QCompleter>
@@ -55,7 +57,13 @@ void tst_BitmapLoader::asksForABmpFile() {
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Select BMP 128x64 File"));
-    QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("BitMaP File (*.bmp)")});
+    // The BMPs taken as they are first, then every picture, to be fitted.
+    const QStringList filters = dialog->nameFilters();
+    QCOMPARE(filters.size(), 2);
+    QCOMPARE(filters.first(), QStringLiteral("BitMaP File (*.bmp)"));
+    QVERIFY2(filters.last().startsWith(u"Pictures ("), qPrintable(filters.last()));
+    for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif"})
+        QVERIFY2(filters.last().contains(QLatin1StringView(pattern)), pattern);
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
 
     // A name typed without an extension gets ".bmp".
@@ -68,7 +76,7 @@ void tst_BitmapLoader::loadsFile_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("text"); // empty: the file is refused
     QTest::addColumn<QString>("reason");  // why, when it is refused
-    // A picture of another form, offered to be fitted; not a header Qt refuses too.
+    // A picture of another form, handed on to be fitted; not a header Qt refuses too.
     QTest::addColumn<bool>("fittable");
 
     const QImage white = filledImage(Qt::white);
@@ -166,14 +174,23 @@ void tst_BitmapLoader::loadsFile() {
 
     rig.load(path);
     if (text.isEmpty()) {
-        QCOMPARE(rig.loaded.count(), 0);
-        QCOMPARE(rig.refused.count(), 1);
-        QCOMPARE(rig.refusal(),
+        // The words the simulator's --show and a picture that cannot be fitted give.
+        const auto read = readBitmapFile(path);
+        QVERIFY(read.failure);
+        QCOMPARE(read.failure->message,
                  QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.").arg(path, reason));
-        QCOMPARE(rig.refused.last().at(1).toString(), fittable ? path : QString());
+        QCOMPARE(read.failure->otherPicture, fittable);
+        QCOMPARE(rig.loaded.count(), 0);
+        QCOMPARE(rig.refused.count(), fittable ? 0 : 1);
+        QCOMPARE(rig.toFit.count(), fittable ? 1 : 0);
+        if (fittable)
+            QCOMPARE(rig.toFit.last().at(0).toString(), path);
+        else
+            QCOMPARE(rig.refusal(), read.failure->message);
         return;
     }
     QCOMPARE(rig.refused.count(), 0);
+    QCOMPARE(rig.toFit.count(), 0);
     QCOMPARE(rig.loaded.count(), 1);
     QCOMPARE(rig.bitmapText(), text);
 }

@@ -3,6 +3,7 @@
 #include "sim/SimDevice.h"
 #include "sim/SimOptions.h"
 #include "support/FakeDeviceLister.h"
+#include "terminal/MainPlace.h"
 
 #include <QtTest>
 
@@ -36,35 +37,41 @@ void tst_DisplayView::standsBesideTheTerminal_data() {
     QTest::addColumn<QRect>("screen");
     QTest::newRow("a wide screen") << QRect(0, 0, 1920, 1080);
     QTest::newRow("a second screen to the left") << QRect(-1280, 0, 1280 + 1600, 900);
+    QTest::newRow("1280 wide") << QRect(0, 0, 1280, 1024);
 }
 
-// Where there is room, right of the terminal's window, clear of it.
+// Where there is room, clear of the terminal's window as it stands, frames
+// counted, and of all a window manager's frame can make it cover.
 void tst_DisplayView::standsBesideTheTerminal() {
     QFETCH(QRect, screen);
     Main terminal(std::make_unique<FakeDeviceLister>());
     terminal.show();
     const QRect terminalPlace = terminal.frameGeometry();
+    QVERIFY(mainWindowReach.contains(terminalPlace));
+    QVERIFY2(terminal.geometry().width() == mainClientArea.width()
+                 && terminal.geometry().height() - mainClientArea.height() <= mainMenuBarAllowance,
+             "the terminal's window is larger than its place allows for");
     const QSize size(528, 272);
-    const QPoint place = DisplayView::screenPlace(screen, size);
-    QVERIFY2(place.x() > terminalPlace.right(),
-             qPrintable(QStringLiteral("%1 against %2").arg(place.x()).arg(terminalPlace.right())));
-    QCOMPARE(place.y(), terminalPlace.top());
-    QVERIFY(screen.contains(QRect(place, size)));
+    const QRect framed(DisplayView::screenPlace(screen, size), size.grownBy(windowFrameAllowance));
+    QVERIFY2(
+        !framed.intersects(mainWindowReach),
+        qPrintable(
+            QStringLiteral("(%1, %2) covers the terminal").arg(framed.left()).arg(framed.top())));
+    QVERIFY(screen.contains(framed));
 }
 
-// Where there is not, as far right as the screen allows, whole.
+// Where there is not, whole on the screen.
 void tst_DisplayView::staysOnASmallScreen_data() {
     QTest::addColumn<QRect>("screen");
-    QTest::newRow("1280 wide") << QRect(0, 0, 1280, 1024);
     QTest::newRow("1024 wide") << QRect(0, 0, 1024, 768);
+    QTest::newRow("800 wide") << QRect(0, 0, 800, 600);
 }
 
 void tst_DisplayView::staysOnASmallScreen() {
     QFETCH(QRect, screen);
     const QSize size(528, 272);
     const QPoint place = DisplayView::screenPlace(screen, size);
-    QVERIFY(screen.contains(QRect(place, size)));
-    QVERIFY(place.x() + size.width() > screen.right() - 50);
+    QVERIFY(screen.contains(QRect(place, size.grownBy(windowFrameAllowance))));
 }
 
 void tst_DisplayView::showsEachPixelAsASolidSquare() {

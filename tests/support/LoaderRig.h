@@ -11,12 +11,14 @@
 #include <QWidget>
 
 // The loader with its file dialog, as the window wires them but without the
-// window, and what it reported: pictures loaded and files refused.
+// window, and what it reported: pictures loaded, pictures handed on to be
+// fitted and files refused.
 struct LoaderRig {
     QWidget window;
     CommonDialog dialog{&window};
     BitmapLoader loader{dialog};
     QSignalSpy loaded{&loader, &BitmapLoader::loaded};
+    QSignalSpy toFit{&loader, &BitmapLoader::otherPicture};
     QSignalSpy refused{&loader, &BitmapLoader::refused};
 
     [[nodiscard]] QFileDialog* fileDialog() const {

@@ -1,6 +1,7 @@
 #include "tools/send/SendSession.h"
 
 #include "image/UploadPicture.h"
+#include "image/UploadProgress.h"
 #include "serial/DetectCom.h"
 #include "serial/Link.h"
 #include "serial/PortNaming.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int portFailureExitCode = 1;
-const qint64 pixelCommandSize = pixelCommand(0, 0).size();
 // How often a queue that has not drained yet is looked at again.
 constexpr std::chrono::milliseconds drainLook{5};
 
@@ -43,9 +43,7 @@ SendSession::SendSession(SendCommand command, DetectCom& probe, int inputFd, QOb
         finish(portFailureExitCode, QStringLiteral("%1 %2.").arg(failure.lostText(), detail));
     });
     connect(&m_upload, &ImageUpload::progress, this, [this](int sent, int total) {
-        emit progress(sent, total,
-                      double(total - sent) * double(pixelCommandSize)
-                          / m_port.lineBytesPerSecond());
+        emit progress(sent, total, uploadSecondsLeft(sent, total, m_port.lineBytesPerSecond()));
     });
     // A stopped upload ends the session by what stopped it: the device lost, or a signal.
     connect(&m_upload, &ImageUpload::finished, this, [this](bool complete) {
