@@ -54,8 +54,8 @@ class tst_EndingSignals final : public QObject {
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_program.start(program, arguments);
         m_pid = m_program.processId();
-        return runUntil(
-            [&] { return m_device->isExclusive() && !lockFilesOf(m_pid).isEmpty(); }, 10s);
+        return runUntil([&] { return m_device->isExclusive() && !lockFilesOf(m_pid).isEmpty(); },
+                        10s);
     }
 
     // Ended by itself with `status`, the port left as Exit leaves it.
