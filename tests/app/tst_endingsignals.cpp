@@ -117,6 +117,8 @@ private slots:
         m_device->write("whole\r\n");
         QVERIFY(runUntil([&] { return readFile(log).contains("\nwhole\n"); }, 10s));
         m_device->write("open");
+        // Read by the window before the signal: what it has not read, no one does.
+        QVERIFY(runUntil([&] { return m_device->unreadByTheProgram() == 0; }, 10s));
         ::kill(pid_t(m_program.processId()), signal);
         checkEndedFreeingThePort(status);
 

@@ -83,3 +83,8 @@ bool Pty::isExclusive() const {
 }
 
 void Pty::clearExclusive() { ::ioctl(m_slave, TIOCNXCL); }
+
+int Pty::unreadByTheProgram() const {
+    int waiting = 0;
+    return ::ioctl(m_slave, FIONREAD, &waiting) == 0 ? waiting : -1;
+}

@@ -39,6 +39,8 @@ public:
     // device's own slave, as the simulator does.
     [[nodiscard]] bool isExclusive() const;
     void clearExclusive();
+    // Bytes written to the program that it has not read yet.
+    [[nodiscard]] int unreadByTheProgram() const;
 
 private:
     void readMaster();
