@@ -149,3 +149,5 @@ QList<QJsonObject> AtspiTextListener::heard() {
         events.append(event.toObject());
     return events;
 }
+
+qint64 AtspiTextListener::processId() const { return m_probe->processId(); }
