@@ -44,14 +44,20 @@ QByteArrayView ShownLines::part(qint64 number, qsizetype from, qsizetype to) con
         std::copy(content.begin(), content.end(), out);
         return m_buffer;
     }
-    // Each byte's two digits and the space after them, from the character asked for.
+    // A pair begun before the part, then whole pairs with the space after them,
+    // then what is left of the last.
     const QByteArrayView bytes = m_lines.bytes(number);
-    for (qsizetype i = body; i < end;) {
+    qsizetype i = body;
+    for (; i < end && i % 3 != 0; ++i)
+        *out++ = hexCharacter(bytes, i);
+    for (; i + 3 <= end; i += 3) {
         const auto byte = uchar(bytes[i / 3]);
-        const char pair[3] = {hexDigits[byte >> 4], hexDigits[byte & 0xf], ' '};
-        for (qsizetype k = i % 3; k < 3 && i < end; ++k, ++i)
-            *out++ = pair[k];
+        *out++ = hexDigits[byte >> 4];
+        *out++ = hexDigits[byte & 0xf];
+        *out++ = ' ';
     }
+    for (; i < end; ++i)
+        *out++ = hexCharacter(bytes, i);
     return m_buffer;
 }
 
