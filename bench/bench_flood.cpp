@@ -10,9 +10,14 @@
 // an event due every 5 ms, the time from a key typed into the command entry
 // to its line's CR on the wire, and the resident memory. With --log, the
 // window logs the flood with times into a RAM-backed folder, and every line of
-// the file is checked against the console's.
-// usage: bench_flood [SECONDS] [--log]   (each round's time, 8 unless given)
+// the file is checked against the console's. With --reader, a screen reader
+// listens to the console's text changes on an accessibility bus of the
+// bench's own, and what it was told must add up to the text that came. With
+// --hex, the console shows the flood as hex.
+// usage: bench_flood [SECONDS] [--log | --reader | --hex]   (each round's time, 8 unless given)
 
+#include "support/AtspiQuery.h"
+#include "support/AtspiSession.h"
 #include "support/ConsoleTally.h"
 #include "support/CorePlacement.h"
 #include "support/Figure.h"
@@ -53,6 +58,8 @@ constexpr quint32 floodSeed = 22;
 constexpr double headroomGoal = 1.2;   // the writer over the bare loop it feeds
 constexpr double rateGoal = 0.85;      // of the bare read loop's
 constexpr double loggedRateGoal = 0.8; // the same, logged with times
+constexpr double readerRateGoal = 0.9; // the same, a screen reader listening
+constexpr double hexRateGoal = 0.85;   // the same, shown as hex
 constexpr double cpuGoal = 1.5;        // CPU a device line, over the bare loop's
 constexpr double latencyGoalMs = 2;
 constexpr double worstLatencyGoalMs = 10;
@@ -166,6 +173,51 @@ template <typename T, typename F> std::vector<double> each(const std::vector<T>&
     return values;
 }
 
+// Which flood: the console as it starts, or with one thing more.
+enum class Variant { Plain, Logged, Reader, Hex };
+
+std::optional<Variant> variantOf(int argc, char* argv[]) {
+    std::optional<Variant> chosen = Variant::Plain;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        const std::optional<Variant> named = argument == "--log"      ? Variant::Logged
+                                             : argument == "--reader" ? Variant::Reader
+                                             : argument == "--hex"    ? Variant::Hex
+                                                                      : std::optional<Variant>();
+        if (!named)
+            continue;
+        if (chosen != Variant::Plain)
+            return std::nullopt;
+        chosen = named;
+    }
+    return chosen;
+}
+
+// What a screen reader was told of the console, from the changes it heard:
+// the command entry's come with their text, the console's without.
+struct ReaderTold {
+    qint64 characters = 0; // inserted less removed
+    qint64 inserts = 0;
+    qint64 removals = 0;
+};
+
+ReaderTold consoleChanges(const QList<QJsonObject>& heard) {
+    ReaderTold told;
+    for (const QJsonObject& event : heard) {
+        const qint64 length = event[u"length"].toInteger();
+        if (event[u"textLength"].toInteger() > 0 || length == 0)
+            continue;
+        if (event[u"type"].toString().endsWith(u":insert")) {
+            told.characters += length;
+            ++told.inserts;
+        } else if (event[u"type"].toString().endsWith(u":delete")) {
+            told.characters -= length;
+            ++told.removals;
+        }
+    }
+    return told;
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "bench_flood: %s\n", what);
     return 2;
@@ -174,18 +226,37 @@ int fail(const char* what) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const std::optional<Variant> variant = variantOf(argc, argv);
+    if (!variant)
+        return fail("one of --log, --reader and --hex at a time");
+    const bool logged = variant == Variant::Logged;
+    // The reader's desktop, before the pinning: its X server and buses are not the window's.
+    std::optional<AtspiSession> session;
+    if (variant == Variant::Reader && !session.emplace().failure().isEmpty())
+        return fail(qPrintable(session->failure()));
     // Before any thread starts, so that every one of them stays there.
     const std::optional<QString> placement = pinToCores(pinnedCores);
     PrivateRuntime runtime;
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const bool logged = arguments.contains(QStringLiteral("--log"));
     const auto given =
         std::ranges::find_if(arguments, [](const QString& a) { return !a.startsWith(u'-'); });
     const int seconds = given != arguments.end() ? given->toInt() : 8;
-    // Each figure's name says which flood it is of.
-    const QString flood = logged ? QStringLiteral("flood, logged") : QStringLiteral("flood");
-    // The goals of CPU and time are the flood's; logged, its rate has a goal of its own.
+    // Each figure's name says which flood it is of, and each has a rate goal of its own.
+    const auto [flood, floodRateGoal] = [&]() -> std::pair<QString, double> {
+        switch (*variant) {
+        case Variant::Logged:
+            return {QStringLiteral("flood, logged"), loggedRateGoal};
+        case Variant::Reader:
+            return {QStringLiteral("flood, a reader listening"), readerRateGoal};
+        case Variant::Hex:
+            return {QStringLiteral("flood, hex"), hexRateGoal};
+        case Variant::Plain:
+            break;
+        }
+        return {QStringLiteral("flood"), rateGoal};
+    }();
+    // The goals of CPU and time are the flood's; logged, it has none.
     const Goal timingGoal = logged ? Goal::None : Goal::AtMost;
     if (!placement)
         return fail("cannot pin the bench to its CPUs");
@@ -218,6 +289,17 @@ int main(int argc, char* argv[]) {
         if (!log || !log->running())
             return fail("the log did not start");
         logCheck.emplace(window.console());
+    }
+    if (variant == Variant::Hex)
+        window.console().showForm({false, true});
+    AtspiTextListener reader;
+    const qint64 charactersBefore = window.console().shown().characters();
+    if (session) {
+        if (!reader.start())
+            return fail("the screen reader did not start listening");
+        placeOutsidePinnedCores(reader.processId());
+        // Until the window knows of the listener.
+        runFor(300ms);
     }
 
     LatencyProbe probe;
@@ -288,8 +370,7 @@ int main(int argc, char* argv[]) {
            QStringLiteral("the writer waited for room %1% of the loop's time")
                .arg(100 * (1 - 1 / std::max(headroom, 1.0)), 0, 'f', 0));
     if (headroom >= headroomGoal) {
-        report(rateName, median(rateRatios), QStringLiteral("x"), Goal::AtLeast,
-               logged ? loggedRateGoal : rateGoal,
+        report(rateName, median(rateRatios), QStringLiteral("x"), Goal::AtLeast, floodRateGoal,
                QStringLiteral("median %1 MB/s of the loop's %2; %3")
                    .arg(windowRate / 1e6, 0, 'f', 1)
                    .arg(bareRate / 1e6, 0, 'f', 1)
@@ -354,6 +435,19 @@ int main(int argc, char* argv[]) {
            QStringLiteral("%1 s CPU, and %2 s of the bench's check of the lines left out")
                .arg(cpu, 0, 'f', 2)
                .arg(checking, 0, 'f', 2));
+    if (session) {
+        runFor(300ms);
+        const ReaderTold told = consoleChanges(reader.heard());
+        const qint64 came = window.console().shown().characters() - charactersBefore;
+        report(flood + QStringLiteral(": characters the reader was told of wrongly"),
+               double(std::abs(told.characters - came)), QStringLiteral("characters"), Goal::AtMost,
+               0,
+               QStringLiteral("%1 inserts and %2 removals, each by its length alone, for %3 "
+                              "characters more")
+                   .arg(told.inserts)
+                   .arg(told.removals)
+                   .arg(came));
+    }
     if (logCheck) {
         window.window().findChild<ConsoleLog*>()->stop();
         const auto written = [&] { return logCheck->check(logPath); };

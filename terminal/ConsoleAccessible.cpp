@@ -148,24 +148,35 @@ private:
     }
 };
 
-// The removed text itself is gone, and its place and length are what a reader
-// needs. Qt's bridge tells a removal only with the text removed, which a clear
-// of a full console would build and send as tens of millions of characters:
-// the event goes out as the bridge sends its own, on its connection, without it.
-void reportRemoved(QAccessibleInterface& console, qint64 start, qint64 length) {
+// A change goes to the bus by its place and length alone, and a reader reads
+// what it wants of it through the text interface. Qt's bridge tells a change
+// only with its text: a removal's would be built for nothing, tens of millions
+// of characters for the clear of a full console, and an insert's every frame
+// of a flood, a frame's worth of lines, three times that in hex. The event goes
+// out as the bridge sends its own, on its connection, without the text.
+void reportChanged(QAccessibleInterface& console, const QString& kind, qint64 start,
+                   qint64 length) {
     QDBusConnection bus(QStringLiteral("a11y"));
     if (!bus.isConnected())
         return;
-    QDBusMessage removed = QDBusMessage::createSignal(
+    QDBusMessage changed = QDBusMessage::createSignal(
         atspiObjectPath + QString::number(QAccessible::uniqueId(&console)),
         QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("TextChanged"));
     QDBusArgument application;
     application.beginStructure();
     application << bus.baseService() << QDBusObjectPath(atspiObjectPath + u"root"_s);
     application.endStructure();
-    removed << QStringLiteral("delete") << int(start) << int(length)
-            << QVariant::fromValue(QDBusVariant(QString())) << QVariant::fromValue(application);
-    bus.send(removed);
+    changed << kind << int(start) << int(length) << QVariant::fromValue(QDBusVariant(QString()))
+            << QVariant::fromValue(application);
+    bus.send(changed);
+}
+
+void reportRemoved(QAccessibleInterface& console, qint64 start, qint64 length) {
+    reportChanged(console, QStringLiteral("delete"), start, length);
+}
+
+void reportInserted(QAccessibleInterface& console, qint64 start, qint64 length) {
+    reportChanged(console, QStringLiteral("insert"), start, length);
 }
 
 QAccessibleInterface* consoleFactory(const QString& className, QObject* object) {
@@ -188,17 +199,13 @@ void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 add
     QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
     if (!console)
         return;
-    const ShownLines lines = view.shown();
     if (dropped > 0)
         reportRemoved(*console, 0, dropped);
-    if (added > 0) {
-        QAccessibleTextInsertEvent inserted(
-            console, int(kept), shownText(lines, positionAt(lines, kept), view.endPosition()));
-        QAccessible::updateAccessibility(&inserted);
-    } else if (added < 0) {
+    if (added > 0)
+        reportInserted(*console, kept, added);
+    else if (added < 0)
         reportRemoved(*console, kept + added, -added);
-    }
-    QAccessibleTextCursorEvent caret(console, int(lines.characters()));
+    QAccessibleTextCursorEvent caret(console, int(view.shown().characters()));
     QAccessible::updateAccessibility(&caret);
 }
 

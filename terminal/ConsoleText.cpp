@@ -99,11 +99,8 @@ QString shownText(const ShownLines& lines, TextPosition from, TextPosition to) {
     QString text(length, Qt::Uninitialized);
     QChar* out = text.data();
     for (qint64 n = from.line; n <= to.line; ++n) {
-        QByteArrayView content = lines.line(n);
-        if (n == to.line)
-            content = content.first(to.index);
-        if (n == from.line)
-            content = content.sliced(from.index);
+        const QByteArrayView content = lines.part(n, n == from.line ? from.index : 0,
+                                                  n == to.line ? to.index : lines.length(n));
         out = writeShown(content, out);
         if (n < to.line)
             *out++ = u'\n';

@@ -366,7 +366,7 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
     const qint64 line = row.line;
     const qsizetype prefix = lines.prefixLength(line);
     const qsizetype gutter = m_state.gutter();
-    const auto [first, end] = m_state.bodyCellsOf(row);
+    const qsizetype first = m_state.bodyCellsOf(row).first;
 
     // The selected cells of this row, the gutter counted; a line end inside the
     // selection takes one cell more.
@@ -391,16 +391,12 @@ void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
                 palette().highlight());
     }
 
-    const QByteArrayView shownLine = lines.line(line);
-    if (row.index == 0 && prefix > 0)
-        paintCells(painter, QString::fromLatin1(shownLine.first(ShownLines::timeLength)), 0, y,
-                   selected, dimmed(palette()));
-    // A TAB is drawn as its spaces, as the painter would otherwise move it to a
+    // A TAB comes as its spaces, as the painter would otherwise move it to a
     // tab stop of its own.
-    const QString cells = form().hex
-                              ? QString::fromLatin1(shownLine.sliced(prefix + first, end - first))
-                              : m_lines.cells(line, first, end);
-    paintCells(painter, cells, gutter, y, selected,
+    const ConsoleViewState::RowText text = m_state.rowText(lines, row);
+    if (!text.time.isEmpty())
+        paintCells(painter, text.time, 0, y, selected, dimmed(palette()));
+    paintCells(painter, text.cells, gutter, y, selected,
                isMarker(line) ? palette().link().color() : palette().text().color());
 }
 

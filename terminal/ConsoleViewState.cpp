@@ -175,6 +175,19 @@ std::pair<qsizetype, qsizetype> ConsoleViewState::bodyCellsOf(TextPosition row) 
     return {first, std::min(first + m_lines.wrap(), shown().bodyColumns(row.line))};
 }
 
+ConsoleViewState::RowText ConsoleViewState::rowText(const ShownLines& lines,
+                                                    TextPosition row) const {
+    RowText text;
+    const qsizetype prefix = lines.prefixLength(row.line);
+    if (row.index == 0 && prefix > 0)
+        text.time = QString::fromLatin1(lines.part(row.line, 0, ShownLines::timeLength));
+    const auto [first, end] = bodyCellsOf(row);
+    text.cells = m_form.hex
+                     ? QString::fromLatin1(lines.part(row.line, prefix + first, prefix + end))
+                     : m_lines.cells(row.line, first, end);
+    return text;
+}
+
 TextPosition ConsoleViewState::endPosition() const {
     return {m_lines.last(), shown().length(m_lines.last())};
 }

@@ -3,6 +3,8 @@
 #include "terminal/ShownLines.h"
 #include "terminal/TextPosition.h"
 
+#include <QString>
+
 #include <optional>
 #include <utility>
 
@@ -62,6 +64,14 @@ public:
     // The shown characters of a row, from the body's start: first and end.
     [[nodiscard]] std::pair<qsizetype, qsizetype> bodyCellsOf(TextPosition row) const;
     [[nodiscard]] TextPosition endPosition() const;
+    // What a row shows, made for that row alone, in `lines` of this form: on a
+    // line's first row its time, when shown, and the cells of the row's body,
+    // a TAB as its spaces.
+    struct RowText {
+        QString time;
+        QString cells;
+    };
+    [[nodiscard]] RowText rowText(const ShownLines& lines, TextPosition row) const;
 
     // Selection -------------------------------------------------------------
     // From the earlier end to the later; the part of it still held.

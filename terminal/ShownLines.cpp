@@ -19,30 +19,45 @@ void writeDigits(char* out, qint64 value, int digits) {
 }
 } // namespace
 
-QByteArrayView ShownLines::line(qint64 number) const {
-    const QByteArrayView content = m_lines.content(number);
-    if (!m_form.times && !m_form.hex)
-        return content;
+QByteArrayView ShownLines::part(qint64 number, qsizetype from, qsizetype to) const {
     const qsizetype prefix = prefixLength(number);
-    m_buffer.resize(prefix + bodyLength(number));
+    const qsizetype length = prefix + bodyLength(number);
+    from = std::clamp<qsizetype>(from, 0, length);
+    to = std::clamp<qsizetype>(to, from, length);
+    if (prefix == 0 && !m_form.hex)
+        return m_lines.content(number).sliced(from, to - from);
+    m_buffer.resize(to - from);
+    m_made += to - from;
     char* out = m_buffer.data();
-    if (prefix > 0) {
-        writeTime(m_lines.arrival(number), out);
-        out[timeLength] = ' ';
-        out += timeColumns;
+    qsizetype at = from;
+    if (at < prefix) {
+        char time[timeColumns];
+        writeTime(m_lines.arrival(number), time);
+        time[timeLength] = ' ';
+        out = std::copy(time + at, time + std::min(to, prefix), out);
+        at = std::min(to, prefix);
     }
+    const qsizetype body = at - prefix;
+    const qsizetype end = to - prefix;
     if (!m_form.hex) {
+        const QByteArrayView content = m_lines.content(number).sliced(body, end - body);
         std::copy(content.begin(), content.end(), out);
         return m_buffer;
     }
+    // A pair begun before the part, then whole pairs with the space after them,
+    // then what is left of the last.
     const QByteArrayView bytes = m_lines.bytes(number);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = uchar(bytes[i]);
-        if (i > 0)
-            *out++ = ' ';
+    qsizetype i = body;
+    for (; i < end && i % 3 != 0; ++i)
+        *out++ = hexCharacter(bytes, i);
+    for (; i + 3 <= end; i += 3) {
+        const auto byte = uchar(bytes[i / 3]);
         *out++ = hexDigits[byte >> 4];
         *out++ = hexDigits[byte & 0xf];
+        *out++ = ' ';
     }
+    for (; i < end; ++i)
+        *out++ = hexCharacter(bytes, i);
     return m_buffer;
 }
 

@@ -17,8 +17,10 @@ struct ShownForm {
 // The console's lines as they are shown in a form, as bytes: a line's time
 // "HH:MM:SS.mmm " in local time, then its content, or the hex of all its bytes
 // ("41 0D 0A"). Copy, Save As, Find and the accessible text all read this.
-// A line's bytes are read from the store as they are asked for; a view that
-// line() returns is good until the next call.
+// A line's bytes are read from the store as they are asked for, and its time
+// and hex are made only for the characters asked for: a row of a long line in
+// hex costs a row. A view that line() or part() returns is good until the next
+// call.
 class ShownLines final {
 public:
     static constexpr qsizetype timeLength = 12;
@@ -48,7 +50,14 @@ public:
     [[nodiscard]] qsizetype length(qint64 number) const {
         return prefixLength(number) + bodyLength(number);
     }
-    [[nodiscard]] QByteArrayView line(qint64 number) const;
+    [[nodiscard]] QByteArrayView line(qint64 number) const {
+        return part(number, 0, length(number));
+    }
+    // The line's shown characters from `from` up to `to`.
+    [[nodiscard]] QByteArrayView part(qint64 number, qsizetype from, qsizetype to) const;
+    // Characters that this view has made so far for line() and part(): a line
+    // shown as it came is read from the store, one with its time or in hex is made.
+    [[nodiscard]] qint64 charactersMade() const { return m_made; }
     // The character at `at` of the hex of `bytes`: a digit, or the space between pairs.
     [[nodiscard]] static char hexCharacter(QByteArrayView bytes, qsizetype at);
     // Shown characters: each line's, and one for each line end.
@@ -70,6 +79,7 @@ private:
     const LineStore& m_lines;
     ShownForm m_form;
     mutable QByteArray m_buffer;
+    mutable qint64 m_made = 0;
     // The local time's offset from UTC, asked once for each quarter hour.
     mutable qint64 m_offsetQuarter = -1;
     mutable qint64 m_offsetMs = 0;

@@ -1,5 +1,6 @@
 #include "CorePlacement.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <sched.h>
@@ -35,4 +36,13 @@ std::optional<QString> pinToCores(int count) {
 void placeOutsidePinnedCores() {
     if (CPU_COUNT(&outsidePinned) > 0)
         ::sched_setaffinity(0, sizeof outsidePinned, &outsidePinned);
+}
+
+void placeOutsidePinnedCores(qint64 pid) {
+    if (CPU_COUNT(&outsidePinned) == 0)
+        return;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks)
+        ::sched_setaffinity(pid_t(task.toLongLong()), sizeof outsidePinned, &outsidePinned);
 }

@@ -13,3 +13,6 @@
 // the world outside the window, the X server and its keyboard, which do not
 // take their time from the window's CPUs.
 void placeOutsidePinnedCores();
+// The same for every thread of another process: a screen reader that the
+// bench starts, which is no part of the window.
+void placeOutsidePinnedCores(qint64 pid);

@@ -52,6 +52,10 @@ void print(const QString& name, double value, const QString& unit, const QString
 
 bool report(const QString& name, double value, const QString& unit, Goal goal, double bound,
             const QString& detail) {
+    if (goal == Goal::None) {
+        inform(name, value, unit, detail);
+        return true;
+    }
     const bool met = meets(value, goal, bound);
     anyMissed = anyMissed || !met;
     print(name, value, unit,

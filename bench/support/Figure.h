@@ -8,7 +8,8 @@
 // it is met, and what the figure was made of.
 enum class Goal { AtMost, Below, AtLeast, None };
 
-// Prints the line; false when the figure misses its goal.
+// Prints the line; false when the figure misses its goal. Goal::None prints it
+// as inform() does, for a figure whose goal holds only in some of a bench's runs.
 bool report(const QString& name, double value, const QString& unit, Goal goal, double bound,
             const QString& detail = {});
 // Prints a figure that has no goal of its own.

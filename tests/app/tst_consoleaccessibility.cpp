@@ -1,5 +1,6 @@
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
+#include "support/DeviceFlood.h"
 #include "support/FakeDeviceLister.h"
 #include "support/MenuWalk.h"
 #include "support/Pty.h"
@@ -8,7 +9,6 @@
 #include "support/WindowDriver.h"
 #include "terminal/ConsoleView.h"
 
-#include <QAccessible>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,25 +16,32 @@
 #include <algorithm>
 
 namespace {
-// What a screen reader is told, in order: the kind, the offset and the length.
-struct Told {
-    QAccessible::Event type;
-    int position;
-    qsizetype length;
-    friend bool operator==(const Told&, const Told&) = default;
-};
-QList<Told>* told = nullptr;
+using namespace std::chrono_literals;
 
-void collect(QAccessibleEvent* event) {
-    if (!told)
-        return;
-    if (event->type() == QAccessible::TextInserted) {
-        const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
-        told->append({event->type(), inserted->changePosition(), inserted->textInserted().size()});
-    } else if (event->type() == QAccessible::TextRemoved) {
-        const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
-        told->append({event->type(), removed->changePosition(), removed->textRemoved().size()});
-    }
+// A text change as a screen reader hears it: the kind, the place, the length,
+// and the length of any text sent with it.
+struct Heard {
+    QString type;
+    int start = 0;
+    int length = 0;
+    int textLength = 0;
+    friend bool operator==(const Heard&, const Heard&) = default;
+};
+
+QList<Heard> textChanges(const QList<QJsonObject>& events) {
+    QList<Heard> heard;
+    for (const QJsonObject& event : events)
+        heard.append({event[u"type"].toString().section(u':', -1), event[u"start"].toInt(),
+                      event[u"length"].toInt(), event[u"textLength"].toInt()});
+    return heard;
+}
+
+char* toString(const Heard& heard) {
+    return qstrdup(qPrintable(QStringLiteral("%1 %2 %3 (text %4)")
+                                  .arg(heard.type)
+                                  .arg(heard.start)
+                                  .arg(heard.length)
+                                  .arg(heard.textLength)));
 }
 } // namespace
 
@@ -66,8 +73,6 @@ private slots:
         QTest::qWait(2 * int(ConsoleView::frameTime.count()));
     }
     void cleanup() {
-        QAccessible::installUpdateHandler(nullptr);
-        told = nullptr;
         m_driver.reset();
         m_device.reset();
     }
@@ -110,6 +115,8 @@ private slots:
     }
 
     void eventsOnceAFrame();
+    void floodToldByLengthAndReadBack_data();
+    void floodToldByLengthAndReadBack();
 
     // Shown with times or as hex, that is the text a reader reads.
     void timesAndHexAreInTheText() {
@@ -200,36 +207,85 @@ private slots:
     }
 };
 
-// A reader hears of the text once a frame, not once a read.
+// A reader hears of the text once a frame, not once a read, each change by its
+// place and length alone: the text of a frame of a flood is not built for it.
 void tst_ConsoleAccessibility::eventsOnceAFrame() {
-    QList<Told> events;
-    told = &events;
-    QAccessible::installUpdateHandler(collect);
-    QVERIFY(QAccessible::isActive());
     ConsoleView& console = m_driver->console();
-    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+    AtspiTextListener reader;
+    QVERIFY(reader.start());
+    runFor(300ms);
 
     receive(console, "ab\r\n");
     for (int i = 0; i < 50; ++i)
         receive(console, "cd\r\n");
-    QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 0, 3}}));
-    QTRY_COMPARE(events.size(), 2);
-    QCOMPARE(events[1], (Told{QAccessible::TextInserted, 3, 50 * 3}));
-
-    events.clear();
-    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
+    // Past the frame, and the one after it, that caught up.
+    runFor(4 * ConsoleView::frameTime);
     for (qint64 n = 0; n < ConsoleView::scrollbackLines; ++n)
         receive(console, "line\r\n");
-    // The first line at once; the rest at the frame's end, after the oldest went.
-    const qsizetype line = 5;
-    // The removal of the oldest goes straight to the bus, by its length alone
-    // (screenClearReachesTheReaderByItsLength).
-    QTRY_COMPARE(events.size(), 2);
-    QCOMPARE(events, (QList<Told>{{QAccessible::TextInserted, 153, line},
-                                  {QAccessible::TextInserted, int(line),
-                                   (ConsoleView::scrollbackLines - 1) * line}}));
-    QAccessible::installUpdateHandler(nullptr);
-    told = nullptr;
+    runFor(300ms);
+    // The first line of each burst at once, the rest at the frame's end; the
+    // oldest lines went before the last report, which tells them first.
+    const int line = 5;
+    QCOMPARE(textChanges(reader.heard()),
+             (QList<Heard>{{"insert", 0, 3},
+                           {"insert", 3, 50 * 3},
+                           {"insert", 153, line},
+                           {"delete", 0, 153},
+                           {"insert", line, int(ConsoleView::scrollbackLines - 1) * line}}));
+}
+
+void tst_ConsoleAccessibility::floodToldByLengthAndReadBack_data() {
+    QTest::addColumn<bool>("hex");
+    QTest::newRow("plain") << false;
+    QTest::newRow("hex") << true;
+}
+
+// A device floods the console through its port while a reader listens: the
+// lengths it is told add up to all the text that came, none of it sent with
+// them, and the last lines it reads are the device's, as the console shows them.
+void tst_ConsoleAccessibility::floodToldByLengthAndReadBack() {
+    QFETCH(bool, hex);
+    ConsoleView& console = m_driver->console();
+    console.showForm({false, hex});
+    const qint64 before = console.shown().characters();
+    const qint64 linesBefore = lineCount(console);
+    AtspiTextListener reader;
+    QVERIFY(reader.start());
+    runFor(300ms);
+
+    constexpr int lines = 150'000;
+    QList<QByteArray> sent;
+    for (int n = 0; n < lines; ++n)
+        sent.append("line " + QByteArray::number(n) + ' ' + QByteArray(n % 70, 'x') + "\r\n");
+    {
+        const DeviceFlood device(*m_device, sent.join());
+        QTRY_VERIFY_WITH_TIMEOUT(device.done(), 30'000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lineCount(console), linesBefore + lines, 30'000);
+    runFor(300ms);
+    const QList<Heard> heard = textChanges(reader.heard());
+    qint64 inserted = 0;
+    qsizetype inserts = 0;
+    for (const Heard& change : heard) {
+        QCOMPARE(change.type, QStringLiteral("insert"));
+        QCOMPARE(change.textLength, 0);
+        inserted += change.length;
+        ++inserts;
+    }
+    const ShownLines shown = console.shown();
+    QCOMPARE(inserted, shown.characters() - before);
+    // Told frame by frame as the lines came, not once at the end.
+    QVERIFY2(inserts > 2, qPrintable(QString::number(inserts)));
+
+    constexpr int lastLines = 5;
+    QString expected;
+    for (const QByteArray& line : sent.last(lastLines))
+        expected += QString::fromLatin1(hex ? line.toHex(' ').toUpper() : line.chopped(2)) + u'\n';
+    const int count = int(shown.characters());
+    const int from = count - int(expected.size());
+    const QJsonObject text = consoleText({.path = {"Console"}, .range = {{from, count}}});
+    QCOMPARE(text[u"characterCount"].toInt(), count);
+    QCOMPARE(text[u"range"].toString(), expected);
 }
 
 GLCDTERM_ATSPI_TEST_MAIN(tst_ConsoleAccessibility)

@@ -150,3 +150,5 @@ QList<QJsonObject> AtspiListener::heard() {
         events.append(event.toObject());
     return events;
 }
+
+qint64 AtspiTextListener::processId() const { return m_probe->processId(); }

@@ -78,6 +78,8 @@ public:
     [[nodiscard]] bool start();
     // Runs the event loop until the listener has said what it heard.
     [[nodiscard]] QList<QJsonObject> heard();
+    // The listener's process, once started.
+    [[nodiscard]] qint64 processId() const;
 
 private:
     QString m_eventType;

@@ -30,6 +30,8 @@ private slots:
     void findInHexAsInTheHexShown_data();
     void findInHexAsInTheHexShown();
     void formsCountTheirCharacters();
+    void aRangeIsMadeAlone_data();
+    void aRangeIsMadeAlone();
 
 private:
     LineStore m_store;
@@ -218,6 +220,53 @@ void tst_ConsoleText::formsCountTheirCharacters() {
              (3 * 5 - 1 + 1) + (3 * 2 - 1 + 1) + (3 * 5 - 1 + 1));
     QCOMPARE(ShownLines(store, {true, false}).droppedCharacters(),
              store.droppedCharacters() + 3 * ShownLines::timeColumns);
+}
+
+void tst_ConsoleText::aRangeIsMadeAlone_data() {
+    QTest::addColumn<bool>("times");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<bool>("acrossLines");
+    for (const bool times : {false, true})
+        for (const bool hex : {false, true})
+            for (const bool across : {false, true})
+                if (times || hex)
+                    QTest::addRow("%s%s, %s", times ? "times" : "",
+                                  times && hex ? " and hex"
+                                  : hex        ? "hex"
+                                               : "",
+                                  across ? "across a line end" : "within a long line")
+                        << times << hex << across;
+}
+
+// What a reader or Copy asks for of a long line is made, not the whole line:
+// its time and hex only for the characters asked for.
+void tst_ConsoleText::aRangeIsMadeAlone() {
+    QFETCH(bool, times);
+    QFETCH(bool, hex);
+    QFETCH(bool, acrossLines);
+    QByteArray longLine(200'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < longLine.size(); ++i)
+        longLine[i] = char(0x20 + i % 95);
+    LineStore store;
+    receive(store, longLine + "\r\nnext\r\n");
+    const ShownLines lines(store, {times, hex});
+    const qint64 first = store.first();
+    const auto body = [&](const QByteArray& line) {
+        return QString::fromLatin1(hex ? (line + "\r\n").toHex(' ').toUpper() : line);
+    };
+    const QString longBody = body(longLine);
+    const qsizetype prefix = lines.prefixLength(first);
+    QString text;
+    if (acrossLines) {
+        text = shownText(lines, {first, lines.length(first) - 5}, {first + 1, prefix + 3});
+        QCOMPARE(text.size(), 5 + 1 + prefix + 3);
+        QCOMPARE(text.first(6), longBody.last(5) + u'\n');
+        QCOMPARE(text.last(3), body("next").first(3));
+    } else {
+        text = shownText(lines, {first, prefix + 150'001}, {first, prefix + 150'011});
+        QCOMPARE(text, longBody.sliced(150'001, 10));
+    }
+    QCOMPARE(lines.charactersMade(), text.size() - text.count(u'\n'));
 }
 
 QTEST_GUILESS_MAIN(tst_ConsoleText)

@@ -28,6 +28,8 @@ private slots:
     void selectionAcrossADropOfTheOldest();
     void scrollValueOfAFullRing();
     void formChangeKeepsTheEndInSight();
+    void aRowIsMadeAlone_data();
+    void aRowIsMadeAlone();
 };
 
 // Ten columns, four rows in sight. The lines: 5, 25, 0, 12 characters, then
@@ -202,6 +204,44 @@ void tst_ConsoleViewState::formChangeKeepsTheEndInSight() {
     state.setForm({});
     QCOMPARE(state.top(), (TextPosition{0, 0}));
     QCOMPARE(store.rows(), 8);
+}
+
+void tst_ConsoleViewState::aRowIsMadeAlone_data() {
+    QTest::addColumn<bool>("times");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<int>("row");
+    for (const bool times : {false, true})
+        for (const bool hex : {false, true})
+            for (const int row : {0, 1000, -1})
+                QTest::addRow("%s%s, row %d", times ? "times " : "", hex ? "hex" : "plain", row)
+                    << times << hex << row;
+}
+
+// A row of a long line, as the view paints it, costs a row: its time and hex
+// are made for that row alone, not for the whole line.
+void tst_ConsoleViewState::aRowIsMadeAlone() {
+    QFETCH(bool, times);
+    QFETCH(bool, hex);
+    QFETCH(int, row);
+    QByteArray longLine(100'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < longLine.size(); ++i)
+        longLine[i] = char(0x20 + i % 95);
+    LineStore store;
+    receive(store, longLine + "\r\n");
+    ConsoleViewState state(store);
+    state.setForm({times, hex});
+    state.setSize(40, 10);
+    const qint64 line = store.first();
+    const qsizetype index = row >= 0 ? row : store.rows(line) - 1;
+    const ShownLines lines = state.shown();
+    const ConsoleViewState::RowText text = state.rowText(lines, {line, index});
+
+    const QByteArray body = hex ? (longLine + "\r\n").toHex(' ').toUpper() : longLine;
+    const qsizetype wrap = store.wrap();
+    QCOMPARE(text.cells, QString::fromLatin1(body.mid(index * wrap, wrap)));
+    QCOMPARE(text.time.size(), times && index == 0 ? ShownLines::timeLength : 0);
+    QVERIFY2(lines.charactersMade() <= ShownLines::timeLength + wrap,
+             qPrintable(QString::number(lines.charactersMade())));
 }
 
 QTEST_GUILESS_MAIN(tst_ConsoleViewState)
