@@ -292,7 +292,7 @@ int main(int argc, char* argv[]) {
     }
     if (variant == Variant::Hex)
         window.console().showForm({false, true});
-    AtspiTextListener reader;
+    AtspiListener reader(atspiTextChanges);
     const qint64 charactersBefore = window.console().shown().characters();
     if (session) {
         if (!reader.start())

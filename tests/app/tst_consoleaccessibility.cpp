@@ -211,7 +211,7 @@ private slots:
 // place and length alone: the text of a frame of a flood is not built for it.
 void tst_ConsoleAccessibility::eventsOnceAFrame() {
     ConsoleView& console = m_driver->console();
-    AtspiTextListener reader;
+    AtspiListener reader(atspiTextChanges);
     QVERIFY(reader.start());
     runFor(300ms);
 
@@ -249,7 +249,7 @@ void tst_ConsoleAccessibility::floodToldByLengthAndReadBack() {
     console.showForm({false, hex});
     const qint64 before = console.shown().characters();
     const qint64 linesBefore = lineCount(console);
-    AtspiTextListener reader;
+    AtspiListener reader(atspiTextChanges);
     QVERIFY(reader.start());
     runFor(300ms);
 

@@ -151,4 +151,4 @@ QList<QJsonObject> AtspiListener::heard() {
     return events;
 }
 
-qint64 AtspiTextListener::processId() const { return m_probe->processId(); }
+qint64 AtspiListener::processId() const { return m_probe->processId(); }
