@@ -97,6 +97,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
         m_port.setRequestToSend(true);
     // Bytes the driver held from before this opening are not the device's answer to us.
     m_port.clear(QSerialPort::Input);
+    m_given = 0;
     return std::nullopt;
 }
 
@@ -104,6 +105,7 @@ void PortCom::setOutput(QByteArrayView bytes) {
     if (!m_port.isOpen())
         return;
     const qint64 taken = m_port.write(bytes.data(), bytes.size());
+    m_given += std::max<qint64>(taken, 0);
     if (taken == bytes.size())
         return;
     // A byte the port did not take would never reach the device: the link is

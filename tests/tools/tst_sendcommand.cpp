@@ -70,6 +70,9 @@ private slots:
         QTest::newRow("a wait that is no number")
             << QStringList{"P", "--command", "x", "--wait", "soon"}
             << "--wait needs a number of milliseconds from 0 on, not \"soon\"";
+        QTest::newRow("a timeout of nothing")
+            << QStringList{"P", "--command", "x", "--timeout", "0"}
+            << "--timeout needs a number of milliseconds from 1 on, not \"0\"";
     }
     void mistakes() {
         QFETCH(QStringList, arguments);

@@ -8,6 +8,7 @@
 #include "support/BmpFixture.h"
 #include "support/PortHolder.h"
 #include "support/PrivateRuntime.h"
+#include "support/Pty.h"
 #include "support/PtyPort.h"
 #include "support/PtyStranger.h"
 
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,6 +45,18 @@ QImage greyPicture() {
     return image;
 }
 
+// A line of the process's /proc status, such as VmRSS, in kB; nothing once it has gone.
+std::optional<qint64> statusKb(qint64 pid, const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
+    return std::nullopt;
+}
+
 MonoPicture sparsePattern() {
     MonoPicture picture;
     for (int y = 0; y < 64; ++y)
@@ -62,6 +76,7 @@ class tst_SendProgram final : public QObject {
     std::unique_ptr<PtyEndpoint> m_pty;
     std::unique_ptr<Simulator> m_device;
     std::unique_ptr<PortLink> m_link;
+    std::unique_ptr<Pty> m_silent;
     QProcess m_program;
 
     [[nodiscard]] QString path(const char* name) const {
@@ -79,6 +94,17 @@ class tst_SendProgram final : public QObject {
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
         auto link = PortLink::create(*folder, QStringLiteral("dev"), m_pty->slavePath());
+        QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
+        m_link = std::move(link.value);
+    }
+
+    // A device whose port opens but that reads nothing.
+    void startSilentDevice() {
+        m_silent = std::make_unique<Pty>();
+        m_silent->stopReading();
+        const auto folder = createVirtualPortFolder();
+        QVERIFY(folder);
+        auto link = PortLink::create(*folder, QStringLiteral("dev"), m_silent->slavePath());
         QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
         m_link = std::move(link.value);
     }
@@ -122,6 +148,7 @@ private slots:
             m_program.waitForFinished();
         }
         m_link.reset();
+        m_silent.reset();
         m_device.reset();
         m_pty.reset();
         m_runtime.reset();
@@ -239,6 +266,72 @@ private slots:
                      QStringLiteral(" (%1) was disconnected. The device ").arg(link).toLocal8Bit()),
                  result.err.constData());
         QVERIFY(result.err.endsWith(".\n") && result.err.count('\n') == 1);
+    }
+
+    // A device that takes nothing ends the program once the timeout has passed
+    // without a byte going out, saying how much went before: however much was
+    // still to send, and whatever it was.
+    void aDeviceThatTakesNothingEndsIt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("200 KB of commands")
+            << QStringList{"dev"} << QByteArray("a command line of some length\n").repeated(6800);
+        QTest::newRow("a picture")
+            << QStringList{"dev", "--picture", "{folder}/black.bmp"} << QByteArray();
+    }
+    void aDeviceThatTakesNothingEndsIt() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        startSilentDevice();
+        writeFile(path("black.bmp"), bmpFile(filledImage(Qt::black)));
+        for (QString& argument : arguments)
+            argument.replace(QStringLiteral("{folder}"), m_runtime->path());
+        constexpr int timeoutMs = 1000;
+        QElapsedTimer clock;
+        clock.start();
+        const Run result =
+            run(arguments + QStringList{"--timeout", QString::number(timeoutMs)}, input);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(result.exitCode, 1);
+        const QRegularExpression message(
+            QStringLiteral("^glcdterm-send: COM\\d+ \\(%1\\): (\\d+) bytes went out, and the "
+                           "device has taken nothing since, for %2 ms\\.\n$")
+                .arg(QRegularExpression::escape(m_link->path()))
+                .arg(timeoutMs));
+        const auto match = message.match(QString::fromLocal8Bit(result.err));
+        QVERIFY2(match.hasMatch(), result.err.constData());
+        // What the pty holds went out; the rest never did.
+        QVERIFY(match.captured(1).toLongLong() > 0);
+        QVERIFY(match.captured(1).toLongLong() < 200000);
+        // The timeout, a look's lateness and the program's start, not more.
+        QVERIFY2(took >= timeoutMs && took < timeoutMs + 3000,
+                 qPrintable(QStringLiteral("ended after %1 ms").arg(took)));
+    }
+
+    // An endless input to a device at the line rate: the input is read only as
+    // fast as its lines go out, so the program's memory stays small.
+    void anEndlessInputTakesBoundedMemory() {
+        startDevice(true);
+        m_program.start(QStringLiteral(GLCDTERM_SEND_PATH), {"dev"});
+        QVERIFY(m_program.waitForStarted());
+        const QByteArray block = QByteArray("a line the device does not know\n").repeated(32768);
+        const qint64 pid = m_program.processId();
+        qint64 highest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 6000 && m_program.state() == QProcess::Running) {
+            if (m_program.bytesToWrite() < block.size())
+                m_program.write(block);
+            QTest::qWait(50);
+            highest = std::max(highest, statusKb(pid, "VmRSS").value_or(0));
+        }
+        QCOMPARE(m_program.state(), QProcess::Running);
+        highest = std::max(highest, statusKb(pid, "VmHWM").value_or(0));
+        // The device got lines all along: the input was read, not just left.
+        QVERIFY2(read().bytesRead > 30000, qPrintable(QString::number(read().bytesRead)));
+        QVERIFY2(highest < 64 * 1024, qPrintable(QStringLiteral("%1 kB at most").arg(highest)));
+        qInfo("highest resident set: %lld kB; the device read %lld bytes", highest,
+              qint64(read().bytesRead));
     }
 
     // The same lock as the window's: held by another program or by a window.

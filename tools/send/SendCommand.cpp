@@ -18,7 +18,8 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
             "numbers it. Without --command or --picture, each line of standard input is a "
             "command line. It ends once the line has been quiet for the --wait time after "
             "the last thing sent. Exit status: 0 when all was sent, 1 when the port cannot "
-            "be opened or is lost, 2 for a mistake in the command line or a picture that "
+            "be opened, is lost or takes nothing for the --timeout time, 2 for a mistake in the "
+            "command line or a picture that "
             "cannot be read, 130 when interrupted."));
     QCommandLineParser& parser = line.parser;
     parser.addPositionalArgument(QStringLiteral("PORT"), QStringLiteral("The device's port."));
@@ -41,7 +42,12 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
         QStringLiteral("End once the line has been quiet for MS ms after the last thing "
                        "sent; 300 unless given."),
         QStringLiteral("MS"), QString::number(SendCommand::defaultWait.count()));
-    parser.addOptions({list, command, picture, wait});
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("End with status 1 when the device has taken nothing of what waits for "
+                       "it for MS ms; 5000 unless given."),
+        QStringLiteral("MS"), QString::number(SendCommand::defaultTimeout.count()));
+    parser.addOptions({list, command, picture, wait, timeout});
     const FitCommandLine fit;
     fit.addTo(parser);
 
@@ -78,13 +84,24 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
     result.fit = std::get<FitOptions>(options);
     if (fit.anyIsSet(parser) && result.picture.isEmpty())
         return mistake(QStringLiteral("the fit options need --picture"));
-    bool ok = false;
-    const int waitMs = parser.value(wait).toInt(&ok);
-    if (!ok || waitMs < 0)
+    const auto milliseconds = [&](const QCommandLineOption& option, int least) {
+        bool ok = false;
+        const int value = parser.value(option).toInt(&ok);
+        return ok && value >= least ? std::optional(std::chrono::milliseconds(value))
+                                    : std::nullopt;
+    };
+    const auto waitMs = milliseconds(wait, 0);
+    if (!waitMs)
         return mistake(QStringLiteral("--wait needs a number of milliseconds from 0 on, not "
                                       "\"%1\"")
                            .arg(parser.value(wait)));
-    result.wait = std::chrono::milliseconds(waitMs);
+    result.wait = *waitMs;
+    const auto timeoutMs = milliseconds(timeout, 1);
+    if (!timeoutMs)
+        return mistake(QStringLiteral("--timeout needs a number of milliseconds from 1 on, not "
+                                      "\"%1\"")
+                           .arg(parser.value(timeout)));
+    result.timeout = *timeoutMs;
 
     result.commandsFromInput = result.commands.isEmpty() && result.picture.isEmpty();
     if (result.commandsFromInput && inputIsTerminal)

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <optional>
 
-// glcdterm-send PORT [--command LINE]... [--picture FILE [fit options]] [--wait MS],
+// glcdterm-send PORT [--command LINE]... [--picture FILE [fit options]] [--wait MS]
+// [--timeout MS],
 // or glcdterm-send --list.
 struct SendCommand {
     static constexpr std::chrono::milliseconds defaultWait{300};
+    static constexpr std::chrono::milliseconds defaultTimeout{5000};
 
     bool list = false;
     QString port;
@@ -25,6 +27,8 @@ struct SendCommand {
     QString picture; // empty: none
     FitOptions fit;
     std::chrono::milliseconds wait = defaultWait;
+    // How long a device may take nothing of what waits for it.
+    std::chrono::milliseconds timeout = defaultTimeout;
 };
 
 // The command, or, for --help, --version and a mistake, what to print instead.

@@ -20,6 +20,9 @@ constexpr int signalExitCodeBase = 128;
 const qint64 pixelCommandSize = pixelCommand(0, 0).size();
 // How often a queue that has not drained yet is looked at again.
 constexpr std::chrono::milliseconds drainLook{5};
+// How far the input is read ahead of the line: a third of a second of it, so
+// that the line stays busy and an endless input takes no memory.
+constexpr qint64 inputAhead = 4096;
 
 } // namespace
 
@@ -33,6 +36,10 @@ SendSession::SendSession(SendCommand command, DetectCom& probe, int inputFd, QOb
     m_quiet.setSingleShot(true);
     m_quiet.setTimerType(Qt::PreciseTimer);
     connect(&m_quiet, &QTimer::timeout, this, &SendSession::quietTimeout);
+    m_queueLook.setInterval(drainLook);
+    connect(&m_queueLook, &QTimer::timeout, this, &SendSession::lookAtQueue);
+    connect(&m_stall, &OutputStall::stalled, this,
+            [this](const PortFailure& failure) { finish(portFailureExitCode, failure.message()); });
     connect(&m_lines, &DeviceLines::output, this, &SendSession::output);
     connect(&m_port, &PortCom::OnComm, this, &SendSession::onComm);
     // The window's words, and what was seen as the detail.
@@ -81,6 +88,7 @@ void SendSession::start() {
         finish(portFailureExitCode, failure->message());
         return;
     }
+    m_stall.start();
     for (const QByteArray& line : std::as_const(m_command.commands))
         SendData(m_port, commandLine(line));
     if (!m_command.commandsFromInput) {
@@ -100,10 +108,17 @@ void SendSession::interrupt(int signal) {
     finish(signalExitCodeBase + signal);
 }
 
-// One read per notification, so that a slow writer holds nothing up.
+// One read per notification, so that a slow writer holds nothing up, and no
+// more than the queue has room for: a full queue stops the reading until it drains.
 void SendSession::readInput() {
-    std::array<char, 65536> buffer{};
-    const auto n = ::read(m_inputFd, buffer.data(), buffer.size());
+    const qint64 room = inputAhead - m_port.OutBufferCount();
+    if (room <= 0) {
+        m_input->setEnabled(false);
+        m_queueLook.start();
+        return;
+    }
+    std::array<char, inputAhead> buffer{};
+    const auto n = ::read(m_inputFd, buffer.data(), size_t(room));
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     const bool atEnd = n <= 0;
@@ -115,6 +130,14 @@ void SendSession::readInput() {
         m_input.reset();
         afterCommands();
     }
+}
+
+void SendSession::lookAtQueue() {
+    if (m_port.OutBufferCount() >= inputAhead)
+        return;
+    m_queueLook.stop();
+    if (m_input)
+        m_input->setEnabled(true);
 }
 
 void SendSession::afterCommands() {
@@ -156,6 +179,8 @@ void SendSession::finish(int exitCode, const QString& message) {
         return;
     m_stage = Stage::Done;
     m_quiet.stop();
+    m_queueLook.stop();
+    m_stall.stop();
     m_input.reset();
     m_upload.stop();
     m_port.setPortOpen(false);

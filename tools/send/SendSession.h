@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/ImageUpload.h"
+#include "serial/OutputStall.h"
 #include "serial/PortCom.h"
 #include "tools/send/DeviceLines.h"
 #include "tools/send/InputLines.h"
@@ -16,9 +17,10 @@ class DetectCom;
 
 // One run of glcdterm-send on the event loop: opens the port as the window
 // does, sends the command lines (from the command line or as standard input
-// gives them), then the picture, paced as the window's upload, and ends once
-// the line has been quiet for the wait time. The device's lines leave by
-// `output` as they arrive.
+// gives them, read no faster than they go out), then the picture, paced as
+// the window's upload, and ends once the line has been quiet for the wait
+// time, or when the device takes nothing for the timeout. The device's lines
+// leave by `output` as they arrive.
 class SendSession final : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +44,7 @@ private:
     enum class Stage { Idle, Input, Picture, Quiet, Done };
 
     void readInput();
+    void lookAtQueue();
     void afterCommands();
     void startQuiet();
     void onComm();
@@ -55,7 +58,9 @@ private:
     DeviceLines m_lines{m_port};
     ImageUpload m_upload{m_port};
     InputLines m_inputLines;
+    OutputStall m_stall{m_port, m_command.timeout};
     std::unique_ptr<QSocketNotifier> m_input;
+    QTimer m_queueLook; // while the input waits for the queue to drain
     QByteArray m_bitmapText;
     QTimer m_quiet;
     Stage m_stage = Stage::Idle;
