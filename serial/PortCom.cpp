@@ -4,6 +4,7 @@
 #include "serial/PortLock.h"
 
 #include <algorithm>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
@@ -117,8 +118,14 @@ void PortCom::setOutput(QByteArrayView bytes) {
         this, [this, failure] { emit deviceLost(failure); }, Qt::QueuedConnection);
 }
 
+// Only into a driver that takes bytes now: the serial library counts a write
+// that a full driver refuses as a failed port, and the write notifier hands
+// the queue over once it has room.
 void PortCom::sendNow() {
-    if (m_port.isOpen())
+    if (!m_port.isOpen())
+        return;
+    pollfd room{int(m_port.handle()), POLLOUT, 0};
+    if (::poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0)
         m_port.flush();
 }
 

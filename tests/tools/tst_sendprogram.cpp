@@ -11,6 +11,7 @@
 #include "support/Pty.h"
 #include "support/PtyPort.h"
 #include "support/PtyStranger.h"
+#include "terminal/LineGatherer.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -84,12 +85,13 @@ class tst_SendProgram final : public QObject {
     }
     [[nodiscard]] const SimStatistics& read() const { return m_device->device().statistics(); }
 
-    void startDevice(bool lineRate) {
+    void startDevice(bool lineRate, std::chrono::milliseconds replyDelay = {}) {
         auto pty = PtyEndpoint::create();
         QVERIFY2(!pty.failure, qPrintable(pty.failure.value_or(QString())));
         m_pty = std::move(pty.value);
         SimOptions options;
         options.lineRate = lineRate;
+        options.replyDelay = replyDelay;
         m_device = std::make_unique<Simulator>(*m_pty, options);
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
@@ -98,10 +100,11 @@ class tst_SendProgram final : public QObject {
         m_link = std::move(link.value);
     }
 
-    // A device whose port opens but that reads nothing.
-    void startSilentDevice() {
+    // A device played by the test itself; one that does not read takes nothing.
+    void startPtyDevice(bool reads) {
         m_silent = std::make_unique<Pty>();
-        m_silent->stopReading();
+        if (!reads)
+            m_silent->stopReading();
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
         auto link = PortLink::create(*folder, QStringLiteral("dev"), m_silent->slavePath());
@@ -188,6 +191,132 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, out);
         QCOMPARE(read().bytesRead, sent.size());
+    }
+
+    // Scripts of steps, from the arguments or in the line format on stdin,
+    // against the simulator, which answers "? LINE" to a line it does not
+    // know, here 200 ms late; with no quiet time after the last step, a reply
+    // shows only when a wait waited for it. A row that announces has the
+    // device say "drawn" once it has drawn the whole picture, as a device that
+    // confirms would. What stdout and stderr get, and the exit code.
+    void scripts_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("announces");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::newRow("a matching expect")
+            << QStringList{"dev", "--command", "hello", "--expect", "^\\? hel+o$"} << QByteArray()
+            << false << 0 << QByteArray("? hello\n") << QString() << 200;
+        QTest::newRow("a wait that times out")
+            << QStringList{"dev",       "--command", "hello",     "--expect", "^ok$",
+                           "--command", "never",     "--timeout", "600"}
+            << QByteArray() << false << 3 << QByteArray("? hello\n")
+            << "glcdterm-send: step 2: no device line matched \"^ok$\" within 600 ms; the last "
+               "line seen was \"? hello\".\n"
+            << 600;
+        QTest::newRow("a wait that sees no line")
+            << QStringList{"dev",       "--picture", "{folder}/pattern.bmp", "--expect", "x",
+                           "--timeout", "300"}
+            << QByteArray() << false << 3 << QByteArray()
+            << "glcdterm-send: step 2: no device line matched \"x\" within 300 ms; no line was "
+               "seen.\n"
+            << 300;
+        QTest::newRow("an expect after a picture")
+            << QStringList{"dev",      "--picture", "{folder}/pattern.bmp",
+                           "--expect", "^drawn$",   "--command",
+                           "after",    "--expect",  "after$"}
+            << QByteArray() << true << 0 << QByteArray("drawn\n? after\n") << QString() << 200;
+        QTest::newRow("two expects after one step")
+            << QStringList{"dev",      "--command", "a",        "--command", "b",
+                           "--expect", "^\\? a$",   "--expect", "^\\? b$"}
+            << QByteArray() << false << 0 << QByteArray("? a\n? b\n") << QString() << 200;
+        QTest::newRow("--quiet leaves out what a wait took")
+            << QStringList{"dev", "--command", "a",       "--command",
+                           "b",   "--expect",  "^\\? b$", "--quiet"}
+            << QByteArray() << false << 0 << QByteArray("? a\n") << QString() << 200;
+        QTest::newRow("the line format: ## and #expect")
+            << QStringList{"dev"} << QByteArray("##hash\n#expect ^\\? #hash$\nnext\n#expect next\n")
+            << false << 0 << QByteArray("? #hash\n? next\n") << QString() << 400;
+        QTest::newRow("the line format: #wait")
+            << QStringList{"dev"} << QByteArray("a\n#wait 1500\nb\n#expect b\n") << false << 0
+            << QByteArray("? a\n? b\n") << QString() << 1700;
+        QTest::newRow("the line format: a wait that times out, named by its line")
+            << QStringList{"dev", "--timeout", "600"}
+            << QByteArray("x\n\n#expect ^never$\nnot sent\n") << false << 3 << QByteArray("? x\n")
+            << "glcdterm-send: line 3: no device line matched \"^never$\" within 600 ms; the last "
+               "line seen was \"? x\".\n"
+            << 600;
+        QTest::newRow("the line format: a mistake ends it")
+            << QStringList{"dev"} << QByteArray("#expect (\nnot sent\n") << false << 2
+            << QByteArray()
+            << "glcdterm-send: line 1: #expect \"(\" is not a pattern: missing closing "
+               "parenthesis at offset 1\n"
+            << 0;
+    }
+    void scripts() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, announces);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QString, err);
+        QFETCH(int, atLeastMs);
+        startDevice(false, std::chrono::milliseconds(200));
+        writeFile(path("pattern.bmp"), sparsePattern().bmpFile());
+        arguments << "--wait"
+                  << "0";
+        for (QString& argument : arguments)
+            argument.replace(QStringLiteral("{folder}"), m_runtime->path());
+        QTimer announcer;
+        connect(&announcer, &QTimer::timeout, this, [&] {
+            if (read().pixelsSet < sparsePattern().darkCount())
+                return;
+            announcer.stop();
+            m_pty->write("drawn\r\n");
+        });
+        if (announces)
+            announcer.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        const Run result = run(arguments, input);
+        QCOMPARE(QString::fromLocal8Bit(result.err), err);
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(result.out, out);
+        QVERIFY(clock.elapsed() >= atLeastMs);
+    }
+
+    // A line the device sends in pieces, with pauses longer than the quiet
+    // time between them, is still one line, as the console shows it, and is
+    // matched whole: with --quiet, nothing of it shows.
+    void aLineInPiecesIsMatchedWhole_data() {
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("shown") << false << QByteArray("ready 42\n? go\n");
+        QTest::newRow("--quiet") << true << QByteArray("? go\n");
+    }
+    void aLineInPiecesIsMatchedWhole() {
+        QFETCH(bool, quiet);
+        QFETCH(QByteArray, out);
+        startPtyDevice(true);
+        QStringList arguments{"dev",       "--command", "go",        "--expect", "^ready 42$",
+                              "--command", "next",      "--timeout", "3000"};
+        if (quiet)
+            arguments << "--quiet";
+        start(arguments);
+        QTRY_COMPARE(m_silent->received(), QByteArray("go\r"));
+        for (const char* piece : {"rea", "dy ", "4", "2\r\n"}) {
+            m_silent->write(piece);
+            QTest::qWait(3 * int(LineGatherer::quietTime.count()));
+        }
+        QTRY_COMPARE(m_silent->received(), QByteArray("go\rnext\r"));
+        m_silent->write("? go\r\n");
+        const Run result = finish();
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, out);
     }
 
     // The device draws the picture as the converter makes it: a BMP as IMAGE
@@ -282,7 +411,7 @@ private slots:
     void aDeviceThatTakesNothingEndsIt() {
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, input);
-        startSilentDevice();
+        startPtyDevice(false);
         writeFile(path("black.bmp"), bmpFile(filledImage(Qt::black)));
         for (QString& argument : arguments)
             argument.replace(QStringLiteral("{folder}"), m_runtime->path());
@@ -473,9 +602,13 @@ private slots:
         const Run help = run({"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Usage: glcdterm-send [options] PORT\n"));
-        for (const char* option : {"--list", "--command <LINE>", "--picture <FILE>", "--wait <MS>",
-                                   "--fill", "--dither <NAME>", "--invert", "--version"})
+        for (const char* option :
+             {"--list", "--command <LINE>", "--picture <FILE>", "--expect <REGEX>", "--wait <MS>",
+              "--timeout <MS>", "--quiet", "--fill", "--dither <NAME>", "--invert", "--version"})
             QVERIFY2(help.out.contains(option), option);
+        // Every exit status, in words.
+        for (const char* status : {"0 when", "1 when", "2 for", "3 when", "130 when"})
+            QVERIFY2(help.out.simplified().contains(status), status);
         const Run version = run({"--version"});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QByteArray("glcdterm-send " GLCDTERM_VERSION "\n"));

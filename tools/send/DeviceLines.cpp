@@ -2,6 +2,8 @@
 
 #include "serial/PortCom.h"
 
+#include <utility>
+
 DeviceLines::DeviceLines(PortCom& port, QObject* parent)
     : QObject(parent)
     , m_port(port) {
@@ -18,10 +20,40 @@ void DeviceLines::onComm() {
 
 void DeviceLines::put(std::span<const DeviceLine> lines) {
     QByteArray bytes;
-    for (const DeviceLine& line : lines)
-        bytes += deviceOutput(line);
+    for (const DeviceLine& line : lines) {
+        const bool taken = offer(line);
+        if (!m_leaveOutTaken) {
+            bytes += deviceOutput(line);
+            continue;
+        }
+        if (line.kind == DeviceLine::Kind::MoreEnd)
+            continue;
+        if (!line.ended()) {
+            m_open += line.bytes;
+            if (m_open.size() >= LineGatherer::fullSize) {
+                bytes += std::exchange(m_open, {});
+                m_openShown = true;
+            }
+            continue;
+        }
+        if (!taken || m_openShown)
+            bytes += std::exchange(m_open, {}) + deviceOutput(line);
+        m_open.clear();
+        m_openShown = false;
+    }
     if (!bytes.isEmpty())
         emit output(bytes);
+}
+
+// Only a line whose every byte is known is offered: one that came in parts
+// is known while it stays below the gatherer's fullSize.
+bool DeviceLines::offer(const DeviceLine& line) {
+    if (line.kind == DeviceLine::Kind::MoreEnd || !line.ended()
+        || line.before != line.earlier.size())
+        return false;
+    if (line.before == 0)
+        return m_taker(line.bytes);
+    return m_taker(line.earlier.toByteArray().append(line.bytes));
 }
 
 QByteArray deviceOutput(const DeviceLine& line) {

@@ -3,18 +3,31 @@
 #include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 
+#include <functional>
 #include <span>
 
 class PortCom;
 
 // The device's lines, cut as the console cuts them, for a program without a
-// console: each line leaves by `output` with its LF, bytes unchanged.
+// console: each line leaves by `output` with its LF, bytes unchanged. Each
+// line that has ended is offered whole, without its line end, to the taker,
+// which may take it from the output.
 class DeviceLines final : public QObject {
     Q_OBJECT
 public:
+    // Whether the line is taken: it is not output when taken lines are left out.
+    using Taker = std::function<bool(QByteArrayView line)>;
+
     explicit DeviceLines(PortCom& port, QObject* parent = nullptr);
+
+    void setTaker(Taker taker) { m_taker = std::move(taker); }
+    // Taken lines are left out of the output. A line then leaves only once it
+    // has ended, unless it outgrows the gatherer's fullSize first: its whole
+    // is no longer known, and it can be no one's.
+    void leaveOutTaken() { m_leaveOutTaken = true; }
 
     // A part without its line end is held until the line has been quiet a
     // moment (LineGatherer::quietTime): a prompt, or a line still coming.
@@ -28,8 +41,14 @@ signals:
 private:
     void onComm();
     void put(std::span<const DeviceLine> lines);
+    // Offers the line to the taker once it has ended; whether it was taken.
+    bool offer(const DeviceLine& line);
 
     PortCom& m_port;
+    Taker m_taker = [](QByteArrayView) { return false; };
+    bool m_leaveOutTaken = false;
+    QByteArray m_open;        // the parts of the open line not output yet
+    bool m_openShown = false; // some of the open line was output already
     TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { put(lines); }};
 };
 

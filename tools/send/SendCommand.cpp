@@ -42,12 +42,20 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
         QStringLiteral("End once the line has been quiet for MS ms after the last thing "
                        "sent; 300 unless given."),
         QStringLiteral("MS"), QString::number(SendCommand::defaultWait.count()));
+    const QCommandLineOption expect(
+        QStringLiteral("expect"),
+        QStringLiteral("After the --command or --picture before it, wait until a device line "
+                       "matches REGEX; repeat it to wait for more lines."),
+        QStringLiteral("REGEX"));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
         QStringLiteral("End with status 1 when the device has taken nothing of what waits for "
-                       "it for MS ms; 5000 unless given."),
+                       "it for MS ms, and with 3 when no line matched in a wait of MS ms; 5000 "
+                       "unless given."),
         QStringLiteral("MS"), QString::number(SendCommand::defaultTimeout.count()));
-    parser.addOptions({list, command, picture, wait, timeout});
+    const QCommandLineOption quiet(QStringLiteral("quiet"),
+                                   QStringLiteral("Print only the device lines no wait took."));
+    parser.addOptions({list, command, picture, expect, wait, timeout, quiet});
     const FitCommandLine fit;
     fit.addTo(parser);
 
@@ -70,19 +78,44 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
         return mistake(QStringLiteral("unexpected argument %1").arg(positional[1]));
     result.port = positional.front();
 
-    for (const QString& text : parser.values(command)) {
-        if (text.contains(u'\r') || text.contains(u'\n'))
-            return mistake(QStringLiteral("--command takes one line, without a line break"));
-        result.commands.append(typedBytes(text));
+    const QStringList commands = parser.values(command);
+    const QStringList pictures = parser.values(picture);
+    const QStringList patterns = parser.values(expect);
+    qsizetype commandsTaken = 0;
+    qsizetype picturesTaken = 0;
+    qsizetype patternsTaken = 0;
+    bool anyPicture = false;
+    for (const QString& name : parser.optionNames()) {
+        SendStep step;
+        step.place = QStringLiteral("step %1").arg(result.steps.size() + 1);
+        if (name == command.names().front()) {
+            const QString& text = commands[commandsTaken++];
+            if (text.contains(u'\r') || text.contains(u'\n'))
+                return mistake(QStringLiteral("--command takes one line, without a line break"));
+            step.bytes = typedBytes(text);
+        } else if (name == picture.names().front()) {
+            step.kind = SendStep::Kind::Picture;
+            step.file = pictures[picturesTaken++];
+            if (step.file.isEmpty())
+                return mistake(QStringLiteral("--picture needs a file name"));
+            anyPicture = true;
+        } else if (name == expect.names().front()) {
+            step.kind = SendStep::Kind::Expect;
+            step.pattern = QRegularExpression(patterns[patternsTaken++]);
+            if (result.steps.isEmpty())
+                return mistake(QStringLiteral("--expect follows a --command or --picture"));
+            if (const auto what = patternMistake(step.pattern))
+                return mistake(QStringLiteral("--expect ") + *what);
+        } else {
+            continue;
+        }
+        result.steps.append(step);
     }
-    result.picture = parser.value(picture);
-    if (parser.isSet(picture) && result.picture.isEmpty())
-        return mistake(QStringLiteral("--picture needs a file name"));
     auto options = fit.read(parser);
     if (const auto* what = std::get_if<QString>(&options))
         return mistake(*what);
     result.fit = std::get<FitOptions>(options);
-    if (fit.anyIsSet(parser) && result.picture.isEmpty())
+    if (fit.anyIsSet(parser) && !anyPicture)
         return mistake(QStringLiteral("the fit options need --picture"));
     const auto milliseconds = [&](const QCommandLineOption& option, int least) {
         bool ok = false;
@@ -102,9 +135,10 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
                                       "\"%1\"")
                            .arg(parser.value(timeout)));
     result.timeout = *timeoutMs;
+    result.quiet = parser.isSet(quiet);
 
-    result.commandsFromInput = result.commands.isEmpty() && result.picture.isEmpty();
-    if (result.commandsFromInput && inputIsTerminal)
+    result.stepsFromInput = result.steps.isEmpty();
+    if (result.stepsFromInput && inputIsTerminal)
         return mistake(QStringLiteral("nothing to send: give --command or --picture, or "
                                       "command lines on standard input"));
     return {result, {}};
