@@ -293,12 +293,16 @@ private slots:
     // matched whole: with --quiet, nothing of it shows.
     void aLineInPiecesIsMatchedWhole_data() {
         QTest::addColumn<bool>("quiet");
+        QTest::addColumn<QByteArray>("end");
         QTest::addColumn<QByteArray>("out");
-        QTest::newRow("shown") << false << QByteArray("ready 42\n? go\n");
-        QTest::newRow("--quiet") << true << QByteArray("? go\n");
+        QTest::newRow("shown") << false << QByteArray("\r\n") << QByteArray("ready 42\n? go\n");
+        QTest::newRow("--quiet") << true << QByteArray("\r\n") << QByteArray("? go\n");
+        // Taken at its CR, and left out once its end goes on.
+        QTest::newRow("--quiet, a lone CR") << true << QByteArray("\r") << QByteArray("? go\n");
     }
     void aLineInPiecesIsMatchedWhole() {
         QFETCH(bool, quiet);
+        QFETCH(QByteArray, end);
         QFETCH(QByteArray, out);
         startPtyDevice(true);
         QStringList arguments{"dev",       "--command", "go",        "--expect", "^ready 42$",
@@ -307,7 +311,8 @@ private slots:
             arguments << "--quiet";
         start(arguments);
         QTRY_COMPARE(m_silent->received(), QByteArray("go\r"));
-        for (const char* piece : {"rea", "dy ", "4", "2\r\n"}) {
+        for (const QByteArray& piece :
+             {QByteArray("rea"), QByteArray("dy "), QByteArray("4"), "2" + end}) {
             m_silent->write(piece);
             QTest::qWait(3 * int(LineGatherer::quietTime.count()));
         }

@@ -15,6 +15,12 @@ void DeviceLines::onComm() {
     if (m_port.CommEvent() != PortCom::Receive)
         return;
     m_lines.gather(m_port.Input());
+    if (!m_offeredEarly) {
+        if (const auto line = m_lines.endingLine()) {
+            m_offeredEarly = true;
+            m_takenEarly = m_taker(*line);
+        }
+    }
     emit arrived();
 }
 
@@ -51,6 +57,9 @@ bool DeviceLines::offer(const DeviceLine& line) {
     if (line.kind == DeviceLine::Kind::MoreEnd || !line.ended()
         || line.before != line.earlier.size())
         return false;
+    // The gatherer hands on the line held at its CR before any other.
+    if (std::exchange(m_offeredEarly, false))
+        return m_takenEarly;
     if (line.before == 0)
         return m_taker(line.bytes);
     return m_taker(line.earlier.toByteArray().append(line.bytes));

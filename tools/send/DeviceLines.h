@@ -14,7 +14,8 @@ class PortCom;
 // The device's lines, cut as the console cuts them, for a program without a
 // console: each line leaves by `output` with its LF, bytes unchanged. Each
 // line that has ended is offered whole, without its line end, to the taker,
-// which may take it from the output.
+// which may take it from the output: as soon as its bytes are all known,
+// before the gatherer hands it on (a line held at its CR).
 class DeviceLines final : public QObject {
     Q_OBJECT
 public:
@@ -47,8 +48,10 @@ private:
     PortCom& m_port;
     Taker m_taker = [](QByteArrayView) { return false; };
     bool m_leaveOutTaken = false;
-    QByteArray m_open;        // the parts of the open line not output yet
-    bool m_openShown = false; // some of the open line was output already
+    QByteArray m_open;           // the parts of the open line not output yet
+    bool m_openShown = false;    // some of the open line was output already
+    bool m_offeredEarly = false; // the line held at its CR was offered already
+    bool m_takenEarly = false;   // and taken
     TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { put(lines); }};
 };
 
