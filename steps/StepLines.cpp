@@ -28,13 +28,13 @@ Result<QList<SendStep>> StepLines::take(QByteArrayView bytes) {
             continue;
         if (byte == '\r' || byte == '\n') {
             if (auto mistake = endLine(steps))
-                return {{}, std::move(mistake)};
+                return {steps, std::move(mistake)};
             m_afterCr = byte == '\r';
             continue;
         }
         m_afterCr = false;
         if (m_pending.size() == longestLine)
-            return {{},
+            return {steps,
                     QStringLiteral("line %1: longer than %2 bytes").arg(m_number).arg(longestLine)};
         m_pending += byte;
     }

@@ -24,8 +24,10 @@ public:
     // more memory than any other.
     static constexpr qsizetype longestLine = 64 * 1024;
 
-    // The steps that `bytes` completes, or the first mistake, after which
-    // nothing more is read.
+    // The steps that `bytes` completes, and beside them the first mistake,
+    // when there is one: the steps are those before it, and nothing after it
+    // is read. However the bytes are cut into reads, the steps and the
+    // mistake are the same.
     [[nodiscard]] Result<QList<SendStep>> take(QByteArrayView bytes);
     // At the end of the input: the last line's step, when it had no line end.
     [[nodiscard]] Result<QList<SendStep>> end();

@@ -171,31 +171,35 @@ private slots:
         QCOMPARE(described(taken), steps);
     }
 
-    // A mistake names its line and ends the reading.
+    // A mistake names its line and ends the reading; the steps before it come with it.
     void stepLineMistakes_data() {
         QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("before");
         QTest::addColumn<QString>("message");
         QTest::newRow("a pattern that is none")
-            << QByteArray("x\n#expect (\n")
+            << QByteArray("x\n#expect (\ny\n") << QStringList{"line 1: command x"}
             << "line 2: #expect \"(\" is not a pattern: missing closing parenthesis at offset 1";
         QTest::newRow("a pause that is no number")
-            << QByteArray("#wait soon\n")
+            << QByteArray("#wait soon\n") << QStringList{}
             << "line 1: #wait needs a number of milliseconds from 0 on, not \"soon\"";
         QTest::newRow("a word that is no step")
-            << QByteArray("\n\n#expects x\n")
+            << QByteArray("\n\n#expects x\n") << QStringList{}
             << "line 3: \"#expects x\" is no step: a line that begins with # is #expect REGEX or "
                "#wait MS, and one that begins with ## sends a command line that begins with #";
         QTest::newRow("a line too long")
-            << QByteArray(StepLines::longestLine + 1, 'x')
-            << QStringLiteral("line 1: longer than %1 bytes").arg(StepLines::longestLine);
+            << QByteArray("x\n") + QByteArray(StepLines::longestLine + 1, 'x')
+            << QStringList{"line 1: command x"}
+            << QStringLiteral("line 2: longer than %1 bytes").arg(StepLines::longestLine);
     }
     void stepLineMistakes() {
         QFETCH(QByteArray, input);
+        QFETCH(QStringList, before);
         QFETCH(QString, message);
         StepLines lines;
         auto taken = lines.take(input);
         if (!taken.failure)
             taken = lines.end();
+        QCOMPARE(described(taken.value), before);
         QCOMPARE(taken.failure.value_or(QString()), message);
     }
 
