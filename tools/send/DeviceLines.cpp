@@ -4,9 +4,10 @@
 
 #include <utility>
 
-DeviceLines::DeviceLines(PortCom& port, QObject* parent)
+DeviceLines::DeviceLines(PortCom& port, EndedLines::Taker taker, QObject* parent)
     : QObject(parent)
-    , m_port(port) {
+    , m_port(port)
+    , m_ended(std::move(taker)) {
     connect(&m_port, &PortCom::OnComm, this, &DeviceLines::onComm);
 }
 
@@ -15,19 +16,14 @@ void DeviceLines::onComm() {
     if (m_port.CommEvent() != PortCom::Receive)
         return;
     m_lines.gather(m_port.Input());
-    if (!m_offeredEarly) {
-        if (const auto line = m_lines.endingLine()) {
-            m_offeredEarly = true;
-            m_takenEarly = m_taker(*line);
-        }
-    }
+    m_ended.afterRead(m_lines.endingLine());
     emit arrived();
 }
 
 void DeviceLines::put(std::span<const DeviceLine> lines) {
     QByteArray bytes;
     for (const DeviceLine& line : lines) {
-        const bool taken = offer(line);
+        const bool taken = m_ended.handed(line);
         if (!m_leaveOutTaken) {
             bytes += deviceOutput(line);
             continue;
@@ -49,20 +45,6 @@ void DeviceLines::put(std::span<const DeviceLine> lines) {
     }
     if (!bytes.isEmpty())
         emit output(bytes);
-}
-
-// Only a line whose every byte is known is offered: one that came in parts
-// is known while it stays below the gatherer's fullSize.
-bool DeviceLines::offer(const DeviceLine& line) {
-    if (line.kind == DeviceLine::Kind::MoreEnd || !line.ended()
-        || line.before != line.earlier.size())
-        return false;
-    // The gatherer hands on the line held at its CR before any other.
-    if (std::exchange(m_offeredEarly, false))
-        return m_takenEarly;
-    if (line.before == 0)
-        return m_taker(line.bytes);
-    return m_taker(line.earlier.toByteArray().append(line.bytes));
 }
 
 QByteArray deviceOutput(const DeviceLine& line) {

@@ -1,30 +1,26 @@
 #pragma once
 
+#include "steps/EndedLines.h"
 #include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
 
-#include <functional>
 #include <span>
 
 class PortCom;
 
 // The device's lines, cut as the console cuts them, for a program without a
 // console: each line leaves by `output` with its LF, bytes unchanged. Each
-// line that has ended is offered whole, without its line end, to the taker,
-// which may take it from the output: as soon as its bytes are all known,
-// before the gatherer hands it on (a line held at its CR).
+// line that has ended is offered whole to the taker, through EndedLines,
+// which may take it from the output.
 class DeviceLines final : public QObject {
     Q_OBJECT
 public:
-    // Whether the line is taken: it is not output when taken lines are left out.
-    using Taker = std::function<bool(QByteArrayView line)>;
+    // A taken line is not output when taken lines are left out.
+    DeviceLines(PortCom& port, EndedLines::Taker taker, QObject* parent = nullptr);
 
-    explicit DeviceLines(PortCom& port, QObject* parent = nullptr);
-
-    void setTaker(Taker taker) { m_taker = std::move(taker); }
     // Taken lines are left out of the output. A line then leaves only once it
     // has ended, unless it outgrows the gatherer's fullSize first: its whole
     // is no longer known, and it can be no one's.
@@ -42,16 +38,12 @@ signals:
 private:
     void onComm();
     void put(std::span<const DeviceLine> lines);
-    // Offers the line to the taker once it has ended; whether it was taken.
-    bool offer(const DeviceLine& line);
 
     PortCom& m_port;
-    Taker m_taker = [](QByteArrayView) { return false; };
+    EndedLines m_ended;
     bool m_leaveOutTaken = false;
-    QByteArray m_open;           // the parts of the open line not output yet
-    bool m_openShown = false;    // some of the open line was output already
-    bool m_offeredEarly = false; // the line held at its CR was offered already
-    bool m_takenEarly = false;   // and taken
+    QByteArray m_open;        // the parts of the open line not output yet
+    bool m_openShown = false; // some of the open line was output already
     TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { put(lines); }};
 };
 

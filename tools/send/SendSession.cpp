@@ -36,7 +36,6 @@ SendSession::SendSession(SendCommand command, DetectCom& probe, int inputFd, QOb
     connect(&m_quiet, &QTimer::timeout, this, &SendSession::quietTimeout);
     if (m_command.quiet)
         m_lines.leaveOutTaken();
-    m_lines.setTaker([this](QByteArrayView line) { return m_runner.lineEnded(line); });
     connect(&m_lines, &DeviceLines::output, this, &SendSession::output);
     connect(&m_port, &PortCom::OnComm, this, &SendSession::onComm);
     connect(&m_stall, &OutputStall::stalled, this,

@@ -57,8 +57,8 @@ private:
     DetectCom& m_probe;
     int m_inputFd;
     PortCom m_port;
-    DeviceLines m_lines{m_port};
     StepRunner m_runner{m_port, m_command.timeout};
+    DeviceLines m_lines{m_port, [this](QByteArrayView line) { return m_runner.lineEnded(line); }};
     OutputStall m_stall{m_port, m_command.timeout};
     StepLines m_inputSteps;
     std::unique_ptr<QSocketNotifier> m_input;
