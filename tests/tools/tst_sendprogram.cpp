@@ -28,6 +28,15 @@ namespace {
 // An upload that went on would draw thousands.
 constexpr qint64 drawnAfterClose = 100;
 
+// What the program may hold however long its input: 64 MB, and under the
+// sanitizers their shadow and quarantine besides (some 80 MB in all there).
+// An input read without bound grows by some 20 MB a second.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 residentBoundKb = 128 * 1024;
+#else
+constexpr qint64 residentBoundKb = 64 * 1024;
+#endif
+
 struct Run {
     int exitCode = -1;
     QByteArray out;
@@ -463,7 +472,8 @@ private slots:
         highest = std::max(highest, statusKb(pid, "VmHWM").value_or(0));
         // The device got lines all along: the input was read, not just left.
         QVERIFY2(read().bytesRead > 30000, qPrintable(QString::number(read().bytesRead)));
-        QVERIFY2(highest < 64 * 1024, qPrintable(QStringLiteral("%1 kB at most").arg(highest)));
+        QVERIFY2(highest < residentBoundKb,
+                 qPrintable(QStringLiteral("%1 kB at most").arg(highest)));
         qInfo("highest resident set: %lld kB; the device read %lld bytes", highest,
               qint64(read().bytesRead));
     }
