@@ -621,9 +621,14 @@ private slots:
              {"--list", "--command <LINE>", "--picture <FILE>", "--expect <REGEX>", "--wait <MS>",
               "--timeout <MS>", "--quiet", "--fill", "--dither <NAME>", "--invert", "--version"})
             QVERIFY2(help.out.contains(option), option);
-        // Every exit status, in words.
-        for (const char* status : {"0 when", "1 when", "2 for", "3 when", "130 when"})
-            QVERIFY2(help.out.simplified().contains(status), status);
+        // Every exit status, in words, in order.
+        const QByteArray statuses = help.out.simplified();
+        qsizetype at = statuses.indexOf("Exit status: ");
+        QVERIFY(at >= 0);
+        for (const char* status : {" 0 when", " 1 when", " 2 for", " 3 when a wait", " 130 when"}) {
+            at = statuses.indexOf(status, at);
+            QVERIFY2(at >= 0, status);
+        }
         const Run version = run({"--version"});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QByteArray("glcdterm-send " GLCDTERM_VERSION "\n"));

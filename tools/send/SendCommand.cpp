@@ -16,11 +16,13 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
             "PORT is a device path, a link to one such as /dev/serial/by-id/..., the name "
             "of a link in the virtual port folder, or COMn as the terminal's Port menu "
             "numbers it. Without --command or --picture, each line of standard input is a "
-            "command line. It ends once the line has been quiet for the --wait time after "
-            "the last thing sent. Exit status: 0 when all was sent, 1 when the port cannot "
-            "be opened, is lost or takes nothing for the --timeout time, 2 for a mistake in the "
-            "command line or a picture that "
-            "cannot be read, 130 when interrupted."));
+            "step: a command line, or #expect REGEX, #wait MS, or ## for a command line that "
+            "begins with #, as the man page tells. Steps run in the order given. It ends once "
+            "the line has been quiet for the --wait time after the last thing sent. Exit "
+            "status: 0 when all was sent, 1 when the port cannot be opened, is lost or takes "
+            "nothing for the --timeout time, 2 for a mistake in the command line or the steps "
+            "or a picture that cannot be read, 3 when a wait for a device line timed out, 130 "
+            "when interrupted."));
     QCommandLineParser& parser = line.parser;
     parser.addPositionalArgument(QStringLiteral("PORT"), QStringLiteral("The device's port."));
     const QCommandLineOption list(
