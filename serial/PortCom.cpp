@@ -5,6 +5,7 @@
 #include "serial/PortLockFile.h"
 
 #include <algorithm>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
@@ -105,6 +106,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
         m_port.setRequestToSend(true);
     // Bytes the driver held from before this opening are not the device's answer to us.
     m_port.clear(QSerialPort::Input);
+    m_given = 0;
     return std::nullopt;
 }
 
@@ -112,6 +114,7 @@ void PortCom::setOutput(QByteArrayView bytes) {
     if (!m_port.isOpen())
         return;
     const qint64 taken = m_port.write(bytes.data(), bytes.size());
+    m_given += std::max<qint64>(taken, 0);
     if (taken == bytes.size())
         return;
     // A byte the port did not take would never reach the device: the link is
@@ -123,8 +126,14 @@ void PortCom::setOutput(QByteArrayView bytes) {
         this, [this, failure] { emit deviceLost(failure); }, Qt::QueuedConnection);
 }
 
+// Only into a driver that takes bytes now: the serial library counts a write
+// that a full driver refuses as a failed port, and the write notifier hands
+// the queue over once it has room.
 void PortCom::sendNow() {
-    if (m_port.isOpen())
+    if (!m_port.isOpen())
+        return;
+    pollfd room{int(m_port.handle()), POLLOUT, 0};
+    if (::poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0)
         m_port.flush();
 }
 

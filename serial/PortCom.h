@@ -55,6 +55,9 @@ public:
     // tells: this side's buffer and the driver's output queue. A pty's driver
     // tells nothing, and no driver counts the adapter's own buffer.
     [[nodiscard]] qint64 OutBufferCount() const;
+    // Bytes the port has taken for sending since it was opened; with
+    // OutBufferCount, what has gone out.
+    [[nodiscard]] qint64 bytesGiven() const { return m_given; }
     // What the line carries at most, from its speed and framing.
     [[nodiscard]] double lineBytesPerSecond() const;
     // Every byte waiting in the receive buffer, removed from it.
@@ -83,5 +86,6 @@ private:
     qint16 m_sThreshold = 0;
     bool m_rtsEnable = false;
     qint16 m_commEvent = NoEvent;
+    qint64 m_given = 0;
     QByteArray m_received; // read from the driver, not yet taken by Input()
 };

@@ -106,6 +106,15 @@ bool LineGatherer::holding() const {
     return !m_held.isEmpty() && !(m_endMayGrow && m_held == QByteArrayView("\r"));
 }
 
+std::optional<QByteArray> LineGatherer::endingLine() const {
+    if (!holding() || m_held.back() != CR || m_before != m_earlier.size())
+        return std::nullopt;
+    qsizetype content = m_held.size();
+    while (content > 0 && m_held[content - 1] == CR)
+        --content;
+    return QByteArray(m_earlier).append(QByteArrayView(m_held).first(content));
+}
+
 bool LineGatherer::takeQuiet(const Sink& sink) {
     if (!holding() || !quiet())
         return false;

@@ -52,6 +52,11 @@ public:
     void endOfStream(const Sink& sink);
     // Whether something held would go on once quiet.
     [[nodiscard]] bool holding() const;
+    // The whole of the open line when what is held ends at a CR: the line
+    // ends there whatever follows, and only the form of its end (CR alone, CR
+    // LF) waits for the next byte, or for the quiet time. Nothing otherwise,
+    // or when the line's earlier parts were too long to keep.
+    [[nodiscard]] std::optional<QByteArray> endingLine() const;
     // How long until the held part is due, rounded up; nothing when none is held.
     [[nodiscard]] std::optional<std::chrono::milliseconds> untilQuiet() const;
 

@@ -25,6 +25,7 @@ public:
     // The stream ends: the line under way ends there.
     void endOfStream();
     [[nodiscard]] bool holding() const { return m_gatherer.holding(); }
+    [[nodiscard]] std::optional<QByteArray> endingLine() const { return m_gatherer.endingLine(); }
     // While this says so, a quiet part stays held: the reading is held back,
     // and the rest of its line may be waiting unread in the port.
     void setHeldBack(std::function<bool()> heldBack) { m_heldBack = std::move(heldBack); }

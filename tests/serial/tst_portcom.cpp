@@ -76,6 +76,30 @@ private slots:
         QCOMPARE(read, sentBytes);
     }
 
+    // Sending now into a driver that has no room is no failure: the port stays
+    // open, nothing is lost, and the queue goes once the device reads; and
+    // what it counts as given is every byte.
+    void sendNowIntoAFullDriverKeepsThePort() {
+        StalledPort rig;
+        PortCom& port = rig.port;
+        QVERIFY(!port.setPortOpen(true));
+        bool lost = false;
+        connect(&port, &PortCom::deviceLost, this, [&lost] { lost = true; });
+        for (int i = 0; i < 10; ++i) {
+            port.setOutput(QByteArray(sentBytes / 10, 'x'));
+            port.sendNow();
+            QTest::qWait(10);
+        }
+        QVERIFY(port.PortOpen());
+        QVERIFY(!lost);
+        QCOMPARE(port.bytesGiven(), sentBytes);
+        qsizetype read = 0;
+        QTRY_VERIFY((read += rig.device.readAll(), port.OutBufferCount() == 0));
+        read += rig.device.readAll();
+        QCOMPARE(read, sentBytes);
+        QVERIFY(!lost);
+    }
+
     // Closing drops the queue: the device reads no more than the pty's own line
     // buffer (4 KB), which the port cannot reach, of the 30 KB sent.
     void closingDropsTheQueue() {

@@ -25,6 +25,9 @@ public:
         return m_received;
     }
     void clearReceived() { m_received.clear(); }
+    // The device reads nothing more: what the program sends fills the pty and waits.
+    void stopReading() { m_notifier->setEnabled(false); }
+    void startReading() { m_notifier->setEnabled(true); }
 
     void write(QByteArrayView bytes);
     // Writes as much of `bytes` as the pty takes now, as a device held back by

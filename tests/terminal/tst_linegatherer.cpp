@@ -56,6 +56,8 @@ private slots:
     void fullLineGoesOnInParts();
     void endOfStreamLetsAllGo_data();
     void endOfStreamLetsAllGo();
+    void aLineHeldAtItsCrIsKnown_data();
+    void aLineHeldAtItsCrIsKnown();
 
 private:
     Parts gathered(QByteArrayView read) {
@@ -299,6 +301,42 @@ void tst_LineGatherer::endOfStreamLetsAllGo() {
     QCOMPARE(endOfStream(), parts);
     QVERIFY(!m_gatherer->holding());
     QCOMPARE(gathered("\nNEXT\r\n"), (Parts{line({}, "\n"), line("NEXT", "\r\n")}));
+}
+
+// Each read after a pause in milliseconds, a quiet part let go when due: the
+// whole line that is known while its CR waits for what follows, for a wait
+// that matches lines to take at once.
+void tst_LineGatherer::aLineHeldAtItsCrIsKnown_data() {
+    QTest::addColumn<Reads>("reads");
+    QTest::addColumn<std::optional<QByteArray>>("line");
+    QTest::newRow("a CR") << Reads{{0, "OK\r"}} << std::optional<QByteArray>("OK");
+    QTest::newRow("after lines of the same read")
+        << Reads{{0, "A\r\nB\nC\r"}} << std::optional<QByteArray>("C");
+    QTest::newRow("two CRs: the first ends it")
+        << Reads{{0, "OK\r\r"}} << std::optional<QByteArray>("OK");
+    QTest::newRow("an empty line") << Reads{{0, "\r"}} << std::optional<QByteArray>("");
+    QTest::newRow("a line in quiet parts")
+        << Reads{{0, "HEL"}, {25, "L"}, {25, "O\r"}} << std::optional<QByteArray>("HELLO");
+    QTest::newRow("no CR yet") << Reads{{0, "OK"}} << std::optional<QByteArray>();
+    QTest::newRow("its LF came") << Reads{{0, "OK\r"}, {5, "\n"}} << std::optional<QByteArray>();
+    QTest::newRow("the next line began")
+        << Reads{{0, "OK\r"}, {5, "N"}} << std::optional<QByteArray>();
+    QTest::newRow("let go at its CR when quiet")
+        << Reads{{0, "OK\r"}, {25, ""}} << std::optional<QByteArray>();
+    QTest::newRow("too long to keep")
+        << Reads{{0, QByteArray(LineGatherer::fullSize, 'x')}, {0, "y\r"}}
+        << std::optional<QByteArray>();
+}
+
+void tst_LineGatherer::aLineHeldAtItsCrIsKnown() {
+    QFETCH(Reads, reads);
+    QFETCH(std::optional<QByteArray>, line);
+    for (const auto& [pause, bytes] : reads) {
+        m_clock.advance(std::chrono::milliseconds(pause));
+        (void)quietPart();
+        (void)gathered(bytes);
+    }
+    QCOMPARE(m_gatherer->endingLine(), line);
 }
 
 QTEST_GUILESS_MAIN(tst_LineGatherer)

@@ -1,54 +1,91 @@
+#include "steps/StepLines.h"
 #include "support/PlayedReads.h"
 #include "tools/send/DeviceLines.h"
-#include "tools/send/InputLines.h"
 #include "tools/send/SendCommand.h"
 
 #include <QtTest>
 
+namespace {
+
+// Steps in words, to compare: "command BYTES", "picture FILE", "expect REGEX",
+// "wait MS", each with its place.
+QStringList described(const QList<SendStep>& steps) {
+    QStringList words;
+    for (const SendStep& step : steps) {
+        switch (step.kind) {
+        case SendStep::Kind::Command:
+            words << QStringLiteral("%1: command %2")
+                         .arg(step.place, QString::fromLatin1(step.bytes));
+            break;
+        case SendStep::Kind::Picture:
+            words << QStringLiteral("%1: picture %2").arg(step.place, step.file);
+            break;
+        case SendStep::Kind::Expect:
+            words << QStringLiteral("%1: expect %2").arg(step.place, step.pattern.pattern());
+            break;
+        case SendStep::Kind::Wait:
+            words << QStringLiteral("%1: wait %2").arg(step.place).arg(step.pause.count());
+            break;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
 class tst_SendCommand final : public QObject {
     Q_OBJECT
 private slots:
-    // Where the command lines come from: standard input only when nothing else
-    // is to be sent and no one could be typing there.
+    // Where the steps come from: standard input only when nothing else is to
+    // be sent and no one could be typing there; the arguments' in their order,
+    // each wait after the step before it.
     void whatIsSent_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("inputIsTerminal");
-        QTest::addColumn<QList<QByteArray>>("commands");
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<bool>("fromInput");
-        QTest::addColumn<QString>("picture");
         QTest::addColumn<int>("waitMs");
+        QTest::addColumn<bool>("quiet");
         QTest::newRow("commands, in order")
             << QStringList{"P", "--command", "b", "--command", "a"} << false
-            << QList<QByteArray>{"b", "a"} << false << QString() << 300;
-        QTest::newRow("an empty command") << QStringList{"P", "--command", ""} << true
-                                          << QList<QByteArray>{""} << false << QString() << 300;
+            << QStringList{"step 1: command b", "step 2: command a"} << false << 300 << false;
+        QTest::newRow("an empty command")
+            << QStringList{"P", "--command", ""} << true << QStringList{"step 1: command "} << false
+            << 300 << false;
         QTest::newRow("input from a pipe")
-            << QStringList{"P"} << false << QList<QByteArray>{} << true << QString() << 300;
+            << QStringList{"P"} << false << QStringList{} << true << 300 << false;
         QTest::newRow("a picture leaves the input alone")
-            << QStringList{"P", "--picture", "f.png", "--wait", "0"} << false << QList<QByteArray>{}
-            << false << "f.png" << 0;
-        QTest::newRow("commands and a picture")
+            << QStringList{"P", "--picture", "f.png", "--wait", "0"} << false
+            << QStringList{"step 1: picture f.png"} << false << 0 << false;
+        QTest::newRow("a picture and a command, in order")
             << QStringList{"P", "--picture=f.bmp", "--command", "x", "--wait=1500"} << true
-            << QList<QByteArray>{"x"} << false << "f.bmp" << 1500;
+            << QStringList{"step 1: picture f.bmp", "step 2: command x"} << false << 1500 << false;
         QTest::newRow("Latin-1 as the window sends it")
             << QStringList{"P", "--command", "caf\u00e9 \u20ac"} << true
-            << QList<QByteArray>{"caf\xe9 ?"} << false << QString() << 300;
+            << QStringList{"step 1: command caf\u00e9 ?"} << false << 300 << false;
+        QTest::newRow("waits after a command and a picture")
+            << QStringList{"P",     "--command", "v",     "--expect",      "^v\\d",  "--expect",
+                           "ready", "--picture", "f.png", "--expect=done", "--quiet"}
+            << false
+            << QStringList{"step 1: command v", "step 2: expect ^v\\d", "step 3: expect ready",
+                           "step 4: picture f.png", "step 5: expect done"}
+            << false << 300 << true;
     }
     void whatIsSent() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, inputIsTerminal);
-        QFETCH(QList<QByteArray>, commands);
+        QFETCH(QStringList, steps);
         QFETCH(bool, fromInput);
-        QFETCH(QString, picture);
         QFETCH(int, waitMs);
+        QFETCH(bool, quiet);
         const SendCommandOutcome outcome =
             parseSendCommand(QStringList{"glcdterm-send"} + arguments, inputIsTerminal);
         QVERIFY2(outcome.command, qPrintable(outcome.message.text));
         QCOMPARE(outcome.command->port, QStringLiteral("P"));
-        QCOMPARE(outcome.command->commands, commands);
-        QCOMPARE(outcome.command->commandsFromInput, fromInput);
-        QCOMPARE(outcome.command->picture, picture);
+        QCOMPARE(described(outcome.command->steps), steps);
+        QCOMPARE(outcome.command->stepsFromInput, fromInput);
         QCOMPARE(outcome.command->wait.count(), waitMs);
+        QCOMPARE(outcome.command->quiet, quiet);
     }
 
     void mistakes_data() {
@@ -70,6 +107,14 @@ private slots:
         QTest::newRow("a wait that is no number")
             << QStringList{"P", "--command", "x", "--wait", "soon"}
             << "--wait needs a number of milliseconds from 0 on, not \"soon\"";
+        QTest::newRow("a timeout of nothing")
+            << QStringList{"P", "--command", "x", "--timeout", "0"}
+            << "--timeout needs a number of milliseconds from 1 on, not \"0\"";
+        QTest::newRow("a wait after nothing") << QStringList{"P", "--expect", "x", "--command", "y"}
+                                              << "--expect follows a --command or --picture";
+        QTest::newRow("a pattern that is none")
+            << QStringList{"P", "--command", "y", "--expect", "a(b"}
+            << "--expect \"a(b\" is not a pattern: missing closing parenthesis at offset 3";
     }
     void mistakes() {
         QFETCH(QStringList, arguments);
@@ -83,31 +128,79 @@ private slots:
                      .arg(message));
     }
 
-    // However the reads cut it, each line goes once, without its line end.
-    void inputLines_data() {
+    // However the reads cut it, each line gives its step once, placed by its
+    // line's number: LF, CR LF and a lone CR each end one.
+    void stepLines_data() {
         QTest::addColumn<QList<QByteArray>>("reads");
-        QTest::addColumn<QList<QByteArray>>("lines");
-        QTest::newRow("LF, CR LF and CR")
-            << QList<QByteArray>{"a\nb\r\nc\rd"} << QList<QByteArray>{"a", "b", "c", "d"};
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("LF, CR LF and CR") << QList<QByteArray>{"a\nb\r\nc\rd"}
+                                          << QStringList{"line 1: command a", "line 2: command b",
+                                                         "line 3: command c", "line 4: command d"};
         QTest::newRow("CR LF cut between two reads")
-            << QList<QByteArray>{"a\r", "\nb\n"} << QList<QByteArray>{"a", "b"};
+            << QList<QByteArray>{"a\r", "\nb\n"}
+            << QStringList{"line 1: command a", "line 2: command b"};
         QTest::newRow("a line over three reads")
-            << QList<QByteArray>{"lo", "ng li", "ne\n"} << QList<QByteArray>{"long line"};
+            << QList<QByteArray>{"lo", "ng li", "ne\n"} << QStringList{"line 1: command long line"};
         QTest::newRow("empty lines")
-            << QList<QByteArray>{"\n\r\n\r\r", "x\n\n"} << QList<QByteArray>{"x"};
+            << QList<QByteArray>{"\n\r\n\r\r", "x\n\n"} << QStringList{"line 5: command x"};
         QTest::newRow("bytes unchanged") << QList<QByteArray>{QByteArray("\x00\xff\x1b", 3) + "\n"}
-                                         << QList<QByteArray>{QByteArray("\x00\xff\x1b", 3)};
-        QTest::newRow("nothing") << QList<QByteArray>{} << QList<QByteArray>{};
+                                         << QStringList{QStringLiteral("line 1: command ")
+                                                        + QString::fromLatin1("\x00\xff\x1b", 3)};
+        QTest::newRow("nothing") << QList<QByteArray>{} << QStringList{};
+        QTest::newRow("the steps of the format")
+            << QList<QByteArray>{"version\n#expect ^v\\d+\n#wait 250\n##hash\n#expect\n"}
+            << QStringList{"line 1: command version", "line 2: expect ^v\\d+", "line 3: wait 250",
+                           "line 4: command #hash", "line 5: expect "};
+        QTest::newRow("a pattern as Latin-1")
+            << QList<QByteArray>{"#expect caf\xe9\n"}
+            << QStringList{QStringLiteral("line 1: expect caf\u00e9")};
     }
-    void inputLines() {
+    void stepLines() {
         QFETCH(QList<QByteArray>, reads);
-        QFETCH(QList<QByteArray>, lines);
-        InputLines input;
-        QList<QByteArray> taken;
-        for (const QByteArray& read : std::as_const(reads))
-            taken += input.take(read);
-        taken += input.end();
-        QCOMPARE(taken, lines);
+        QFETCH(QStringList, steps);
+        StepLines input;
+        QList<SendStep> taken;
+        for (const QByteArray& read : std::as_const(reads)) {
+            auto more = input.take(read);
+            QVERIFY2(!more.failure, qPrintable(more.failure.value_or(QString())));
+            taken += more.value;
+        }
+        auto last = input.end();
+        QVERIFY(!last.failure);
+        taken += last.value;
+        QCOMPARE(described(taken), steps);
+    }
+
+    // A mistake names its line and ends the reading; the steps before it come with it.
+    void stepLineMistakes_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a pattern that is none")
+            << QByteArray("x\n#expect (\ny\n") << QStringList{"line 1: command x"}
+            << "line 2: #expect \"(\" is not a pattern: missing closing parenthesis at offset 1";
+        QTest::newRow("a pause that is no number")
+            << QByteArray("#wait soon\n") << QStringList{}
+            << "line 1: #wait needs a number of milliseconds from 0 on, not \"soon\"";
+        QTest::newRow("a word that is no step")
+            << QByteArray("\n\n#expects x\n") << QStringList{}
+            << "line 3: \"#expects x\" is no step: a line that begins with # is #expect REGEX or "
+               "#wait MS, and one that begins with ## sends a command line that begins with #";
+        QTest::newRow("a line too long")
+            << QByteArray("x\n") + QByteArray(StepLines::longestLine + 1, 'x')
+            << QStringList{"line 1: command x"}
+            << QStringLiteral("line 2: longer than %1 bytes").arg(StepLines::longestLine);
+    }
+    void stepLineMistakes() {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, before);
+        QFETCH(QString, message);
+        StepLines lines;
+        auto taken = lines.take(input);
+        if (!taken.failure)
+            taken = lines.end();
+        QCOMPARE(described(taken.value), before);
+        QCOMPARE(taken.failure.value_or(QString()), message);
     }
 
     // What stdout gets of the bytes received in one read, then a pause: the

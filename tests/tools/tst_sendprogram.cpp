@@ -8,14 +8,17 @@
 #include "support/BmpFixture.h"
 #include "support/PortHolder.h"
 #include "support/PrivateRuntime.h"
+#include "support/Pty.h"
 #include "support/PtyPort.h"
 #include "support/PtyStranger.h"
+#include "terminal/LineGatherer.h"
 
 #include <QProcess>
 #include <QtTest>
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,6 +27,15 @@ namespace {
 // to a few more while the device in this process reads late on a busy machine.
 // An upload that went on would draw thousands.
 constexpr qint64 drawnAfterClose = 100;
+
+// What the program may hold however long its input: 64 MB, and under the
+// sanitizers their shadow and quarantine besides (some 80 MB in all there).
+// An input read without bound grows by some 20 MB a second.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 residentBoundKb = 128 * 1024;
+#else
+constexpr qint64 residentBoundKb = 64 * 1024;
+#endif
 
 struct Run {
     int exitCode = -1;
@@ -41,6 +53,18 @@ QImage greyPicture() {
                 x, y,
                 qRgba((x * 7) % 256, (y * 5) % 256, (x * y) % 256, x < 30 && y < 20 ? 0 : 255));
     return image;
+}
+
+// A line of the process's /proc status, such as VmRSS, in kB; nothing once it has gone.
+std::optional<qint64> statusKb(qint64 pid, const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
+    return std::nullopt;
 }
 
 MonoPicture sparsePattern() {
@@ -62,6 +86,7 @@ class tst_SendProgram final : public QObject {
     std::unique_ptr<PtyEndpoint> m_pty;
     std::unique_ptr<Simulator> m_device;
     std::unique_ptr<PortLink> m_link;
+    std::unique_ptr<Pty> m_silent;
     QProcess m_program;
 
     [[nodiscard]] QString path(const char* name) const {
@@ -69,16 +94,29 @@ class tst_SendProgram final : public QObject {
     }
     [[nodiscard]] const SimStatistics& read() const { return m_device->device().statistics(); }
 
-    void startDevice(bool lineRate) {
+    void startDevice(bool lineRate, std::chrono::milliseconds replyDelay = {}) {
         auto pty = PtyEndpoint::create();
         QVERIFY2(!pty.failure, qPrintable(pty.failure.value_or(QString())));
         m_pty = std::move(pty.value);
         SimOptions options;
         options.lineRate = lineRate;
+        options.replyDelay = replyDelay;
         m_device = std::make_unique<Simulator>(*m_pty, options);
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
         auto link = PortLink::create(*folder, QStringLiteral("dev"), m_pty->slavePath());
+        QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
+        m_link = std::move(link.value);
+    }
+
+    // A device played by the test itself; one that does not read takes nothing.
+    void startPtyDevice(bool reads) {
+        m_silent = std::make_unique<Pty>();
+        if (!reads)
+            m_silent->stopReading();
+        const auto folder = createVirtualPortFolder();
+        QVERIFY(folder);
+        auto link = PortLink::create(*folder, QStringLiteral("dev"), m_silent->slavePath());
         QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
         m_link = std::move(link.value);
     }
@@ -122,6 +160,7 @@ private slots:
             m_program.waitForFinished();
         }
         m_link.reset();
+        m_silent.reset();
         m_device.reset();
         m_pty.reset();
         m_runtime.reset();
@@ -161,6 +200,137 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, out);
         QCOMPARE(read().bytesRead, sent.size());
+    }
+
+    // Scripts of steps, from the arguments or in the line format on stdin,
+    // against the simulator, which answers "? LINE" to a line it does not
+    // know, here 200 ms late; with no quiet time after the last step, a reply
+    // shows only when a wait waited for it. A row that announces has the
+    // device say "drawn" once it has drawn the whole picture, as a device that
+    // confirms would. What stdout and stderr get, and the exit code.
+    void scripts_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("announces");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::newRow("a matching expect")
+            << QStringList{"dev", "--command", "hello", "--expect", "^\\? hel+o$"} << QByteArray()
+            << false << 0 << QByteArray("? hello\n") << QString() << 200;
+        QTest::newRow("a wait that times out")
+            << QStringList{"dev",       "--command", "hello",     "--expect", "^ok$",
+                           "--command", "never",     "--timeout", "600"}
+            << QByteArray() << false << 3 << QByteArray("? hello\n")
+            << "glcdterm-send: step 2: no device line matched \"^ok$\" within 600 ms; the last "
+               "line seen was \"? hello\".\n"
+            << 600;
+        QTest::newRow("a wait that sees no line")
+            << QStringList{"dev",       "--picture", "{folder}/pattern.bmp", "--expect", "x",
+                           "--timeout", "300"}
+            << QByteArray() << false << 3 << QByteArray()
+            << "glcdterm-send: step 2: no device line matched \"x\" within 300 ms; no line was "
+               "seen.\n"
+            << 300;
+        QTest::newRow("an expect after a picture")
+            << QStringList{"dev",      "--picture", "{folder}/pattern.bmp",
+                           "--expect", "^drawn$",   "--command",
+                           "after",    "--expect",  "after$"}
+            << QByteArray() << true << 0 << QByteArray("drawn\n? after\n") << QString() << 200;
+        QTest::newRow("two expects after one step")
+            << QStringList{"dev",      "--command", "a",        "--command", "b",
+                           "--expect", "^\\? a$",   "--expect", "^\\? b$"}
+            << QByteArray() << false << 0 << QByteArray("? a\n? b\n") << QString() << 200;
+        QTest::newRow("--quiet leaves out what a wait took")
+            << QStringList{"dev", "--command", "a",       "--command",
+                           "b",   "--expect",  "^\\? b$", "--quiet"}
+            << QByteArray() << false << 0 << QByteArray("? a\n") << QString() << 200;
+        QTest::newRow("the line format: ## and #expect")
+            << QStringList{"dev"} << QByteArray("##hash\n#expect ^\\? #hash$\nnext\n#expect next\n")
+            << false << 0 << QByteArray("? #hash\n? next\n") << QString() << 400;
+        QTest::newRow("the line format: #wait")
+            << QStringList{"dev"} << QByteArray("a\n#wait 1500\nb\n#expect b\n") << false << 0
+            << QByteArray("? a\n? b\n") << QString() << 1700;
+        QTest::newRow("the line format: a wait that times out, named by its line")
+            << QStringList{"dev", "--timeout", "600"}
+            << QByteArray("x\n\n#expect ^never$\nnot sent\n") << false << 3 << QByteArray("? x\n")
+            << "glcdterm-send: line 3: no device line matched \"^never$\" within 600 ms; the last "
+               "line seen was \"? x\".\n"
+            << 600;
+        QTest::newRow("the line format: a mistake ends it")
+            << QStringList{"dev"} << QByteArray("#expect (\nnot sent\n") << false << 2
+            << QByteArray()
+            << "glcdterm-send: line 1: #expect \"(\" is not a pattern: missing closing "
+               "parenthesis at offset 1\n"
+            << 0;
+    }
+    void scripts() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, announces);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QString, err);
+        QFETCH(int, atLeastMs);
+        startDevice(false, std::chrono::milliseconds(200));
+        writeFile(path("pattern.bmp"), sparsePattern().bmpFile());
+        arguments << "--wait"
+                  << "0";
+        for (QString& argument : arguments)
+            argument.replace(QStringLiteral("{folder}"), m_runtime->path());
+        QTimer announcer;
+        connect(&announcer, &QTimer::timeout, this, [&] {
+            if (read().pixelsSet < sparsePattern().darkCount())
+                return;
+            announcer.stop();
+            m_pty->write("drawn\r\n");
+        });
+        if (announces)
+            announcer.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        const Run result = run(arguments, input);
+        QCOMPARE(QString::fromLocal8Bit(result.err), err);
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(result.out, out);
+        QVERIFY(clock.elapsed() >= atLeastMs);
+    }
+
+    // A line the device sends in pieces, with pauses longer than the quiet
+    // time between them, is still one line, as the console shows it, and is
+    // matched whole: with --quiet, nothing of it shows.
+    void aLineInPiecesIsMatchedWhole_data() {
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("shown") << false << QByteArray("\r\n") << QByteArray("ready 42\n? go\n");
+        QTest::newRow("--quiet") << true << QByteArray("\r\n") << QByteArray("? go\n");
+        // Taken at its CR, and left out once its end goes on.
+        QTest::newRow("--quiet, a lone CR") << true << QByteArray("\r") << QByteArray("? go\n");
+    }
+    void aLineInPiecesIsMatchedWhole() {
+        QFETCH(bool, quiet);
+        QFETCH(QByteArray, end);
+        QFETCH(QByteArray, out);
+        startPtyDevice(true);
+        QStringList arguments{"dev",       "--command", "go",        "--expect", "^ready 42$",
+                              "--command", "next",      "--timeout", "3000"};
+        if (quiet)
+            arguments << "--quiet";
+        start(arguments);
+        QTRY_COMPARE(m_silent->received(), QByteArray("go\r"));
+        for (const QByteArray& piece :
+             {QByteArray("rea"), QByteArray("dy "), QByteArray("4"), "2" + end}) {
+            m_silent->write(piece);
+            QTest::qWait(3 * int(LineGatherer::quietTime.count()));
+        }
+        QTRY_COMPARE(m_silent->received(), QByteArray("go\rnext\r"));
+        m_silent->write("? go\r\n");
+        const Run result = finish();
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, out);
     }
 
     // The device draws the picture as the converter makes it: a BMP as IMAGE
@@ -239,6 +409,73 @@ private slots:
                      QStringLiteral(" (%1) was disconnected. The device ").arg(link).toLocal8Bit()),
                  result.err.constData());
         QVERIFY(result.err.endsWith(".\n") && result.err.count('\n') == 1);
+    }
+
+    // A device that takes nothing ends the program once the timeout has passed
+    // without a byte going out, saying how much went before: however much was
+    // still to send, and whatever it was.
+    void aDeviceThatTakesNothingEndsIt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("200 KB of commands")
+            << QStringList{"dev"} << QByteArray("a command line of some length\n").repeated(6800);
+        QTest::newRow("a picture")
+            << QStringList{"dev", "--picture", "{folder}/black.bmp"} << QByteArray();
+    }
+    void aDeviceThatTakesNothingEndsIt() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        startPtyDevice(false);
+        writeFile(path("black.bmp"), bmpFile(filledImage(Qt::black)));
+        for (QString& argument : arguments)
+            argument.replace(QStringLiteral("{folder}"), m_runtime->path());
+        constexpr int timeoutMs = 1000;
+        QElapsedTimer clock;
+        clock.start();
+        const Run result =
+            run(arguments + QStringList{"--timeout", QString::number(timeoutMs)}, input);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(result.exitCode, 1);
+        const QRegularExpression message(
+            QStringLiteral("^glcdterm-send: COM\\d+ \\(%1\\): (\\d+) bytes went out, and the "
+                           "device has taken nothing since, for %2 ms\\.\n$")
+                .arg(QRegularExpression::escape(m_link->path()))
+                .arg(timeoutMs));
+        const auto match = message.match(QString::fromLocal8Bit(result.err));
+        QVERIFY2(match.hasMatch(), result.err.constData());
+        // What the pty holds went out; the rest never did.
+        QVERIFY(match.captured(1).toLongLong() > 0);
+        QVERIFY(match.captured(1).toLongLong() < 200000);
+        // The timeout, a look's lateness and the program's start, not more.
+        QVERIFY2(took >= timeoutMs && took < timeoutMs + 3000,
+                 qPrintable(QStringLiteral("ended after %1 ms").arg(took)));
+    }
+
+    // An endless input to a device at the line rate: the input is read only as
+    // fast as its lines go out, so the program's memory stays small.
+    void anEndlessInputTakesBoundedMemory() {
+        startDevice(true);
+        m_program.start(QStringLiteral(GLCDTERM_SEND_PATH), {"dev"});
+        QVERIFY(m_program.waitForStarted());
+        const QByteArray block = QByteArray("a line the device does not know\n").repeated(32768);
+        const qint64 pid = m_program.processId();
+        qint64 highest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 6000 && m_program.state() == QProcess::Running) {
+            if (m_program.bytesToWrite() < block.size())
+                m_program.write(block);
+            QTest::qWait(50);
+            highest = std::max(highest, statusKb(pid, "VmRSS").value_or(0));
+        }
+        QCOMPARE(m_program.state(), QProcess::Running);
+        highest = std::max(highest, statusKb(pid, "VmHWM").value_or(0));
+        // The device got lines all along: the input was read, not just left.
+        QVERIFY2(read().bytesRead > 30000, qPrintable(QString::number(read().bytesRead)));
+        QVERIFY2(highest < residentBoundKb,
+                 qPrintable(QStringLiteral("%1 kB at most").arg(highest)));
+        qInfo("highest resident set: %lld kB; the device read %lld bytes", highest,
+              qint64(read().bytesRead));
     }
 
     // The same lock as the window's: held by another program or by a window.
@@ -413,9 +650,19 @@ private slots:
         const Run help = run({"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Usage: glcdterm-send [options] PORT\n"));
-        for (const char* option : {"--list", "--command <LINE>", "--picture <FILE>", "--wait <MS>",
-                                   "--fill", "--dither <NAME>", "--invert", "--version"})
+        for (const char* option :
+             {"--list", "--command <LINE>", "--picture <FILE>", "--expect <REGEX>", "--wait <MS>",
+              "--timeout <MS>", "--quiet", "--fill", "--dither <NAME>", "--invert", "--version"})
             QVERIFY2(help.out.contains(option), option);
+        // Every exit status, in words, in order.
+        const QByteArray statuses = help.out.simplified();
+        qsizetype at = statuses.indexOf("Exit status: ");
+        QVERIFY(at >= 0);
+        for (const char* status : {" 0 when", " 1 when", " 2 for", " 3 when a wait",
+                                   " 128 + the signal's number", " 141 when"}) {
+            at = statuses.indexOf(status, at);
+            QVERIFY2(at >= 0, status);
+        }
         const Run version = run({"--version"});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QByteArray("glcdterm-send " GLCDTERM_VERSION "\n"));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "steps/EndedLines.h"
 #include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 
 #include <span>
@@ -10,11 +12,19 @@
 class PortCom;
 
 // The device's lines, cut as the console cuts them, for a program without a
-// console: each line leaves by `output` with its LF, bytes unchanged.
+// console: each line leaves by `output` with its LF, bytes unchanged. Each
+// line that has ended is offered whole to the taker, through EndedLines,
+// which may take it from the output.
 class DeviceLines final : public QObject {
     Q_OBJECT
 public:
-    explicit DeviceLines(PortCom& port, QObject* parent = nullptr);
+    // A taken line is not output when taken lines are left out.
+    DeviceLines(PortCom& port, EndedLines::Taker taker, QObject* parent = nullptr);
+
+    // Taken lines are left out of the output. A line then leaves only once it
+    // has ended, unless it outgrows the gatherer's fullSize first: its whole
+    // is no longer known, and it can be no one's.
+    void leaveOutTaken() { m_leaveOutTaken = true; }
 
     // A part without its line end is held until the line has been quiet a
     // moment (LineGatherer::quietTime): a prompt, or a line still coming.
@@ -30,6 +40,10 @@ private:
     void put(std::span<const DeviceLine> lines);
 
     PortCom& m_port;
+    EndedLines m_ended;
+    bool m_leaveOutTaken = false;
+    QByteArray m_open;        // the parts of the open line not output yet
+    bool m_openShown = false; // some of the open line was output already
     TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { put(lines); }};
 };
 

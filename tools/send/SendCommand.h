@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/FitOptions.h"
+#include "steps/SendStep.h"
 #include "tools/ProgramCommandLine.h"
 
 #include <QByteArray>
@@ -11,20 +12,26 @@
 #include <chrono>
 #include <optional>
 
-// glcdterm-send PORT [--command LINE]... [--picture FILE [fit options]] [--wait MS],
+// glcdterm-send PORT [--command LINE | --picture FILE [--expect REGEX]...]...
+// [fit options] [--wait MS] [--timeout MS] [--quiet],
 // or glcdterm-send --list.
 struct SendCommand {
     static constexpr std::chrono::milliseconds defaultWait{300};
+    static constexpr std::chrono::milliseconds defaultTimeout{5000};
 
     bool list = false;
     QString port;
-    // In order, each without its CR; the bytes the window would send for the text.
-    QList<QByteArray> commands;
-    // Each line of standard input is a command line.
-    bool commandsFromInput = false;
-    QString picture; // empty: none
+    // In the order given: each command without its CR, the bytes the window
+    // would send for the text; each picture by its file.
+    QList<SendStep> steps;
+    // Standard input gives the steps, in the line format of StepLines.
+    bool stepsFromInput = false;
     FitOptions fit;
     std::chrono::milliseconds wait = defaultWait;
+    // How long a device may take nothing of what waits for it.
+    std::chrono::milliseconds timeout = defaultTimeout;
+    // Only the device lines that no wait took go to the output.
+    bool quiet = false;
 };
 
 // The command, or, for --help, --version and a mistake, what to print instead.

@@ -6,7 +6,6 @@
 #include "serial/Link.h"
 #include "serial/PortNaming.h"
 #include "terminal/Protocol.h"
-#include "terminal/SendData.h"
 #include "tools/EndingSignals.h"
 #include "tools/ProgramCommandLine.h"
 
@@ -20,6 +19,8 @@ namespace {
 constexpr int portFailureExitCode = 1;
 // How often a queue that has not drained yet is looked at again.
 constexpr std::chrono::milliseconds drainLook{5};
+// What one read of the input takes at most: its steps wait in the runner.
+constexpr qsizetype inputRead = 64 * 1024;
 
 } // namespace
 
@@ -33,8 +34,12 @@ SendSession::SendSession(SendCommand command, DetectCom& probe, int inputFd, QOb
     m_quiet.setSingleShot(true);
     m_quiet.setTimerType(Qt::PreciseTimer);
     connect(&m_quiet, &QTimer::timeout, this, &SendSession::quietTimeout);
+    if (m_command.quiet)
+        m_lines.leaveOutTaken();
     connect(&m_lines, &DeviceLines::output, this, &SendSession::output);
     connect(&m_port, &PortCom::OnComm, this, &SendSession::onComm);
+    connect(&m_stall, &OutputStall::stalled, this,
+            [this](const PortFailure& failure) { finish(portFailureExitCode, failure.message()); });
     // The window's words, and what was seen as the detail.
     connect(&m_port, &PortCom::deviceLost, this, [this](const PortFailure& failure) {
         QString detail = failure.reason;
@@ -42,14 +47,12 @@ SendSession::SendSession(SendCommand command, DetectCom& probe, int inputFd, QOb
             detail[0] = detail[0].toUpper();
         finish(portFailureExitCode, QStringLiteral("%1 %2.").arg(failure.lostText(), detail));
     });
-    connect(&m_upload, &ImageUpload::progress, this, [this](int sent, int total) {
+    connect(&m_runner, &StepRunner::pictureProgress, this, [this](int sent, int total) {
         emit progress(sent, total, uploadSecondsLeft(sent, total, m_port.lineBytesPerSecond()));
     });
-    // A stopped upload ends the session by what stopped it: the device lost, or a signal.
-    connect(&m_upload, &ImageUpload::finished, this, [this](bool complete) {
-        if (complete && m_stage == Stage::Picture)
-            startQuiet();
-    });
+    connect(&m_runner, &StepRunner::idle, this, &SendSession::runnerIdle);
+    connect(&m_runner, &StepRunner::failed, this,
+            [this](const QString& message) { finish(expectFailedExitCode, message); });
 }
 
 SendSession::~SendSession() = default;
@@ -58,15 +61,17 @@ void SendSession::start() {
     // Interrupted before it began.
     if (m_stage != Stage::Idle)
         return;
-    if (!m_command.picture.isEmpty()) {
-        const auto text = uploadText(m_command.picture, m_command.fit);
-        // Told before the port is touched; a picture that cannot be read is
-        // the command line's mistake, as a missing file is.
+    // Told before the port is touched; a picture that cannot be read is the
+    // command line's mistake, as a missing file is.
+    for (SendStep& step : m_command.steps) {
+        if (step.kind != SendStep::Kind::Picture)
+            continue;
+        const auto text = uploadText(step.file, m_command.fit);
         if (text.failure) {
             finish(usageExitCode, *text.failure);
             return;
         }
-        m_bitmapText = text.value;
+        step.bytes = text.value;
     }
     m_probe.scan();
     const auto port = portNamed(m_probe, m_command.port);
@@ -79,49 +84,56 @@ void SendSession::start() {
         finish(portFailureExitCode, failure->message());
         return;
     }
-    for (const QByteArray& line : std::as_const(m_command.commands))
-        SendData(m_port, commandLine(line));
-    if (!m_command.commandsFromInput) {
-        afterCommands();
-        return;
+    m_stall.start();
+    m_stage = Stage::Steps;
+    if (m_command.stepsFromInput) {
+        m_input = std::make_unique<QSocketNotifier>(m_inputFd, QSocketNotifier::Read);
+        connect(m_input.get(), &QSocketNotifier::activated, this, &SendSession::readInput);
     }
-    m_stage = Stage::Input;
-    m_input = std::make_unique<QSocketNotifier>(m_inputFd, QSocketNotifier::Read);
-    connect(m_input.get(), &QSocketNotifier::activated, this, &SendSession::readInput);
+    m_runner.append(std::exchange(m_command.steps, {}));
+    if (m_runner.left() == 0)
+        runnerIdle();
 }
 
 void SendSession::interrupt(int signal) {
     if (m_stage == Stage::Done)
         return;
-    m_upload.stop();
+    m_runner.stop();
     m_port.setPortOpen(false);
     finish(signalExitCode(signal));
 }
 
-// One read per notification, so that a slow writer holds nothing up.
+// One read per notification, so that a slow writer holds nothing up; the
+// reading rests while the runner has steps left, so that the input goes no
+// faster than its steps run.
 void SendSession::readInput() {
-    std::array<char, 65536> buffer{};
+    std::array<char, inputRead> buffer{};
     const auto n = ::read(m_inputFd, buffer.data(), buffer.size());
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     const bool atEnd = n <= 0;
-    QList<QByteArray> lines =
-        atEnd ? m_inputLines.end() : m_inputLines.take(QByteArrayView(buffer.data(), n));
-    for (const QByteArray& line : std::as_const(lines))
-        SendData(m_port, commandLine(line));
-    if (atEnd) {
-        m_input.reset();
-        afterCommands();
-    }
-}
-
-void SendSession::afterCommands() {
-    if (m_bitmapText.isEmpty()) {
-        startQuiet();
+    auto steps = atEnd ? m_inputSteps.end() : m_inputSteps.take(QByteArrayView(buffer.data(), n));
+    if (steps.failure) {
+        finish(usageExitCode, *steps.failure);
         return;
     }
-    m_stage = Stage::Picture;
-    m_upload.start(m_bitmapText);
+    if (atEnd)
+        m_input.reset();
+    else if (!steps.value.isEmpty())
+        m_input->setEnabled(false);
+    m_runner.append(std::move(steps.value));
+    if (m_runner.left() == 0)
+        runnerIdle();
+}
+
+void SendSession::runnerIdle() {
+    if (m_stage != Stage::Steps)
+        return;
+    if (m_input) {
+        m_input->setEnabled(true);
+        return;
+    }
+    startQuiet();
 }
 
 void SendSession::startQuiet() {
@@ -154,8 +166,9 @@ void SendSession::finish(int exitCode, const QString& message) {
         return;
     m_stage = Stage::Done;
     m_quiet.stop();
+    m_stall.stop();
     m_input.reset();
-    m_upload.stop();
+    m_runner.stop();
     m_port.setPortOpen(false);
     emit finished(exitCode, message);
 }

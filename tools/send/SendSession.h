@@ -1,9 +1,10 @@
 #pragma once
 
-#include "image/ImageUpload.h"
+#include "serial/OutputStall.h"
 #include "serial/PortCom.h"
+#include "steps/StepLines.h"
+#include "steps/StepRunner.h"
 #include "tools/send/DeviceLines.h"
-#include "tools/send/InputLines.h"
 #include "tools/send/SendCommand.h"
 
 #include <QObject>
@@ -15,14 +16,18 @@
 class DetectCom;
 
 // One run of glcdterm-send on the event loop: opens the port as the window
-// does, sends the command lines (from the command line or as standard input
-// gives them), then the picture, paced as the window's upload, and ends once
-// the line has been quiet for the wait time. The device's lines leave by
-// `output` as they arrive.
+// does, runs the steps (from the command line, or as standard input gives
+// them, read no faster than they run), each picture paced as the window's
+// upload, and ends once the line has been quiet for the wait time, when a
+// wait for a device line times out, or when the device takes nothing for the
+// timeout. The device's lines leave by `output` as they arrive.
 class SendSession final : public QObject {
     Q_OBJECT
 public:
-    // `inputFd` gives the command lines when the command says so.
+    // Exit code of a wait for a device line that timed out.
+    static constexpr int expectFailedExitCode = 3;
+
+    // `inputFd` gives the steps when the command says so.
     SendSession(SendCommand command, DetectCom& probe, int inputFd, QObject* parent = nullptr);
     ~SendSession() override;
 
@@ -39,10 +44,10 @@ signals:
     void finished(int exitCode, const QString& message);
 
 private:
-    enum class Stage { Idle, Input, Picture, Quiet, Done };
+    enum class Stage { Idle, Steps, Quiet, Done };
 
     void readInput();
-    void afterCommands();
+    void runnerIdle();
     void startQuiet();
     void onComm();
     void quietTimeout();
@@ -52,11 +57,11 @@ private:
     DetectCom& m_probe;
     int m_inputFd;
     PortCom m_port;
-    DeviceLines m_lines{m_port};
-    ImageUpload m_upload{m_port};
-    InputLines m_inputLines;
+    StepRunner m_runner{m_port, m_command.timeout};
+    DeviceLines m_lines{m_port, [this](QByteArrayView line) { return m_runner.lineEnded(line); }};
+    OutputStall m_stall{m_port, m_command.timeout};
+    StepLines m_inputSteps;
     std::unique_ptr<QSocketNotifier> m_input;
-    QByteArray m_bitmapText;
     QTimer m_quiet;
     Stage m_stage = Stage::Idle;
 };
