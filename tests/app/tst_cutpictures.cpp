@@ -6,7 +6,6 @@
 #include "support/PngFixture.h"
 #include "support/PrivateRuntime.h"
 
-#include <QBuffer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,14 +31,6 @@ Run runProgram(const char* program, const QStringList& arguments) {
             lines.isEmpty() ? QString() : lines.last()};
 }
 
-QByteArray encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 } // namespace
 
 // Every path that takes a picture to fit refuses a broken one in the same
@@ -60,8 +51,8 @@ private slots:
         QTest::addColumn<QString>("refusal"); // {file} the picture's name; empty: it is taken
         const QByteArray bmp = bmpFile(filledImage(Qt::white));
         const QByteArray otherBmp = bmpFile(filledImage(Qt::white, 100, 50));
-        const QByteArray jpeg = encoded(madeUpPhoto(300, 200), "JPEG");
-        const QByteArray png = encoded(madeUpPhoto(300, 200), "PNG");
+        const QByteArray jpeg = encodedByQt(madeUpPhoto(300, 200), "JPEG");
+        const QByteArray png = encodedByQt(madeUpPhoto(300, 200), "PNG");
         const QString notTheBmp = QStringLiteral("{file} is not a 128×64 24-bit BMP: %1.");
         const QString cannotRead = QStringLiteral("{file} cannot be read: %1.");
 

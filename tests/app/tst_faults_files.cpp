@@ -8,7 +8,6 @@
 
 #include "terminal/ConsoleView.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -254,12 +253,7 @@ private slots:
             writeFile(path, bytes);
             return path;
         };
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            filledImage(Qt::black, 300, 200).save(&buffer, "PNG");
-        }
+        const QByteArray png = encodedByQt(filledImage(Qt::black, 300, 200), "PNG");
         const QByteArray good = bmpFile(filledImage(Qt::black));
         // A header of a 5600x5600 picture, and the 94 MB it needs: under Qt's limit on
         // the memory a picture may take, so it is read, away from the window.

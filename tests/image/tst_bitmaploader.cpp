@@ -4,7 +4,6 @@
 #include "image/BitmapFile.h"
 
 #include <QAbstractItemView>
-#include <QBuffer>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -18,14 +17,6 @@ constexpr qsizetype rowLength = 130; // 128 pixels, CR, LF
 QImage withColour(QImage image, QPoint at, QColor colour) {
     image.setPixelColor(at, colour);
     return image;
-}
-
-QByteArray writtenByQt(const QImage& image, const char* format = "BMP") {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 } // namespace
@@ -109,7 +100,7 @@ void tst_BitmapLoader::loadsFile_data() {
     QTest::newRow("information header size 0xFFFFFFFF")
         << patched(bmpFile(black), 14, 0xFFFFFFFF, 4) << zeros << QString() << false;
     QTest::newRow("written by Qt")
-        << writtenByQt(withColour(white, {127, 63}, Qt::black))
+        << encodedByQt(withColour(white, {127, 63}, Qt::black), "BMP")
         << withPixel(ones, 63 * rowLength + 127, '0') << QString() << false;
 
     QTest::newRow("empty") << QByteArray() << QByteArray() << QStringLiteral("it is empty")
@@ -135,7 +126,7 @@ void tst_BitmapLoader::loadsFile_data() {
     QTest::newRow("32-bit 128x48, 24630 bytes")
         << bmpFile(filledImage(Qt::white, 128, 48), RowOrder::BottomUp, 32) << QByteArray()
         << QStringLiteral("it is 32-bit") << true;
-    QTest::newRow("PNG 128x64") << writtenByQt(white, "PNG") << QByteArray()
+    QTest::newRow("PNG 128x64") << encodedByQt(white, "PNG") << QByteArray()
                                 << QStringLiteral("it is a PNG picture") << true;
     QTest::newRow("24630 bytes, not a BMP") << QByteArray(24630, '\0') << QByteArray()
                                             << QStringLiteral("it is not a picture") << false;

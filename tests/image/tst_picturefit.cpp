@@ -4,7 +4,6 @@
 #include "support/BmpFixture.h"
 #include "support/LoaderRig.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -30,13 +29,7 @@ QByteArray textWhere(const PixelRule& dark) {
 }
 
 // Through PNG bytes and back, as a picture from a file arrives.
-QImage viaPng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QImage::fromData(bytes, "PNG");
-}
+QImage viaPng(const QImage& image) { return QImage::fromData(encodedByQt(image, "PNG"), "PNG"); }
 
 QImage greyImage(int grey, int width = 128, int height = 64) {
     return filledImage(QColor(grey, grey, grey), width, height);

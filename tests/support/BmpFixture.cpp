@@ -1,5 +1,6 @@
 #include "BmpFixture.h"
 
+#include <QBuffer>
 #include <QFile>
 
 namespace {
@@ -80,4 +81,12 @@ QByteArray uniformText(char pixel) {
 QByteArray withPixel(QByteArray text, qsizetype index, char pixel) {
     text[index] = pixel;
     return text;
+}
+
+QByteArray encodedByQt(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }

@@ -16,6 +16,9 @@ enum class RowOrder { BottomUp, TopDown };
 // `file` with `value` written little-endian over `size` bytes at `offset`.
 [[nodiscard]] QByteArray patched(QByteArray file, qsizetype offset, quint32 value, int size);
 void writeFile(const QString& path, const QByteArray& bytes);
+// The bytes Qt writes for `image` in `format` ("PNG", "JPEG", "BMP"), for the
+// pictures of other kinds beside the BMPs made here.
+[[nodiscard]] QByteArray encodedByQt(const QImage& image, const char* format);
 // The whole file; empty when it cannot be read.
 [[nodiscard]] QByteArray readFile(const QString& path);
 
