@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 msPerQuarterHour = 15 * 60 * 1000;
-constexpr qint64 msPerDay = 24 * 60 * 60 * 1000;
+constexpr qint64 secondsPerDay = 24 * 60 * 60;
 
 constexpr qint64 floorDiv(qint64 value, qint64 by) { return value / by - (value % by < 0 ? 1 : 0); }
 
@@ -14,18 +16,6 @@ void writeDigits(char* out, qint64 value, int digits) {
         out[i] = char('0' + value % 10);
         value /= 10;
     }
-}
-
-// "HH:MM:SS.mmm" of a moment on the local clock.
-void writeTimeOfDay(qint64 local, char* out) {
-    const qint64 ofDay = local - floorDiv(local, msPerDay) * msPerDay;
-    writeDigits(out, ofDay / 3'600'000, 2);
-    out[2] = ':';
-    writeDigits(out + 3, ofDay / 60'000 % 60, 2);
-    out[5] = ':';
-    writeDigits(out + 6, ofDay / 1000 % 60, 2);
-    out[8] = '.';
-    writeDigits(out + 9, ofDay % 1000, 3);
 }
 
 struct Date {
@@ -51,7 +41,7 @@ constexpr Date dateOfDay(qint64 days) {
 
 } // namespace
 
-qint64 LocalTime::local(qint64 msecsSinceEpoch) {
+int LocalTime::toSecond(qint64 msecsSinceEpoch) {
     const qint64 quarter = floorDiv(msecsSinceEpoch, msPerQuarterHour);
     if (quarter != m_offsetQuarter) {
         m_offsetQuarter = quarter;
@@ -59,23 +49,42 @@ qint64 LocalTime::local(qint64 msecsSinceEpoch) {
             qint64(QDateTime::fromMSecsSinceEpoch(quarter * msPerQuarterHour).offsetFromUtc())
             * 1000;
     }
-    return msecsSinceEpoch + m_offsetMs;
+    const qint64 local = msecsSinceEpoch + m_offsetMs;
+    const qint64 second = floorDiv(local, 1000);
+    if (second != m_localSecond) {
+        m_localSecond = second;
+        const qint64 day = floorDiv(second, secondsPerDay);
+        const qint64 ofDay = second - day * secondsPerDay;
+        const Date date = dateOfDay(day);
+        char* out = m_second.data();
+        writeDigits(out, date.year, 4);
+        out[4] = '-';
+        writeDigits(out + 5, date.month, 2);
+        out[7] = '-';
+        writeDigits(out + 8, date.day, 2);
+        out[10] = ' ';
+        writeDigits(out + 11, ofDay / 3600, 2);
+        out[13] = ':';
+        writeDigits(out + 14, ofDay / 60 % 60, 2);
+        out[16] = ':';
+        writeDigits(out + 17, ofDay % 60, 2);
+    }
+    return int(local - second * 1000);
 }
 
+// The second's text, from its hours on, then the milliseconds.
 void LocalTime::writeTime(qint64 msecsSinceEpoch, char* out) {
-    writeTimeOfDay(local(msecsSinceEpoch), out);
+    const int milliseconds = toSecond(msecsSinceEpoch);
+    std::copy(m_second.begin() + 11, m_second.end(), out);
+    out[8] = '.';
+    writeDigits(out + 9, milliseconds, 3);
 }
 
 void LocalTime::writeDateTime(qint64 msecsSinceEpoch, char* out) {
-    const qint64 local = this->local(msecsSinceEpoch);
-    const Date date = dateOfDay(floorDiv(local, msPerDay));
-    writeDigits(out, date.year, 4);
-    out[4] = '-';
-    writeDigits(out + 5, date.month, 2);
-    out[7] = '-';
-    writeDigits(out + 8, date.day, 2);
-    out[10] = ' ';
-    writeTimeOfDay(local, out + 11);
+    const int milliseconds = toSecond(msecsSinceEpoch);
+    std::copy(m_second.begin(), m_second.end(), out);
+    out[19] = '.';
+    writeDigits(out + 20, milliseconds, 3);
 }
 
 QByteArray LocalTime::timeOf(qint64 msecsSinceEpoch) {

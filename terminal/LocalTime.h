@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <array>
 #include <limits>
 
 // A moment in local time as the console and the log write it: "HH:MM:SS.mmm",
@@ -24,9 +25,12 @@ public:
     [[nodiscard]] static QByteArray timeOf(qint64 msecsSinceEpoch);
 
 private:
-    // Milliseconds since 1970-01-01 00:00 on the local clock.
-    [[nodiscard]] qint64 local(qint64 msecsSinceEpoch);
+    // Makes m_second the local second of that moment; gives its milliseconds.
+    int toSecond(qint64 msecsSinceEpoch);
 
     qint64 m_offsetQuarter = std::numeric_limits<qint64>::min();
     qint64 m_offsetMs = 0;
+    qint64 m_localSecond = std::numeric_limits<qint64>::min();
+    // "YYYY-MM-DD HH:MM:SS" of m_localSecond.
+    std::array<char, 19> m_second{};
 };
