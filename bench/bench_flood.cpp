@@ -10,7 +10,7 @@
 // an event due every 5 ms, the time from a key typed into the command entry
 // to its line's CR on the wire, and the resident memory. With --log, the
 // window logs the flood with times into a RAM-backed folder, and every line of
-// the file is checked against the console's.
+// the file is checked against the console's, with the console's time of it.
 // usage: bench_flood [SECONDS] [--log]   (each round's time, 8 unless given)
 
 #include "support/ConsoleTally.h"
@@ -50,10 +50,10 @@ constexpr int pinnedCores = 2;
 // pty holds. They are the bench's, not the window's: the memory figures leave them out.
 constexpr qsizetype premadeBytes = 8 * 1024 * 1024;
 constexpr quint32 floodSeed = 22;
-constexpr double headroomGoal = 1.2;   // the writer over the bare loop it feeds
-constexpr double rateGoal = 0.85;      // of the bare read loop's
-constexpr double loggedRateGoal = 0.8; // the same, logged with times
-constexpr double cpuGoal = 1.5;        // CPU a device line, over the bare loop's
+constexpr double headroomGoal = 1.2;    // the writer over the bare loop it feeds
+constexpr double rateGoal = 0.85;       // of the bare read loop's
+constexpr double loggedRateGoal = 0.85; // the same, logged with times
+constexpr double cpuGoal = 1.5;         // CPU a device line, over the bare loop's
 constexpr double latencyGoalMs = 2;
 constexpr double worstLatencyGoalMs = 10;
 constexpr double keyGoalMs = 3;
@@ -370,7 +370,7 @@ int main(int argc, char* argv[]) {
                QStringLiteral("%1 in the file, %2 in the console; %3 %4")
                    .arg(file.lines)
                    .arg(tally.lines())
-                   .arg(file.sameAsConsole ? QStringLiteral("each the same")
+                   .arg(file.sameAsConsole ? QStringLiteral("each the same, with its time")
                                            : QStringLiteral("not the same"))
                    .arg(logPath));
         report(flood + QStringLiteral(": lines of the file without their time, or out of order"),

@@ -41,21 +41,31 @@ void LogLines::reserve(qsizetype bytes, qsizetype lines) {
     m_lines.reserve(size_t(lines));
 }
 
+// The lines of a read share their time: its text is copied from the line before.
 QByteArray LogLines::text(LocalTime& times) const {
     QByteArray text(m_textSize, Qt::Uninitialized);
     char* out = text.data();
+    const char* lastTime = nullptr;
+    qint64 lastMoment = 0;
     const auto put = [&out](QByteArrayView bytes) {
         out = std::copy(bytes.begin(), bytes.end(), out);
+    };
+    const auto putTime = [&](qint64 moment) {
+        if (lastTime != nullptr && moment == lastMoment)
+            std::copy_n(lastTime, LocalTime::dateTimeLength, out);
+        else
+            times.writeDateTime(moment, out);
+        lastTime = out;
+        lastMoment = moment;
+        out += LocalTime::dateTimeLength;
     };
     for (const Line& line : m_lines) {
         if (line.marker) {
             put(markerStart);
-            times.writeDateTime(line.time, out);
-            out += LocalTime::dateTimeLength;
+            putTime(line.time);
             put(markerTimeEnd);
         } else if (line.timed) {
-            times.writeDateTime(line.time, out);
-            out += LocalTime::dateTimeLength;
+            putTime(line.time);
             *out++ = ' ';
         }
         put(bytesOf(line));

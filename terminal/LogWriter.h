@@ -81,7 +81,8 @@ private:
     void wake();
     void run();
     bool perform(const Job& job);
-    Wait writeAll(const QByteArray& bytes);
+    // Writes `bytes`, which end `lines` lines.
+    Wait writeAll(const QByteArray& bytes, qint64 lines);
     // Waits until the file takes more or the window has news: Stop once the
     // session is to end.
     Wait waitForFile();

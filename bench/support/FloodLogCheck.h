@@ -2,14 +2,16 @@
 
 #include "support/ArrivingLines.h"
 
+#include "terminal/ShownLines.h"
+
 #include <QString>
 
 class ConsoleView;
 
 // Checks a log written with times against the console it logged: each device
-// line of the file, after its time, must be the console's line in the same
-// place, and the times must never go back. The console's lines are digested as
-// they arrive, so that a flood can be checked that the scrollback no longer holds.
+// line of the file must be the console's line in the same place with the
+// console's time of it, its date in front, and the times must never go back. The console's lines
+// are digested as they arrive, so that a flood can be checked that the scrollback no longer holds.
 class FloodLogCheck final {
 public:
     explicit FloodLogCheck(const ConsoleView& console);
@@ -26,5 +28,8 @@ public:
 private:
     qint64 m_consoleLines = 0;
     quint64 m_consoleDigest = 0;
+    // The console's lines with their times, as the console shows them.
+    ShownLines m_timed;
+    qint64 m_firstLine = 0;
     ArrivingLines m_arriving;
 };
