@@ -85,18 +85,11 @@ void ConsoleLog::waitForRoom() {
         m_writer->wantTook();
 }
 
-// The rest of a line end that came later is in the file already, as its LF.
 // Only the bytes and the time are kept here: the text is the writer's to make.
 void ConsoleLog::received(std::span<const DeviceLine> lines, qint64 arrival) {
     if (!running())
         return;
-    for (const DeviceLine& line : lines) {
-        if (line.kind == DeviceLine::Kind::MoreEnd || (line.bytes.isEmpty() && !line.ended()))
-            continue;
-        m_gathered.add(line.bytes, line.end, arrival, m_withTimes && !m_inLine, line.ended());
-        m_inLine = !line.ended();
-    }
-    m_gathered.keep();
+    m_gathered.receive(lines, arrival, m_withTimes, m_inLine);
     grew();
 }
 
@@ -118,7 +111,7 @@ void ConsoleLog::marker(QStringView text) {
 // A line that a marker or the link's end breaks into ends where it was.
 void ConsoleLog::endOpenLine() {
     if (m_inLine)
-        m_gathered.add({}, {}, 0, false, true);
+        m_gathered.endLine();
     m_inLine = false;
 }
 

@@ -2,37 +2,52 @@
 
 #include <algorithm>
 
-// A line whose bytes begin where the last one's end stopped goes on the same
-// run: the run is copied whole, line ends and all, and the records skip them.
-void LogLines::add(QByteArrayView bytes, QByteArrayView end, qint64 time, bool timed, bool ended) {
-    if (!bytes.isEmpty() && (m_runEnd == nullptr || bytes.data() != m_runEnd)) {
-        keep();
-        m_runStart = m_runEnd = bytes.data();
+// The lines of a read lie one after another in the gatherer's buffer, each
+// end after its bytes: such a run is copied at once, line ends and all, and
+// the records skip the ends. A line that does not go on from the last one's
+// end begins a run of its own.
+void LogLines::receive(std::span<const DeviceLine> lines, qint64 time, bool withTimes,
+                       bool& inLine) {
+    const char* runStart = nullptr;
+    const char* runEnd = nullptr;
+    const auto keepRun = [&] {
+        if (runStart != nullptr)
+            m_bytes.append(runStart, runEnd - runStart);
+        runStart = runEnd = nullptr;
+    };
+    for (const DeviceLine& line : lines) {
+        if (line.kind == DeviceLine::Kind::MoreEnd || (line.bytes.isEmpty() && !line.ended()))
+            continue;
+        if (!line.bytes.isEmpty() && (runEnd == nullptr || line.bytes.data() != runEnd)) {
+            keepRun();
+            runStart = runEnd = line.bytes.data();
+        }
+        const qsizetype offset = m_bytes.size() + (runEnd - runStart);
+        const bool timed = withTimes && !inLine;
+        const bool ended = line.ended();
+        m_textSize += line.bytes.size() + (timed ? timeLength : 0) + (ended ? 1 : 0);
+        m_lineEnds += ended ? 1 : 0;
+        m_lines.push_back({time, quint32(offset), quint32(line.bytes.size()), timed, ended});
+        inLine = !ended;
+        runEnd += line.bytes.size();
+        if (runEnd != nullptr && line.end.data() == runEnd)
+            runEnd += line.end.size();
     }
-    const qsizetype offset = m_bytes.size() + (m_runEnd - m_runStart);
-    append({time, quint32(offset), quint32(bytes.size()), timed, ended, false});
-    m_runEnd += bytes.size();
-    if (m_runEnd != nullptr && !end.isEmpty() && end.data() == m_runEnd)
-        m_runEnd += end.size();
+    keepRun();
 }
+
+void LogLines::endLine() { add({0, quint32(m_bytes.size()), 0, false, true, false}); }
 
 void LogLines::addMarker(QByteArrayView text, qint64 time) {
-    keep();
     const auto offset = quint32(m_bytes.size());
     m_bytes.append(text);
-    append({time, offset, quint32(text.size()), false, true, true});
+    add({time, offset, quint32(text.size()), false, true, true});
 }
 
-void LogLines::keep() {
-    if (m_runStart != nullptr)
-        m_bytes.append(m_runStart, m_runEnd - m_runStart);
-    m_runStart = m_runEnd = nullptr;
-}
-
-void LogLines::append(Line line) {
+void LogLines::add(Line line) {
     m_textSize += line.length + (line.timed ? timeLength : 0) + (line.ended ? 1 : 0)
                   + (line.marker ? markerTimeLength : 0);
-    m_lineEnds += line.ended;
+    m_lineEnds += line.ended ? 1 : 0;
     m_lines.push_back(line);
 }
 

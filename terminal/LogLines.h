@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/DeviceLine.h"
 #include "terminal/LocalTime.h"
 
 #include <QByteArray>
@@ -13,8 +14,7 @@
 // bytes are, how long, whether its time goes in front and an LF after it,
 // and that time), so that gathering a read's lines costs the window a copy of
 // their bytes and a record a line; the text of the file is made on the log's
-// thread (text()). The lines of a read that lay one after another where they
-// came from are copied together, line ends and all, once keep() is called.
+// thread (text()).
 class LogLines final {
 public:
     // "YYYY-MM-DD HH:MM:SS.mmm ", in front of a device line.
@@ -28,19 +28,21 @@ public:
     struct Line {
         qint64 time = 0;    // ms since 1970 UTC: of its first byte, or of a marker
         quint32 offset = 0; // of its bytes in bytes()
-        quint32 length : 29 = 0;
-        quint32 timed : 1 = 0;  // its time goes in front
-        quint32 ended : 1 = 0;  // an LF goes after it
-        quint32 marker : 1 = 0; // a line of the program's own, in its frame
+        quint32 length = 0;
+        bool timed = false;  // its time goes in front
+        bool ended = false;  // an LF goes after it
+        bool marker = false; // a line of the program's own, in its frame
     };
 
-    // A device line, or a part of one; its bytes, and its end, which the log
-    // leaves out, are the caller's until keep().
-    void add(QByteArrayView bytes, QByteArrayView end, qint64 time, bool timed, bool ended);
+    // Device lines, or parts of them, as the console takes them: a line begun
+    // among them came at `time`, and with `withTimes` has it in front.
+    // `inLine` says whether the latest line goes on, and is kept so. The rest
+    // of a line end that came later (MoreEnd) is in the text already, as its LF.
+    void receive(std::span<const DeviceLine> lines, qint64 time, bool withTimes, bool& inLine);
+    // An LF alone: the line under way ends there.
+    void endLine();
     // A marker line, its time in front, and its LF.
     void addMarker(QByteArrayView text, qint64 time);
-    // Copies the bytes of the lines added since the last keep().
-    void keep();
 
     [[nodiscard]] bool isEmpty() const { return m_lines.empty(); }
     // The bytes of the file's text, once made: what the hand-over counts.
@@ -59,13 +61,10 @@ public:
     void reserve(qsizetype bytes, qsizetype lines);
 
 private:
-    void append(Line line);
+    void add(Line line);
 
     QByteArray m_bytes;
     std::vector<Line> m_lines;
     qint64 m_textSize = 0;
     qint64 m_lineEnds = 0;
-    // The caller's bytes of the lines not kept yet: they go in at the end of m_bytes.
-    const char* m_runStart = nullptr;
-    const char* m_runEnd = nullptr;
 };

@@ -20,22 +20,20 @@ LogLines gathered(const Reads& reads, bool apart) {
     qint64 time = 0;
     bool inLine = false;
     const auto sink = [&](std::span<const DeviceLine> handed) {
-        QList<QByteArray> own;
-        for (const DeviceLine& line : handed) {
-            if (line.kind == DeviceLine::Kind::MoreEnd || (line.bytes.isEmpty() && !line.ended()))
-                continue;
-            QByteArrayView bytes = line.bytes;
-            QByteArrayView end = line.end;
-            if (apart) {
-                own << bytes.toByteArray() << end.toByteArray();
-                bytes = own[own.size() - 2];
-                end = own.last();
-            }
-            lines.add(bytes, end, time, !inLine, line.ended());
-            inLine = !line.ended();
+        if (!apart) {
+            lines.receive(handed, time, true, inLine);
+            return;
         }
-        lines.keep();
-        // What the gatherer lent is gone after the hand-over: the kept lines must not need it.
+        QList<QByteArray> own;
+        own.reserve(2 * handed.size());
+        std::vector<DeviceLine> copied(handed.begin(), handed.end());
+        for (DeviceLine& line : copied) {
+            own << line.bytes.toByteArray() << line.end.toByteArray();
+            line.bytes = own[own.size() - 2];
+            line.end = own.last();
+        }
+        lines.receive(copied, time, true, inLine);
+        // What was lent is gone after the hand-over: the lines kept must not need it.
         for (QByteArray& bytes : own)
             bytes.fill('#');
     };
@@ -106,15 +104,18 @@ void tst_LogLines::textOfTheLines() {
 
 // A marker carries its time and its LF; the log's end of a line under way is an LF alone.
 void tst_LogLines::markersAmongTheLines() {
-    const QByteArray read = "one\r\ncut";
+    const QByteArrayView read = "one\r\ncut";
+    const DeviceLine received[] = {{DeviceLine::Kind::Line, read.first(3), read.sliced(3, 2)},
+                                   {DeviceLine::Kind::Line, read.sliced(5), {}}};
+    const DeviceLine after[] = {{DeviceLine::Kind::Line, "after", {}}};
     LogLines lines;
-    lines.add(QByteArrayView(read).first(3), QByteArrayView(read).sliced(3, 2), 1000, true, true);
-    lines.add(QByteArrayView(read).sliced(5), {}, 1000, true, false);
-    lines.keep();
-    lines.add({}, {}, 0, false, true);
+    bool inLine = false;
+    lines.receive(received, 1000, true, inLine);
+    QVERIFY(inLine);
+    lines.endLine();
+    inLine = false;
     lines.addMarker("COM3 (/dev/ttyUSB0) was lost", 61'234);
-    lines.add("after", "\r", 62'000, false, false);
-    lines.keep();
+    lines.receive(after, 62'000, false, inLine);
     const QByteArray expected = "1970-01-01 00:00:01.000 one\n"
                                 "1970-01-01 00:00:01.000 cut\n"
                                 "[glcdterm 1970-01-01 00:01:01.234] COM3 (/dev/ttyUSB0) was lost\n"
