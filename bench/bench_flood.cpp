@@ -112,12 +112,14 @@ struct Windowed {
 };
 
 // The window takes a round of the flood; its time runs until its console holds the last line.
+// The log's check, when there is one, is the bench's work too.
 Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTally& tally,
-                     Seconds time) {
+                     Seconds time, const FloodLogCheck* logCheck = nullptr) {
+    const auto checks = [&] { return tally.cost() + (logCheck ? logCheck->cost() : 0ns); };
     const qint64 storeBefore = console.lines().last();
     const qint64 linesBefore = tally.lines();
     const qint64 bytesBefore = tally.bytes();
-    const auto tallyBefore = tally.cost();
+    const auto tallyBefore = checks();
     const auto cpuBefore = threadCpuTime();
     const auto waitBefore = threadRunQueueWait();
     const qint64 sleepsBefore = threadSleeps();
@@ -134,7 +136,7 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     const qint64 sleeps = threadSleeps() - sleepsBefore;
     // The tally looks at the lines a few at a time, after they came. Its work
     // within the round is the bench's, not the window's.
-    const Seconds checking = tally.cost() - tallyBefore;
+    const Seconds checking = checks() - tallyBefore;
     runUntil([&] { return tally.lines() - linesBefore >= written.lines; }, 10s, 1ms);
     const qint64 lines = tally.lines() - linesBefore;
     const double own = (cpu - checking).count();
@@ -233,7 +235,8 @@ int main(int argc, char* argv[]) {
         bares.push_back(*bare);
         probe.start();
         keys.start();
-        windows.push_back(windowRound(windowWriter, window.console(), tally, roundTime));
+        windows.push_back(windowRound(windowWriter, window.console(), tally, roundTime,
+                                      logCheck ? &*logCheck : nullptr));
         keys.stop();
         probe.stop();
         // What is still queued is handled before the bare loop holds the thread.

@@ -12,6 +12,8 @@ namespace {
 constexpr qsizetype timeLength = 24; // "YYYY-MM-DD HH:MM:SS.mmm "
 constexpr qsizetype dateLength = 11; // "YYYY-MM-DD ": the console shows the rest
 constexpr QByteArrayView markerStart("[glcdterm ");
+// Some 0.05 ms of digesting a turn, as the console's tally looks at its lines.
+constexpr qint64 digestedPerTurn = 2000;
 
 // The lines in order, each hashed with the digest so far for its seed: equal
 // digests, equal lines. Qt's hash goes many bytes at a time, for the window's sake.
@@ -39,11 +41,14 @@ bool hasTime(QByteArrayView line) {
 FloodLogCheck::FloodLogCheck(const ConsoleView& console)
     : m_timed(console.lines(), {.times = true})
     , m_firstLine(console.lines().last())
-    , m_arriving(console, [this](QByteArrayView) {
-        const qint64 number = m_firstLine + m_consoleLines + m_arriving.missed();
-        ++m_consoleLines;
-        m_consoleDigest = fold(m_consoleDigest, m_timed.line(number));
-    }) {}
+    , m_arriving(
+          console,
+          [this](QByteArrayView) {
+              const qint64 number = m_firstLine + m_consoleLines + m_arriving.missed();
+              ++m_consoleLines;
+              m_consoleDigest = fold(m_consoleDigest, m_timed.line(number));
+          },
+          digestedPerTurn) {}
 
 FloodLogCheck::Result FloodLogCheck::check(const QString& path) const {
     Result result;
