@@ -4,8 +4,9 @@
 #include "serial/PortFailure.h"
 #include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleView.h"
+#include "terminal/LocalTime.h"
 
-#include <QTime>
+#include <QDateTime>
 
 LinkEvents::LinkEvents(const PortCom& port, ConsoleLog& log, ConsoleView& console)
     : m_port(port)
@@ -30,6 +31,7 @@ void LinkEvents::back() { toBoth(link() + QStringLiteral(" is back; connected ag
 
 void LinkEvents::toBoth(const QString& text) {
     m_log.marker(text);
-    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    const QString time =
+        QString::fromLatin1(LocalTime::timeOf(QDateTime::currentMSecsSinceEpoch()));
     m_console.appendMarker(QStringLiteral("[%1] %2").arg(time, text).toLatin1());
 }

@@ -10,10 +10,10 @@
 // an event due every 5 ms, the time from a key typed into the command entry
 // to its line's CR on the wire, and the resident memory. With --log, the
 // window logs the flood with times into a RAM-backed folder, and every line of
-// the file is checked against the console's. With --reader, a screen reader
-// listens to the console's text changes on an accessibility bus of the
-// bench's own, and what it was told must add up to the text that came. With
-// --hex, the console shows the flood as hex.
+// the file is checked against the console's, with the console's time of it.
+// With --reader, a screen reader listens to the console's text changes on an
+// accessibility bus of the bench's own, and what it was told must add up to
+// the text that came. With --hex, the console shows the flood as hex.
 // usage: bench_flood [SECONDS] [--log | --reader | --hex]   (each round's time, 8 unless given)
 
 #include "support/AtspiQuery.h"
@@ -55,12 +55,12 @@ constexpr int pinnedCores = 2;
 // pty holds. They are the bench's, not the window's: the memory figures leave them out.
 constexpr qsizetype premadeBytes = 8 * 1024 * 1024;
 constexpr quint32 floodSeed = 22;
-constexpr double headroomGoal = 1.2;   // the writer over the bare loop it feeds
-constexpr double rateGoal = 0.85;      // of the bare read loop's
-constexpr double loggedRateGoal = 0.8; // the same, logged with times
-constexpr double readerRateGoal = 0.9; // the same, a screen reader listening
-constexpr double hexRateGoal = 0.85;   // the same, shown as hex
-constexpr double cpuGoal = 1.5;        // CPU a device line, over the bare loop's
+constexpr double headroomGoal = 1.2;    // the writer over the bare loop it feeds
+constexpr double rateGoal = 0.85;       // of the bare read loop's
+constexpr double loggedRateGoal = 0.85; // the same, logged with times
+constexpr double readerRateGoal = 0.9;  // the same, a screen reader listening
+constexpr double hexRateGoal = 0.85;    // the same, shown as hex
+constexpr double cpuGoal = 1.5;         // CPU a device line, over the bare loop's
 constexpr double latencyGoalMs = 2;
 constexpr double worstLatencyGoalMs = 10;
 constexpr double keyGoalMs = 3;
@@ -119,12 +119,14 @@ struct Windowed {
 };
 
 // The window takes a round of the flood; its time runs until its console holds the last line.
+// The log's check, when there is one, is the bench's work too.
 Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTally& tally,
-                     Seconds time) {
+                     Seconds time, const FloodLogCheck* logCheck = nullptr) {
+    const auto checks = [&] { return tally.cost() + (logCheck ? logCheck->cost() : 0ns); };
     const qint64 storeBefore = console.lines().last();
     const qint64 linesBefore = tally.lines();
     const qint64 bytesBefore = tally.bytes();
-    const auto tallyBefore = tally.cost();
+    const auto tallyBefore = checks();
     const auto cpuBefore = threadCpuTime();
     const auto waitBefore = threadRunQueueWait();
     const qint64 sleepsBefore = threadSleeps();
@@ -141,7 +143,7 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     const qint64 sleeps = threadSleeps() - sleepsBefore;
     // The tally looks at the lines a few at a time, after they came. Its work
     // within the round is the bench's, not the window's.
-    const Seconds checking = tally.cost() - tallyBefore;
+    const Seconds checking = checks() - tallyBefore;
     runUntil([&] { return tally.lines() - linesBefore >= written.lines; }, 10s, 1ms);
     const qint64 lines = tally.lines() - linesBefore;
     const double own = (cpu - checking).count();
@@ -315,7 +317,8 @@ int main(int argc, char* argv[]) {
         bares.push_back(*bare);
         probe.start();
         keys.start();
-        windows.push_back(windowRound(windowWriter, window.console(), tally, roundTime));
+        windows.push_back(windowRound(windowWriter, window.console(), tally, roundTime,
+                                      logCheck ? &*logCheck : nullptr));
         keys.stop();
         probe.stop();
         // What is still queued is handled before the bare loop holds the thread.
@@ -464,7 +467,7 @@ int main(int argc, char* argv[]) {
                QStringLiteral("%1 in the file, %2 in the console; %3 %4")
                    .arg(file.lines)
                    .arg(tally.lines())
-                   .arg(file.sameAsConsole ? QStringLiteral("each the same")
+                   .arg(file.sameAsConsole ? QStringLiteral("each the same, with its time")
                                            : QStringLiteral("not the same"))
                    .arg(logPath));
         report(flood + QStringLiteral(": lines of the file without their time, or out of order"),

@@ -77,7 +77,7 @@ void ConsoleLog::finish() {
 qint64 ConsoleLog::room() const {
     if (!running())
         return std::numeric_limits<qint64>::max();
-    return backlogLimit - m_writer->backlog() - m_gathered.size();
+    return backlogLimit - m_writer->backlog() - m_gathered.textSize();
 }
 
 void ConsoleLog::waitForRoom() {
@@ -85,22 +85,11 @@ void ConsoleLog::waitForRoom() {
         m_writer->wantTook();
 }
 
-// The rest of a line end that came later is in the file already, as its LF.
+// Only the bytes and the time are kept here: the text is the writer's to make.
 void ConsoleLog::received(std::span<const DeviceLine> lines, qint64 arrival) {
     if (!running())
         return;
-    for (const DeviceLine& line : lines) {
-        if (line.kind == DeviceLine::Kind::MoreEnd)
-            continue;
-        if (!m_inLine && m_withTimes && (!line.bytes.isEmpty() || line.ended())) {
-            stamp(arrival);
-            m_gathered.append(m_stamp.data(), qsizetype(m_stamp.size()));
-        }
-        m_gathered.append(line.bytes.data(), line.bytes.size());
-        if (line.ended())
-            m_gathered.append('\n');
-        m_inLine = line.ended() ? false : m_inLine || !line.bytes.isEmpty();
-    }
+    m_gathered.receive(lines, arrival, m_withTimes, m_inLine);
     grew();
 }
 
@@ -115,42 +104,19 @@ void ConsoleLog::marker(QStringView text) {
     if (!running())
         return;
     endOpenLine();
-    stamp(QDateTime::currentMSecsSinceEpoch());
-    m_gathered.append("[glcdterm ");
-    m_gathered.append(m_stamp.data(), qsizetype(m_stamp.size()) - 1);
-    m_gathered.append("] ");
-    m_gathered.append(text.toLatin1());
-    m_gathered.append('\n');
+    m_gathered.addMarker(text.toLatin1(), QDateTime::currentMSecsSinceEpoch());
     grew();
 }
 
 // A line that a marker or the link's end breaks into ends where it was.
 void ConsoleLog::endOpenLine() {
     if (m_inLine)
-        m_gathered.append('\n');
+        m_gathered.endLine();
     m_inLine = false;
 }
 
-// "YYYY-MM-DD HH:MM:SS.mmm " in local time. The date and time to the second
-// are worked out once a second: under a flood that is once for many lines.
-void ConsoleLog::stamp(qint64 msecsSinceEpoch) {
-    const qint64 second = msecsSinceEpoch / 1000;
-    if (second != m_stampedSecond) {
-        m_stampedSecond = second;
-        const QByteArray text = QDateTime::fromSecsSinceEpoch(second)
-                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."))
-                                    .toLatin1();
-        std::copy_n(text.constData(), std::min<qsizetype>(text.size(), 20), m_stamp.begin());
-    }
-    const int milliseconds = int(msecsSinceEpoch % 1000);
-    m_stamp[20] = char('0' + milliseconds / 100);
-    m_stamp[21] = char('0' + milliseconds / 10 % 10);
-    m_stamp[22] = char('0' + milliseconds % 10);
-    m_stamp[23] = ' ';
-}
-
 void ConsoleLog::grew() {
-    if (m_gathered.size() >= handOverSize)
+    if (m_gathered.textSize() >= handOverSize)
         handOver();
     else if (!m_handOverTimer.isActive())
         m_handOverTimer.start(handOverTime);
@@ -160,11 +126,13 @@ void ConsoleLog::handOver() {
     m_handOverTimer.stop();
     if (m_gathered.isEmpty())
         return;
-    m_linesHandedOver += m_gathered.count('\n');
+    m_linesHandedOver += m_gathered.lineEnds();
+    if (m_handOverWatch)
+        m_handOverWatch(m_gathered);
     m_writer->write(std::exchange(m_gathered, {}));
-    // Room for what a read brings past the size, its times included: the lines
-    // gathered are not copied to a larger block on their way.
-    m_gathered.reserve(2 * handOverSize);
+    // Room for what a read brings past the size: the lines gathered are not
+    // copied to a larger block on their way.
+    m_gathered.reserve(2 * handOverSize, handOverSize / 16);
 }
 
 // A log stopped already is told of too: the file was given up on after the stop.
@@ -200,7 +168,7 @@ void ConsoleLog::watch_Timeout() {
 }
 
 void ConsoleLog::abandon() {
-    m_gathered.clear();
+    m_gathered = {};
     m_handOverTimer.stop();
     m_watch.stop();
     m_path.clear();
@@ -213,7 +181,7 @@ QString ConsoleLog::message(const QString& reason) const {
 
 // The lines gathered and not handed over are lost with the rest.
 QString ConsoleLog::notWritten(const QString& reason, qint64 linesWritten) const {
-    const qint64 lines = m_linesHandedOver + m_gathered.count('\n') - linesWritten;
+    const qint64 lines = m_linesHandedOver + m_gathered.lineEnds() - linesWritten;
     return message(QStringLiteral("%1; %2 %3 not written")
                        .arg(reason)
                        .arg(lines)

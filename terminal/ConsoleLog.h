@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/DeviceLine.h"
+#include "terminal/LogLines.h"
 #include "terminal/LogWriter.h"
 
 #include <QByteArray>
@@ -9,8 +10,8 @@
 #include <QString>
 #include <QTimer>
 
-#include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -19,19 +20,20 @@
 // ended by LF, appended to a file as it comes; with times on, each line
 // begins with the time its first byte was received. The program's own events
 // go in as marker lines (docs/ARCHITECTURE.md gives their form). The window
-// only gathers lines: the file is written on a thread of its own, never later
-// than handOverTime after a line came. The reader takes no more than room()
+// only gathers the lines as they came, their bytes and times (LogLines): their
+// text is made and written on the writer's thread, never later than
+// handOverTime after a line came. The reader takes no more than room()
 // allows, so that a file slower than the device slows the device down to its
 // own pace, and nothing is dropped. A file that cannot be written, or that
 // takes nothing for LogWriter::stallTime, ends the log, with one message.
 class ConsoleLog final : public QObject {
     Q_OBJECT
 public:
-    // The gathered lines go to the writer at this size, or this long after the
-    // first of them came, whichever is first.
+    // The gathered lines go to the writer at this size of their text, or this
+    // long after the first of them came, whichever is first.
     static constexpr qsizetype handOverSize = 64 * 1024;
     static constexpr std::chrono::milliseconds handOverTime{50};
-    // What the writer may have to write at most: room() is what is left of it.
+    // The text the writer may have to write at most: room() is what is left of it.
     static constexpr qint64 backlogLimit = 1024 * 1024;
     // A file that has taken nothing for this long is given up.
     static constexpr std::chrono::seconds stallTime{5};
@@ -64,12 +66,16 @@ public:
     void endReceived();
     // A line of the program's own about the link, the time of now in front.
     void marker(QStringView text);
-    // The bytes the log can take now before it is behind its file: the
-    // reader takes no more than that. With no log running, there is no bound.
+    // The bytes of text the log can take now before it is behind its file:
+    // the reader takes no more than that. With no log running, there is no bound.
     [[nodiscard]] qint64 room() const;
     [[nodiscard]] bool behind() const { return room() <= 0; }
     // The reader waits for room: roomMade comes once the file takes some.
     void waitForRoom();
+    // For a test: sees each hand-over to the writer, as it goes.
+    void watchHandOvers(std::function<void(const LogLines&)> watch) {
+        m_handOverWatch = std::move(watch);
+    }
 
 signals:
     // The log stopped, or could not start: the message names the file and the
@@ -83,8 +89,6 @@ signals:
 
 private:
     void finish();
-    // Makes m_stamp the time in front of a line received at that moment.
-    void stamp(qint64 msecsSinceEpoch);
     void endOpenLine();
     void grew();
     void handOver();
@@ -104,10 +108,9 @@ private:
     qint64 m_linesHandedOver = 0;
     bool m_withTimes = false;
     bool m_inLine = false; // the latest line has not ended yet
-    QByteArray m_gathered;
+    LogLines m_gathered;
     QTimer m_handOverTimer;
+    std::function<void(const LogLines&)> m_handOverWatch;
     // Looks at the writer while the log runs: has the file taken nothing for stallTime?
     QTimer m_watch;
-    qint64 m_stampedSecond = -1;
-    std::array<char, 24> m_stamp{};
 };

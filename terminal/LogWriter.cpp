@@ -65,9 +65,9 @@ void LogWriter::open(const QString& path, quint64 session) {
     push({Job::Kind::Open, {}, path, session});
 }
 
-void LogWriter::write(QByteArray bytes) {
-    m_backlog.fetch_add(bytes.size());
-    push({Job::Kind::Write, std::move(bytes), {}});
+void LogWriter::write(LogLines lines) {
+    m_backlog.fetch_add(lines.textSize());
+    push({Job::Kind::Write, std::move(lines), {}});
 }
 
 void LogWriter::close() { push({Job::Kind::Close, {}, {}}); }
@@ -151,7 +151,7 @@ void LogWriter::run() {
             // Out of time, nothing more is tried: not even an open.
             const bool dropped = outOfTime() || (m_failedSession && job.kind != Job::Kind::Open);
             if (dropped)
-                m_backlog.fetch_sub(job.bytes.size());
+                m_backlog.fetch_sub(job.lines.textSize());
             else
                 m_failedSession = !perform(job);
         }
@@ -192,7 +192,7 @@ bool LogWriter::perform(const Job& job) {
         return m_fd >= 0 || fail(systemReason(error));
     }
     case Job::Kind::Write:
-        switch (writeAll(job.bytes)) {
+        switch (writeAll(job.lines.text(m_times), job.lines.lineEnds())) {
         case Wait::Done:
             return true;
         case Wait::Failed:
@@ -209,14 +209,19 @@ bool LogWriter::perform(const Job& job) {
     return true;
 }
 
-LogWriter::Wait LogWriter::writeAll(const QByteArray& bytes) {
+// The lines a write completes are counted by their LFs, unless it wrote the rest.
+LogWriter::Wait LogWriter::writeAll(const QByteArray& bytes, qint64 lines) {
     qsizetype at = 0;
     Wait wait = Wait::Done;
     waitFromNow();
     while (at < bytes.size() && wait == Wait::Done) {
         const auto written = ::write(m_fd, bytes.constData() + at, size_t(bytes.size() - at));
         if (written > 0) {
-            m_linesWritten += QByteArrayView(bytes).sliced(at, written).count('\n');
+            const qint64 ended = at + written == bytes.size()
+                                     ? lines
+                                     : QByteArrayView(bytes).sliced(at, written).count('\n');
+            m_linesWritten += ended;
+            lines -= ended;
             m_backlog.fetch_sub(written);
             at += written;
             waitFromNow();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "terminal/LocalTime.h"
+#include "terminal/LogLines.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,12 +17,13 @@
 
 // Writes the log to its file on a thread of its own, so that a slow or failing
 // disk never holds up the window. Each file is a session: open() appends to
-// it, write() hands bytes over, close() ends it once all are written. The
+// it, write() hands lines over, close() ends it once all are written. The
+// lines' text is made here, on the writer's thread, as each batch comes up. The
 // file is opened and written without blocking: while it takes nothing the
 // writer waits in poll(), where a close() or quit() reaches it at once, and a
 // close() that finds it taking nothing ends the session, as a failure does.
 // How long it has been waiting is for its owner to judge (waitingFor). The
-// bytes still handed over for an ended session are dropped. The callbacks run
+// lines still handed over for an ended session are dropped. The callbacks run
 // on the writer's thread, never once quit() has returned.
 class LogWriter final {
 public:
@@ -45,7 +49,7 @@ public:
 
     // Begins the session numbered `session`, which its reports carry.
     void open(const QString& path, quint64 session);
-    void write(QByteArray bytes);
+    void write(LogLines lines);
     void close();
     // Writes what the file takes until `deadline`, then gives up on the rest
     // and returns; the thread ends by itself, as soon as the file lets it: a
@@ -56,7 +60,7 @@ public:
     [[nodiscard]] qint64 linesWritten(quint64 session) const;
     // How long the file has taken nothing while the writer had bytes for it.
     [[nodiscard]] std::chrono::steady_clock::duration waitingFor() const;
-    // Handed over and not yet written.
+    // The bytes of text handed over and not yet written.
     [[nodiscard]] qint64 backlog() const { return m_backlog.load(); }
     // Asks for `took` at the next write, once.
     void wantTook() { m_wantTook.store(true); }
@@ -67,7 +71,7 @@ private:
     struct Job {
         enum class Kind : quint8 { Open, Write, Close };
         Kind kind = Kind::Write;
-        QByteArray bytes;
+        LogLines lines;
         QString path;
         quint64 session = 0;
     };
@@ -77,7 +81,8 @@ private:
     void wake();
     void run();
     bool perform(const Job& job);
-    Wait writeAll(const QByteArray& bytes);
+    // Writes `bytes`, which end `lines` lines.
+    Wait writeAll(const QByteArray& bytes, qint64 lines);
     // Waits until the file takes more or the window has news: Stop once the
     // session is to end.
     Wait waitForFile();
@@ -111,6 +116,7 @@ private:
     quint64 m_session = 0;
     QString m_path;
     int m_fd = -1;
+    LocalTime m_times;
     bool m_failedSession = false;
     std::thread m_thread;
 };

@@ -2,21 +2,10 @@
 
 #include "terminal/ConsoleLines.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 
 namespace {
-constexpr qint64 msPerQuarterHour = 15 * 60 * 1000;
-constexpr qint64 msPerDay = 24 * 60 * 60 * 1000;
 constexpr char hexDigits[] = "0123456789ABCDEF";
-
-void writeDigits(char* out, qint64 value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) {
-        out[i] = char('0' + value % 10);
-        value /= 10;
-    }
-}
 } // namespace
 
 QByteArrayView ShownLines::part(qint64 number, qsizetype from, qsizetype to) const {
@@ -32,7 +21,7 @@ QByteArrayView ShownLines::part(qint64 number, qsizetype from, qsizetype to) con
     qsizetype at = from;
     if (at < prefix) {
         char time[timeColumns];
-        writeTime(m_lines.arrival(number), time);
+        m_time.writeTime(m_lines.arrival(number), time);
         time[timeLength] = ' ';
         out = std::copy(time + at, time + std::min(to, prefix), out);
         at = std::min(to, prefix);
@@ -92,23 +81,4 @@ qsizetype ShownLines::bodyIndex(qint64 number, qsizetype cell) const {
     if (m_form.hex)
         return std::clamp<qsizetype>(cell, 0, bodyLength(number));
     return m_lines.indexOfCell(number, cell);
-}
-
-// Zones move their clocks only on a quarter hour, so one offset serves a quarter.
-void ShownLines::writeTime(qint64 arrival, char* out) const {
-    const qint64 quarter = arrival / msPerQuarterHour;
-    if (quarter != m_offsetQuarter) {
-        m_offsetQuarter = quarter;
-        m_offsetMs =
-            qint64(QDateTime::fromMSecsSinceEpoch(quarter * msPerQuarterHour).offsetFromUtc())
-            * 1000;
-    }
-    const qint64 ofDay = ((arrival + m_offsetMs) % msPerDay + msPerDay) % msPerDay;
-    writeDigits(out, ofDay / 3'600'000, 2);
-    out[2] = ':';
-    writeDigits(out + 3, ofDay / 60'000 % 60, 2);
-    out[5] = ':';
-    writeDigits(out + 6, ofDay / 1000 % 60, 2);
-    out[8] = '.';
-    writeDigits(out + 9, ofDay % 1000, 3);
 }

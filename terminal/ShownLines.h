@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/LineStore.h"
+#include "terminal/LocalTime.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,7 +24,7 @@ struct ShownForm {
 // call.
 class ShownLines final {
 public:
-    static constexpr qsizetype timeLength = 12;
+    static constexpr qsizetype timeLength = LocalTime::timeLength;
     // The time and the space after it: the place every row leaves at its left.
     static constexpr qsizetype timeColumns = timeLength + 1;
 
@@ -74,13 +75,9 @@ public:
     }
 
 private:
-    void writeTime(qint64 arrival, char* out) const;
-
     const LineStore& m_lines;
     ShownForm m_form;
     mutable QByteArray m_buffer;
     mutable qint64 m_made = 0;
-    // The local time's offset from UTC, asked once for each quarter hour.
-    mutable qint64 m_offsetQuarter = -1;
-    mutable qint64 m_offsetMs = 0;
+    mutable LocalTime m_time;
 };

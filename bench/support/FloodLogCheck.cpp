@@ -10,7 +10,10 @@
 namespace {
 
 constexpr qsizetype timeLength = 24; // "YYYY-MM-DD HH:MM:SS.mmm "
+constexpr qsizetype dateLength = 11; // "YYYY-MM-DD ": the console shows the rest
 constexpr QByteArrayView markerStart("[glcdterm ");
+// Some 0.05 ms of digesting a turn, as the console's tally looks at its lines.
+constexpr qint64 digestedPerTurn = 2000;
 
 // The lines in order, each hashed with the digest so far for its seed: equal
 // digests, equal lines. Qt's hash goes many bytes at a time, for the window's sake.
@@ -33,11 +36,19 @@ bool hasTime(QByteArrayView line) {
 
 } // namespace
 
+// The lines come in order, from the console's last at the start; those the
+// console dropped before they were shown are counted as missed.
 FloodLogCheck::FloodLogCheck(const ConsoleView& console)
-    : m_arriving(console, [this](QByteArrayView line) {
-        ++m_consoleLines;
-        m_consoleDigest = fold(m_consoleDigest, line);
-    }) {}
+    : m_timed(console.lines(), {.times = true})
+    , m_firstLine(console.lines().last())
+    , m_arriving(
+          console,
+          [this](QByteArrayView) {
+              const qint64 number = m_firstLine + m_consoleLines + m_arriving.missed();
+              ++m_consoleLines;
+              m_consoleDigest = fold(m_consoleDigest, m_timed.line(number));
+          },
+          digestedPerTurn) {}
 
 FloodLogCheck::Result FloodLogCheck::check(const QString& path) const {
     Result result;
@@ -69,7 +80,7 @@ FloodLogCheck::Result FloodLogCheck::check(const QString& path) const {
         if (!previousTime.isEmpty() && time < previousTime)
             ++result.timesBack;
         previousTime = time;
-        digest = fold(digest, line.sliced(timeLength));
+        digest = fold(digest, line.sliced(dateLength));
         ++result.lines;
     }
     result.sameAsConsole = result.lines == m_consoleLines && digest == m_consoleDigest;

@@ -1,5 +1,6 @@
 #include "terminal/ConsoleController.h"
 #include "terminal/ConsoleLog.h"
+#include "terminal/ShownLines.h"
 
 #include "support/BmpFixture.h"
 #include "support/DeviceFlood.h"
@@ -152,6 +153,7 @@ private slots:
     void markersStandApart_data();
     void markersStandApart();
     void floodThroughThePort();
+    void handOverIsTheLinesNotTheirText();
     void likeTheConsoleWhenTheLinkCloses();
     void slowFileHoldsTheReadingBack();
     void slowFileKeepsTheConsoleMoving();
@@ -291,7 +293,9 @@ void tst_ConsoleLog::likeTheConsoleWhenTheLinkCloses() {
     QCOMPARE(receivedLines(t.Console), (QList<QByteArray>{"partial", "next"}));
 }
 
-// Every line the device sends reaches the file as sent, in order, with its time.
+// Every line the device sends reaches the file as sent, in order, with its
+// time: each is the console's line with the console's time of it, the date in
+// front, though the text of the file is made on the log's own thread.
 void tst_ConsoleLog::floodThroughThePort() {
     LoggedTerminal t;
     QVERIFY(t.pty.open());
@@ -309,14 +313,60 @@ void tst_ConsoleLog::floodThroughThePort() {
     QList<QByteArray> lines = readFile(path).split('\n');
     QCOMPARE(lines.takeLast(), QByteArray());
     QCOMPARE(lines.size(), sent.size());
+    const ShownLines console(t.Console.lines(), {.times = true});
+    QCOMPARE(console.last() - console.first(), sent.size());
     qint64 previous = before;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const auto [time, line] = splitTime(lines[i]);
         QCOMPARE(line, sent[i]);
+        const qint64 number = console.first() + i;
+        QCOMPARE(lines[i].sliced(11), console.line(number));
+        QCOMPARE(time.date(),
+                 QDateTime::fromMSecsSinceEpoch(console.store().arrival(number)).date());
         QVERIFY2(time.toMSecsSinceEpoch() >= previous, lines[i].constData());
         previous = time.toMSecsSinceEpoch();
     }
     QVERIFY(previous <= after);
+}
+
+// What the window hands the log's thread is the lines as they came, their
+// bytes and their times: no time written in front, no LF, nothing the file's
+// text needs to be made of but that. The file has them with their times.
+void tst_ConsoleLog::handOverIsTheLinesNotTheirText() {
+    const QString path = file(QStringLiteral("handed.log"));
+    const QList<QByteArray> sent = deviceLines(5000); // a few hand-overs
+    const QByteArray read = joined(sent, "\r\n");
+    constexpr qint64 arrival = 1'767'225'600'123;
+    QList<QByteArray> handed;
+    qsizetype bytesHanded = 0;
+    qint64 untimed = 0;
+    {
+        ConsoleLog log;
+        log.setWithTimes(true);
+        log.watchHandOvers([&](const LogLines& lines) {
+            bytesHanded += lines.bytes().size();
+            for (const LogLines::Line& line : lines.lines()) {
+                handed << lines.bytesOf(line).toByteArray();
+                untimed += !line.timed || !line.ended || line.marker || line.time != arrival;
+            }
+        });
+        log.start(path);
+        LineGatherer gatherer;
+        gatherer.gather(read,
+                        [&](std::span<const DeviceLine> lines) { log.received(lines, arrival); });
+    }
+    QCOMPARE(handed, sent);
+    QCOMPARE(untimed, 0);
+    QVERIFY2(bytesHanded <= read.size(), qPrintable(QString::number(bytesHanded)));
+
+    const QByteArray time = QDateTime::fromMSecsSinceEpoch(arrival)
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz "))
+                                .toLatin1();
+    QList<QByteArray> lines = readFile(path).split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.size(), sent.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines[i], time + sent[i]);
 }
 
 // A file that takes nothing for a while, a pipe no one reads, stands for a disk
