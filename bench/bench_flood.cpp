@@ -14,7 +14,8 @@
 // With --reader, a screen reader listens to the console's text changes on an
 // accessibility bus of the bench's own, and what it was told must add up to
 // the text that came. With --hex, the console shows the flood as hex.
-// usage: bench_flood [SECONDS] [--log | --reader | --hex]   (each round's time, 8 unless given)
+// usage: bench_flood [SECONDS] [--cpus N] [--log | --reader | --hex]
+//   (each round's time, 8 unless given; the window's CPUs, 2 unless given)
 
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
@@ -50,7 +51,7 @@ using Seconds = std::chrono::duration<double>;
 constexpr int rounds = 3;
 // Two CPUs: the writer on one, the reader on the other, on a machine of two cores as on a large
 // one.
-constexpr int pinnedCores = 2;
+constexpr int defaultCores = 2;
 // Lines made before the flood and written round and round, far more than the
 // pty holds. They are the bench's, not the window's: the memory figures leave them out.
 constexpr qsizetype premadeBytes = 8 * 1024 * 1024;
@@ -60,10 +61,12 @@ constexpr double rateGoal = 0.85;       // of the bare read loop's
 constexpr double loggedRateGoal = 0.85; // the same, logged with times
 constexpr double readerRateGoal = 0.9;  // the same, a screen reader listening
 constexpr double hexRateGoal = 0.85;    // the same, shown as hex
-constexpr double cpuGoal = 1.5;         // CPU a device line, over the bare loop's
+constexpr double cpuGoal = 1.3;         // CPU a device line, over the bare loop's
+constexpr double variantCpuGoal = 1.5;  // the same, with a reader or as hex
 constexpr double latencyGoalMs = 2;
 constexpr double worstLatencyGoalMs = 10;
 constexpr double keyGoalMs = 3;
+constexpr double variantKeyGoalMs = 2; // logged, with a reader or as hex
 constexpr double memoryGoalMb = 200;
 constexpr double lineRateBytesPerSecond = bytesPerSecond(deviceLink.line);
 const QString linkName = QStringLiteral("bench-flood");
@@ -178,21 +181,38 @@ template <typename T, typename F> std::vector<double> each(const std::vector<T>&
 // Which flood: the console as it starts, or with one thing more.
 enum class Variant { Plain, Logged, Reader, Hex };
 
-std::optional<Variant> variantOf(int argc, char* argv[]) {
-    std::optional<Variant> chosen = Variant::Plain;
+// What the command line asks for: which flood, the round's time, the CPUs.
+struct FloodRun {
+    Variant variant = Variant::Plain;
+    int seconds = 8;
+    int cpus = defaultCores;
+};
+
+// Nothing when the words are off: two variants, or a number that is not one.
+std::optional<FloodRun> floodRunOf(int argc, char* argv[]) {
+    FloodRun run;
+    bool variantGiven = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
         const std::optional<Variant> named = argument == "--log"      ? Variant::Logged
                                              : argument == "--reader" ? Variant::Reader
                                              : argument == "--hex"    ? Variant::Hex
                                                                       : std::optional<Variant>();
-        if (!named)
-            continue;
-        if (chosen != Variant::Plain)
+        bool number = true;
+        if (named) {
+            if (variantGiven)
+                return std::nullopt;
+            run.variant = *named;
+            variantGiven = true;
+        } else if (argument == "--cpus" && i + 1 < argc) {
+            run.cpus = QByteArrayView(argv[++i]).toInt(&number);
+        } else {
+            run.seconds = argument.toInt(&number);
+        }
+        if (!number || run.seconds <= 0 || run.cpus <= 0)
             return std::nullopt;
-        chosen = named;
     }
-    return chosen;
+    return run;
 }
 
 // What a screen reader was told of the console, from the changes it heard:
@@ -228,25 +248,23 @@ int fail(const char* what) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const std::optional<Variant> variant = variantOf(argc, argv);
-    if (!variant)
-        return fail("one of --log, --reader and --hex at a time");
+    const std::optional<FloodRun> run = floodRunOf(argc, argv);
+    if (!run)
+        return fail("usage: bench_flood [SECONDS] [--cpus N] [--log | --reader | --hex]");
+    const Variant variant = run->variant;
+    const int seconds = run->seconds;
     const bool logged = variant == Variant::Logged;
     // The reader's desktop, before the pinning: its X server and buses are not the window's.
     std::optional<AtspiSession> session;
     if (variant == Variant::Reader && !session.emplace().failure().isEmpty())
         return fail(qPrintable(session->failure()));
     // Before any thread starts, so that every one of them stays there.
-    const std::optional<QString> placement = pinToCores(pinnedCores);
+    const std::optional<QString> placement = pinToCores(run->cpus);
     PrivateRuntime runtime;
     QApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const auto given =
-        std::ranges::find_if(arguments, [](const QString& a) { return !a.startsWith(u'-'); });
-    const int seconds = given != arguments.end() ? given->toInt() : 8;
     // Each figure's name says which flood it is of, and each has a rate goal of its own.
-    const auto [flood, floodRateGoal] = [&]() -> std::pair<QString, double> {
-        switch (*variant) {
+    const auto [variantName, floodRateGoal] = [&]() -> std::pair<QString, double> {
+        switch (variant) {
         case Variant::Logged:
             return {QStringLiteral("flood, logged"), loggedRateGoal};
         case Variant::Reader:
@@ -258,8 +276,16 @@ int main(int argc, char* argv[]) {
         }
         return {QStringLiteral("flood"), rateGoal};
     }();
-    // The goals of CPU and time are the flood's; logged, it has none.
+    // Another count of CPUs is a run of its own, to be told apart from the usual one.
+    const QString flood = run->cpus == defaultCores
+                              ? variantName
+                              : QStringLiteral("%1, %2 CPUs").arg(variantName).arg(run->cpus);
+    // Logged, the CPU and the worst lateness have no goal: the log's thread and its
+    // disk take their share. Every variant answers the user as fast as the plain flood.
+    const bool plain = variant == Variant::Plain;
     const Goal timingGoal = logged ? Goal::None : Goal::AtMost;
+    const double lineCpuGoal = plain ? cpuGoal : variantCpuGoal;
+    const double lineKeyGoalMs = plain ? keyGoalMs : variantKeyGoalMs;
     if (!placement)
         return fail("cannot pin the bench to its CPUs");
     if (!runtime.isValid() || seconds <= 0)
@@ -380,7 +406,7 @@ int main(int argc, char* argv[]) {
                    .arg(made));
         report(
             flood + QStringLiteral(": CPU a device line / bare read loop's"), median(cpuRatios),
-            QStringLiteral("x"), timingGoal, cpuGoal,
+            QStringLiteral("x"), timingGoal, lineCpuGoal,
             QStringLiteral("median %1 us a line, the loop %2 us; the check of the lines left out")
                 .arg(median(each(windows, [](const Windowed& w) { return w.cpuPerLine; })) * 1e6, 0,
                      'f', 3)
@@ -393,14 +419,14 @@ int main(int argc, char* argv[]) {
     inform(flood + QStringLiteral(": received rate / line rate"),
            windowRate / lineRateBytesPerSecond, QStringLiteral("x"));
     report(flood + QStringLiteral(": event lateness, 99th percentile"),
-           probe.percentile(0.99).count(), QStringLiteral("ms"), timingGoal, latencyGoalMs,
+           probe.percentile(0.99).count(), QStringLiteral("ms"), Goal::AtMost, latencyGoalMs,
            QStringLiteral("median %1 ms, %2 events")
                .arg(probe.percentile(0.5).count(), 0, 'f', 2)
                .arg(probe.count()));
     report(flood + QStringLiteral(": event lateness, worst"), probe.worst().count(),
            QStringLiteral("ms"), timingGoal, worstLatencyGoalMs);
     report(flood + QStringLiteral(": key to wire, 99th percentile"), percentile(keyMs, 0.99),
-           QStringLiteral("ms"), timingGoal, keyGoalMs,
+           QStringLiteral("ms"), Goal::AtMost, lineKeyGoalMs,
            QStringLiteral("median %1 ms, worst %2 ms, %3 of %4 lines typed reached the device")
                .arg(median(keyMs), 0, 'f', 2)
                .arg(percentile(keyMs, 1), 0, 'f', 2)
