@@ -4,7 +4,6 @@
 #include "steps/StepLines.h"
 
 #include <QDir>
-#include <QStringDecoder>
 
 namespace {
 
@@ -32,9 +31,8 @@ std::optional<QString> StepFile::notText(QByteArrayView bytes) {
                 .arg(byte, 2, 16, QLatin1Char('0'))
                 .arg(lineAt(bytes, i));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(bytes);
-    if (!utf8.hasError())
+    // What is not UTF-8 decodes to replacement characters, which encode otherwise.
+    if (QString::fromUtf8(bytes).toUtf8() == bytes)
         return std::nullopt;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto byte = uchar(bytes[i]);
