@@ -72,7 +72,8 @@ void FileSending::start(const QString& fileName, QList<SendStep> steps) {
     m_fileName = fileName;
     m_steps = steps;
     m_done = 0;
-    m_runner = std::make_unique<StepRunner>(m_port, defaultStepTimeout);
+    // Its child, so that one stopped as the program ends still goes with it.
+    m_runner = std::make_unique<StepRunner>(m_port, defaultStepTimeout, this);
     connect(m_runner.get(), &StepRunner::progressed, this, &FileSending::runner_progressed);
     connect(m_runner.get(), &StepRunner::idle, this, &FileSending::stop);
     connect(m_runner.get(), &StepRunner::failed, this, &FileSending::fail);
