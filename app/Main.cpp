@@ -313,6 +313,7 @@ void Main::disconnectPort() {
     if (PortCom.PortOpen())
         m_linkEvents->disconnected();
     PortCom.setPortOpen(false);
+    updateSendFile();
 }
 
 // What the window shows of the link follows the port alone. Connected, the user

@@ -9,6 +9,7 @@
 #include "app/UploadBar.h"
 #include "serial/VirtualPortFolder.h"
 #include "sim/PortLink.h"
+#include "terminal/UserSettings.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -126,6 +127,9 @@ private slots:
         m_driver->sendFile(path);
         QCOMPARE(entry().text(), QStringLiteral("Stop Sending"));
         QVERIFY(bar().isVisible());
+        // The dialog opens there next time, as every file dialog of the window.
+        QCOMPARE(userSettings().value(QStringLiteral("files/lastFolder")).toString(),
+                 m_runtime->path());
         QVERIFY(!m_driver->button(u"SendImg").isEnabled());
         QVERIFY(runUntil([&] { return send.state() == QProcess::NotRunning; }, 20s));
         QCOMPARE(send.readAllStandardError(), QByteArray());
@@ -164,13 +168,14 @@ private slots:
     }
 
     // While a wait holds the file, the bar tells the step under way and a
-    // reader its share; Stop Sending, Disconnect and a lost device each stop
+    // reader its share; Stop Sending, Disconnect, a lost device and Exit each stop
     // it at once, telling nothing, and nothing more goes on the wire.
     void stopsAtOnce_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("Stop Sending") << QStringLiteral("stop");
         QTest::newRow("Disconnect") << QStringLiteral("disconnect");
         QTest::newRow("the device lost") << QStringLiteral("lost");
+        QTest::newRow("Exit") << QStringLiteral("exit");
     }
     void stopsAtOnce() {
         QFETCH(QString, how);
@@ -188,6 +193,8 @@ private slots:
             m_driver->chooseInConsoleMenu(QStringLiteral("SendFile"));
         else if (how == u"disconnect")
             m_driver->clickConnect();
+        else if (how == u"exit")
+            m_driver->action(u"Exit")->trigger();
         else
             m_device->pty().closeMaster();
         QTRY_COMPARE(entry().text(), QStringLiteral("Send File\u2026"));
