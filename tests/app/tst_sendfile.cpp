@@ -167,6 +167,27 @@ private slots:
         QCOMPARE(history(), QStringList({QStringLiteral("x")}));
     }
 
+    // A device that takes nothing stops the file once the port's queue has
+    // not moved for the wait's time, with one message naming the file and
+    // the port; the window stays connected.
+    void aDeviceThatTakesNothing() {
+        m_device->stopAnswering();
+        m_device->pty().stopReading();
+        QByteArray lines;
+        for (int n = 0; n < 4000; ++n)
+            lines += QByteArray::number(n) + ' ' + QByteArray(90, 'x') + '\n';
+        const QString path = file(QStringLiteral("steps.txt"), lines);
+        m_driver->sendFile(path);
+        QCOMPARE(entry().text(), QStringLiteral("Stop Sending"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_driver->message(), 15000);
+        const QString text = m_driver->message()->text();
+        QVERIFY2(text.startsWith(path + QStringLiteral(": COM1 (")), qPrintable(text));
+        QVERIFY2(text.endsWith(u"and the device has taken nothing since, for 5000 ms."),
+                 qPrintable(text));
+        QCOMPARE(entry().text(), QStringLiteral("Send File\u2026"));
+        QVERIFY(m_driver->connected());
+    }
+
     // While a wait holds the file, the bar tells the step under way and a
     // reader its share; Stop Sending, Disconnect, a lost device and Exit each stop
     // it at once, telling nothing, and nothing more goes on the wire.
