@@ -8,6 +8,7 @@
 #include "app/CommandHistoryKeys.h"
 #include "app/CommonDialog.h"
 #include "app/ConsoleShortcuts.h"
+#include "app/FileSending.h"
 #include "app/FocusFrame.h"
 #include "app/LinkEvents.h"
 #include "app/LogControl.h"
@@ -220,6 +221,30 @@ void Main::bindEvents() {
         m_uploadProgress->showProgress(
             sent, total, uploadSecondsLeft(sent, total, PortCom.lineBytesPerSecond()));
     });
+    bindFileSending(*history);
+}
+
+// The file's waits take the lines the console gets, from the same gatherer.
+void Main::bindFileSending(CommandHistoryKeys& history) {
+    m_fileSending = std::make_unique<FileSending>(*this, PortCom);
+    Console->addMenuAction(&m_fileSending->entry());
+    connect(m_consoleController.get(), &ConsoleController::lineEnded, m_fileSending.get(),
+            &FileSending::lineEnded);
+    connect(m_fileSending.get(), &FileSending::commandSent, &history,
+            &CommandHistoryKeys::lineSent);
+    connect(m_fileSending.get(), &FileSending::started, this, [this] {
+        m_uploadProgress->show();
+        updateSendImg();
+    });
+    connect(m_fileSending.get(), &FileSending::progress, m_uploadProgress, &UploadBar::showStep);
+    connect(m_fileSending.get(), &FileSending::finished, this, [this] {
+        m_uploadProgress->hide();
+        updateSendImg();
+        updateSendFile();
+    });
+    connect(m_fileSending.get(), &FileSending::failed, this,
+            [this](const QString& message) { showMessage(message); });
+    updateSendFile();
 }
 
 void Main::Load() {
@@ -283,10 +308,12 @@ std::optional<PortFailure> Main::openPort() {
 // it must not go on mid-picture after a reconnect.
 void Main::disconnectPort() {
     m_upload->stop();
+    m_fileSending->stop();
     m_consoleController->linkClosed();
     if (PortCom.PortOpen())
         m_linkEvents->disconnected();
     PortCom.setPortOpen(false);
+    updateSendFile();
 }
 
 // What the window shows of the link follows the port alone. Connected, the user
@@ -297,6 +324,7 @@ void Main::showConnection() {
     Connect->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
     CommandeTx->setEnabled(connected);
     Frame->setEnabled(connected);
+    updateSendFile();
     if (connected)
         CommandeTx->setFocus();
     else
@@ -399,6 +427,7 @@ void Main::refusePicture(const QString& message) {
 void Main::SendImg_Click() {
     m_uploading = m_picture;
     m_upload->start(ImgTmp);
+    updateSendFile();
 }
 
 void Main::upload_finished(bool complete) {
@@ -406,9 +435,17 @@ void Main::upload_finished(bool complete) {
     if (complete)
         m_sentWhole = m_uploading;
     updateSendImg();
+    updateSendFile();
 }
 
-void Main::updateSendImg() { SendImg->setEnabled(!ImgTmp.isEmpty() && m_sentWhole != m_picture); }
+void Main::updateSendImg() {
+    SendImg->setEnabled(!ImgTmp.isEmpty() && m_sentWhole != m_picture && !m_fileSending->running());
+}
+
+void Main::updateSendFile() {
+    m_fileSending->entry().setEnabled(m_fileSending->running()
+                                      || (PortCom.PortOpen() && !m_upload->running()));
+}
 
 // One box at a time: a failure while one shows replaces its text.
 void Main::showMessage(const QString& text, const QString& detail) {

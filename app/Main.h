@@ -16,10 +16,12 @@
 
 class AutoReconnect;
 class BitmapLoader;
+class CommandHistoryKeys;
 class CommonDialog;
 class ConsoleController;
 class ConsoleView;
 class DeviceLister;
+class FileSending;
 class ImageUpload;
 class LinkEvents;
 class LogControl;
@@ -58,6 +60,7 @@ private:
     void buildControls();
     void buildMenus();
     void bindEvents();
+    void bindFileSending(CommandHistoryKeys& history);
     void Load();
 
     void Connect_Click();
@@ -83,8 +86,12 @@ private:
     void refusePicture(const QString& message);
     void SendImg_Click();
     void upload_finished(bool complete);
-    // The one rule for SEND IMAGE: a picture is loaded that has not yet gone out whole.
+    // The one rule for SEND IMAGE: a picture is loaded that has not yet gone
+    // out whole, and no file of commands is being sent.
     void updateSendImg();
+    // Send File… is offered while connected and no picture is being sent,
+    // and Stop Sending while a file is.
+    void updateSendFile();
 
     // The latest detection run's ports and the loaded picture's bitmap text.
     QStringList ListCom;
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<ImageUpload> m_upload;
     std::unique_ptr<PictureFitting> m_pictureFitting;
     std::unique_ptr<LogControl> m_logControl;
+    std::unique_ptr<FileSending> m_fileSending;
     std::unique_ptr<LinkEvents> m_linkEvents;
     std::unique_ptr<AutoReconnect> m_reconnect;
     QPointer<QMessageBox> m_message;

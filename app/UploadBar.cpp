@@ -51,6 +51,7 @@ void UploadBar::showProgress(int sent, int total, double secondsLeft) {
     m_sent = sent;
     m_total = total;
     m_secondsLeft = secondsLeft;
+    m_steps = false;
     // A range of 0 would make the bar a busy indicator.
     setMaximum(std::max(1, total));
     setValue(sent);
@@ -58,7 +59,18 @@ void UploadBar::showProgress(int sent, int total, double secondsLeft) {
     update();
 }
 
+void UploadBar::showStep(int at, int total) {
+    m_sent = at;
+    m_total = total;
+    m_steps = true;
+    setMaximum(std::max(1, total));
+    setValue(at);
+    update();
+}
+
 QString UploadBar::text() const {
+    if (m_steps)
+        return QStringLiteral("%1 of %2").arg(m_sent).arg(m_total);
     return QStringLiteral("%1%, %2").arg(percent()).arg(timeLeftText(m_secondsLeft));
 }
 

@@ -1,17 +1,22 @@
-// glcdterm-send running a script of 1,000 command/expect pairs against a
-// device on a pty that answers each command at once with a line ended by CR,
-// as the device does: the time from the answer's last byte to the next
-// command's first byte, as the device sees them on its side of the pty. The
-// device runs on a thread of its own that waits in poll(), so that its clock
-// reads each byte as it comes.
+// glcdterm-send, and the window's Send File…, running a script of 1,000
+// command/expect pairs against a device on a pty that answers each command at
+// once with a line ended by CR, as the device does: the time from the
+// answer's last byte to the next command's first byte, as the device sees
+// them on its side of the pty. The device runs on a thread of its own that
+// waits in poll(), so that its clock reads each byte as it comes.
 
+#include "support/BmpFixture.h"
+#include "support/FakeDeviceLister.h"
 #include "support/Figure.h"
 #include "support/PrivateRuntime.h"
+#include "support/RunUntil.h"
+#include "support/WindowDriver.h"
 
 #include "serial/VirtualPortFolder.h"
 #include "sim/PortLink.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QProcess>
 
 #include <algorithm>
@@ -28,6 +33,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr int pairs = 1000;
 constexpr double goalMs = 2;
@@ -108,30 +114,70 @@ DeviceRun playDevice(int master) {
     return run;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    const QCoreApplication app(argc, argv);
-    const PrivateRuntime runtime;
-    const auto folder = createVirtualPortFolder();
-    if (!runtime.isValid() || !folder)
-        return fail(QStringLiteral("no private runtime folder"));
+// A pty in raw mode, the device's side and the program's.
+struct RawPty {
     int master = -1;
     int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
-        return fail(QStringLiteral("no pty"));
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    auto link =
-        PortLink::create(*folder, QStringLiteral("answering"), QString::fromLocal8Bit(name));
-    if (!link.value)
-        return fail(link.failure.value_or(QString()));
+    QString slavePath;
+};
 
+std::optional<RawPty> openRawPty() {
+    RawPty pty;
+    char name[256] = {};
+    if (::openpty(&pty.master, &pty.slave, name, nullptr, nullptr) != 0)
+        return std::nullopt;
+    termios raw{};
+    ::tcgetattr(pty.slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(pty.slave, TCSANOW, &raw);
+    pty.slavePath = QString::fromLocal8Bit(name);
+    return pty;
+}
+
+// The figure of one program's run: the device's side of it, and the
+// program's trouble, when it had one.
+void reportRun(const QString& figure, const DeviceRun& device, const QString& trouble,
+               const QString& note) {
+    if (!device.trouble.isEmpty() || !trouble.isEmpty()) {
+        invalid(figure, QStringLiteral("%1 %2").arg(device.trouble, trouble).trimmed());
+        return;
+    }
+    QByteArray expected;
+    for (int n = 0; n < pairs; ++n)
+        expected += command(n) + '\r';
+    if (device.received != expected) {
+        invalid(figure, QStringLiteral("the device did not get the 1000 commands in order"));
+        return;
+    }
+    std::vector<double> gaps;
+    for (size_t i = 1; i < device.exchanges.size(); ++i)
+        gaps.push_back(std::chrono::duration<double, std::milli>(device.exchanges[i].firstByte
+                                                                 - device.exchanges[i - 1].answered)
+                           .count());
+    report(figure, percentile(gaps, 0.99), QStringLiteral("ms"), Goal::AtMost, goalMs,
+           QStringLiteral("%1 pairs; median %2 ms, longest %3 ms; %4")
+               .arg(pairs)
+               .arg(median(gaps), 0, 'f', 3)
+               .arg(*std::max_element(gaps.begin(), gaps.end()), 0, 'f', 3)
+               .arg(note));
+}
+
+void measureSend(const QString& folder) {
+    const QString figure =
+        QStringLiteral("expect: glcdterm-send, an answer's last byte to the next "
+                       "command's first byte, 99th percentile");
+    const auto pty = openRawPty();
+    if (!pty) {
+        invalid(figure, QStringLiteral("no pty"));
+        return;
+    }
+    auto link = PortLink::create(folder, QStringLiteral("answering"), pty->slavePath);
+    if (!link.value) {
+        invalid(figure, link.failure.value_or(QString()));
+        return;
+    }
     DeviceRun device;
-    std::thread deviceThread([&] { device = playDevice(master); });
+    std::thread deviceThread([&] { device = playDevice(pty->master); });
     QProcess send;
     send.start(QStringLiteral(GLCDTERM_SEND_PATH),
                {QStringLiteral("answering"), QStringLiteral("--quiet"), QStringLiteral("--wait"),
@@ -140,35 +186,63 @@ int main(int argc, char* argv[]) {
     send.closeWriteChannel();
     const bool ended = send.waitForFinished(60000);
     deviceThread.join();
-    ::close(slave);
-    ::close(master);
+    ::close(pty->slave);
+    ::close(pty->master);
+    const QString trouble =
+        ended && send.exitCode() == 0
+            ? QString()
+            : QStringLiteral("(exit %1: %2)")
+                  .arg(send.exitCode())
+                  .arg(QString::fromLocal8Bit(send.readAllStandardError()).trimmed());
+    reportRun(
+        figure, device, trouble,
+        QStringLiteral("stdout %1 bytes under --quiet").arg(send.readAllStandardOutput().size()));
+}
+
+// The window as the user runs it: connected, the script chosen through Send
+// File…, every answer shown in the console as it comes.
+void measureWindow(const QString& scriptPath) {
     const QString figure =
-        QStringLiteral("expect: glcdterm-send, an answer's last byte to the next "
+        QStringLiteral("expect: the window's Send File..., an answer's last byte to the next "
                        "command's first byte, 99th percentile");
-    if (!device.trouble.isEmpty() || !ended || send.exitCode() != 0) {
-        invalid(figure, QStringLiteral("%1 (exit %2: %3)")
-                            .arg(device.trouble)
-                            .arg(send.exitCode())
-                            .arg(QString::fromLocal8Bit(send.readAllStandardError()).trimmed()));
-        return benchExitCode();
+    const auto pty = openRawPty();
+    if (!pty) {
+        invalid(figure, QStringLiteral("no pty"));
+        return;
     }
-    QByteArray expected;
-    for (int n = 0; n < pairs; ++n)
-        expected += command(n) + '\r';
-    if (device.received != expected) {
-        invalid(figure, QStringLiteral("the device did not get the 1000 commands in order"));
-        return benchExitCode();
+    DeviceRun device;
+    QString trouble;
+    {
+        WindowDriver driver(machineWith(pty->slavePath));
+        if (driver.connectToOnlyPort()) {
+            std::thread deviceThread([&] { device = playDevice(pty->master); });
+            driver.sendFile(scriptPath);
+            QAction& entry = *driver.action(u"SendFile");
+            if (!runUntil([&] { return entry.text() != QStringLiteral("Stop Sending"); }, 60s))
+                trouble = QStringLiteral("the file did not end within 60 s");
+            else if (driver.message())
+                trouble = driver.message()->text();
+            deviceThread.join();
+        } else {
+            trouble = QStringLiteral("the window could not connect");
+        }
     }
-    std::vector<double> gaps;
-    for (size_t i = 1; i < device.exchanges.size(); ++i)
-        gaps.push_back(std::chrono::duration<double, std::milli>(device.exchanges[i].firstByte
-                                                                 - device.exchanges[i - 1].answered)
-                           .count());
-    report(figure, percentile(gaps, 0.99), QStringLiteral("ms"), Goal::AtMost, goalMs,
-           QStringLiteral("%1 pairs; median %2 ms, longest %3 ms; stdout %4 bytes under --quiet")
-               .arg(pairs)
-               .arg(median(gaps), 0, 'f', 3)
-               .arg(*std::max_element(gaps.begin(), gaps.end()), 0, 'f', 3)
-               .arg(send.readAllStandardOutput().size()));
+    ::close(pty->slave);
+    ::close(pty->master);
+    reportRun(figure, device, trouble, QStringLiteral("every answer shown in the console"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const QApplication app(argc, argv);
+    const PrivateRuntime runtime;
+    const auto folder = createVirtualPortFolder();
+    if (!runtime.isValid() || !folder)
+        return fail(QStringLiteral("no private runtime folder"));
+    measureSend(*folder);
+    const QString scriptPath = runtime.filePath(QStringLiteral("script.txt"));
+    writeFile(scriptPath, script());
+    measureWindow(scriptPath);
     return benchExitCode();
 }

@@ -25,6 +25,7 @@ public:
     void start(const QByteArray& bitmapText);
     // Sends nothing more: for disconnecting and closing. A lost device stops it too.
     void stop();
+    [[nodiscard]] bool running() const { return m_running; }
 
 signals:
     void started();

@@ -24,6 +24,10 @@ struct SendStep {
     QString place;
 };
 
+// How long a wait for a device line lasts, and a device that takes nothing is
+// waited for, unless the user says otherwise.
+inline constexpr std::chrono::milliseconds defaultStepTimeout{5000};
+
 // Why `pattern` cannot be a step's pattern, in words; nothing when it can.
 [[nodiscard]] std::optional<QString> patternMistake(const QRegularExpression& pattern);
 

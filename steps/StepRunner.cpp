@@ -83,9 +83,20 @@ bool StepRunner::lineEnded(QByteArrayView line) {
     return true;
 }
 
+void StepRunner::advance() {
+    runSteps();
+    if (m_state == State::Stopped)
+        return;
+    emit progressed(left());
+    if (m_state == State::Stopped || !m_steps.empty())
+        return;
+    m_state = State::Ready;
+    emit idle();
+}
+
 // A command line is handed over only while the queue has room; the step is
 // done once it is handed over, and waits for the room otherwise.
-void StepRunner::advance() {
+void StepRunner::runSteps() {
     while (!m_steps.empty()) {
         const SendStep& step = m_steps.front();
         m_state = State::Waiting;
@@ -113,8 +124,6 @@ void StepRunner::advance() {
             return;
         }
     }
-    m_state = State::Ready;
-    emit idle();
 }
 
 void StepRunner::done() {

@@ -47,14 +47,18 @@ signals:
     void idle();
     // A wait timed out, with the words for it; nothing more runs.
     void failed(const QString& message);
+    // Steps are done and `left` are left, the first of them under way: told
+    // once a turn of running, after the command lines of that turn went out.
+    void progressed(qsizetype left);
     // Of a picture under way: pixel commands sent, out of all.
     void pictureProgress(int sent, int total);
 
 private:
     enum class State { Ready, Waiting, Stopped };
 
-    // Runs steps until one has to wait, or none is left.
+    // Runs steps until one has to wait, or none is left, and tells so.
     void advance();
+    void runSteps();
     void done();
     void expectTimeout();
 

@@ -76,12 +76,16 @@ void ConsoleController::readPort() {
         if (!m_lines.holding())
             m_arrival = m_readArrival;
         m_lines.gather(QByteArrayView(m_unread).sliced(m_unreadAt, taken));
+        m_ended.afterRead(m_lines.endingLine());
         m_unreadAt += taken;
     }
 }
 
-// Only the first line can have begun before the latest read.
+// Only the first line can have begun before the latest read. A wait for a
+// line hears of it first, so that what follows a match goes out at once.
 void ConsoleController::toConsole(std::span<const DeviceLine> lines) {
+    for (const DeviceLine& line : lines)
+        m_ended.handed(line);
     toConsole(lines.first(1), m_arrival);
     m_arrival = m_readArrival;
     if (lines.size() > 1)

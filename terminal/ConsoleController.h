@@ -1,11 +1,13 @@
 #pragma once
 
 #include "serial/PortCom.h"
+#include "steps/EndedLines.h"
 #include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleView.h"
 #include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLineEdit>
 #include <QObject>
 
@@ -35,6 +37,9 @@ public:
 signals:
     // A command line went to the device: one line of the entry's text, without its CR.
     void commandSent(const QString& text);
+    // A device line has ended, whole, without its line end: as a wait for a
+    // line takes it, as soon as its bytes are known (EndedLines).
+    void lineEnded(QByteArrayView line);
 
 private:
     void readPort();
@@ -45,6 +50,10 @@ private:
     ConsoleView& m_console;
     QLineEdit& m_commandeTx;
     ConsoleLog* m_log = nullptr;
+    EndedLines m_ended{[this](QByteArrayView line) {
+        emit lineEnded(line);
+        return false;
+    }};
     TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { toConsole(lines); }};
     // When the first byte of the line handed on next came, in ms since 1970 UTC:
     // that of the held line until it goes on, then that of the latest read.

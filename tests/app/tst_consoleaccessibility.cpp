@@ -1,5 +1,6 @@
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
+#include "support/BmpFixture.h"
 #include "support/DeviceFlood.h"
 #include "support/FakeDeviceLister.h"
 #include "support/MenuWalk.h"
@@ -165,20 +166,29 @@ private slots:
     }
 
     // The menu is made afresh at each opening, around entries the console and
-    // the window keep for their lifetime (Timestamps, Hex, the log's entry): a
-    // reader is told of each of them at every opening, not only the first.
+    // the window keep for their lifetime (Timestamps, Hex, the log's and the
+    // file's entries): a reader is told of each of them at every opening, not
+    // only the first, by the name it has now.
     void contextMenuAnnouncedAtEachOpening_data() {
-        QTest::addColumn<bool>("logging");
+        QTest::addColumn<bool>("running");
         QTest::addColumn<QString>("logEntry");
-        QTest::newRow("no log") << false << QStringLiteral("Log to File\u2026");
-        QTest::newRow("a log running") << true << QStringLiteral("Stop Logging");
+        QTest::addColumn<QString>("sendEntry");
+        QTest::newRow("no log, no file")
+            << false << QStringLiteral("Log to File\u2026") << QStringLiteral("Send File\u2026");
+        QTest::newRow("a log running, a file being sent")
+            << true << QStringLiteral("Stop Logging") << QStringLiteral("Stop Sending");
     }
     void contextMenuAnnouncedAtEachOpening() {
-        QFETCH(bool, logging);
+        QFETCH(bool, running);
         QFETCH(QString, logEntry);
+        QFETCH(QString, sendEntry);
         const QTemporaryDir folder;
-        if (logging)
+        if (running) {
             m_driver->startLog(folder.filePath(QStringLiteral("console.log")));
+            const QString steps = folder.filePath(QStringLiteral("steps.txt"));
+            writeFile(steps, "#wait 60000\n");
+            m_driver->sendFile(steps);
+        }
         m_driver->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m_driver->window()));
         for (int opening = 1; opening <= 3; ++opening) {
@@ -188,6 +198,7 @@ private slots:
             const MenuWalk walk = walkWithDown(*menu);
             QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
             QVERIFY(walk.entries.contains(logEntry));
+            QVERIFY(walk.entries.contains(sendEntry));
             QVERIFY(walk.entries.contains(u"Timestamps"));
             QVERIFY2(
                 walk.announced == walk.entries,

@@ -48,6 +48,38 @@ private slots:
         QCOMPARE(value->maximumValue().toInt(), 100);
     }
 
+    // For a file of commands, the step under way and its share; an upload
+    // after it says its own words again, and a file after an upload its own.
+    void saysTheStepOfAFile_data() {
+        QTest::addColumn<bool>("uploadBefore");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("the first step") << false << 1 << 40 << "1 of 40" << 2;
+        QTest::newRow("a step on, after an upload") << true << 12 << 40 << "12 of 40" << 30;
+        QTest::newRow("the last") << false << 40 << 40 << "40 of 40" << 100;
+    }
+    void saysTheStepOfAFile() {
+        QFETCH(bool, uploadBefore);
+        QFETCH(int, at);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QFETCH(int, percent);
+        UploadBar bar;
+        bar.show();
+        if (uploadBefore)
+            bar.showProgress(50, 100, 99);
+        bar.showStep(at, total);
+        QCOMPARE(bar.text(), text);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Value), text);
+        QCOMPARE(accessible->valueInterface()->currentValue().toInt(), percent);
+        bar.showProgress(2048, 8192, 13.3);
+        QCOMPARE(bar.text(), QStringLiteral("25%, 0:14 left"));
+    }
+
     // Five bytes a pixel command, on a line of 11520 bytes a second (115200 8N1).
     void timeLeftIsWhatTheLineTakes_data() {
         QTest::addColumn<int>("sent");

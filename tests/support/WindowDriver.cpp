@@ -142,16 +142,28 @@ QMenu* WindowDriver::consoleMenu() const {
     return nullptr;
 }
 
-void WindowDriver::startLog(const QString& path) {
+void WindowDriver::chooseInConsoleMenu(const QString& name) {
     QMenu* menu = consoleMenu();
     QVERIFY(menu);
     const auto entries = menu->actions();
-    const auto entry =
-        std::ranges::find(entries, QStringLiteral("LogToFile"), &QAction::objectName);
+    const auto entry = std::ranges::find(entries, name, &QAction::objectName);
     QVERIFY(entry != entries.end());
+    QVERIFY((*entry)->isEnabled());
     (*entry)->trigger();
     menu->close();
+}
+
+void WindowDriver::startLog(const QString& path) {
+    chooseInConsoleMenu(QStringLiteral("LogToFile"));
     auto* dialog = m_main->findChild<QFileDialog*>(QStringLiteral("LogFile"));
+    QVERIFY(dialog && dialog->isVisible());
+    typeFileName(*dialog, path);
+    ::pressOpen(*dialog);
+}
+
+void WindowDriver::sendFile(const QString& path) {
+    chooseInConsoleMenu(QStringLiteral("SendFile"));
+    auto* dialog = m_main->findChild<QFileDialog*>(QStringLiteral("StepFile"));
     QVERIFY(dialog && dialog->isVisible());
     typeFileName(*dialog, path);
     ::pressOpen(*dialog);

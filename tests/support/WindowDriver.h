@@ -68,6 +68,10 @@ public:
     [[nodiscard]] QMenu* consoleMenu() const;
     // "Log to File…" from the console's menu, then `path` typed in its dialog, Save.
     void startLog(const QString& path);
+    // "Send File…" from the console's menu, then `path` typed in its dialog, Open.
+    void sendFile(const QString& path);
+    // The entry named `name` of the console's menu, chosen as the user chooses it.
+    void chooseInConsoleMenu(const QString& name);
     // Opens the dialog with `path` chosen and leaves it open.
     void choosePicture(const QString& path);
     // Open, pressed in the dialog that choosePicture left open.

@@ -17,7 +17,7 @@
 // or glcdterm-send --list.
 struct SendCommand {
     static constexpr std::chrono::milliseconds defaultWait{300};
-    static constexpr std::chrono::milliseconds defaultTimeout{5000};
+    static constexpr std::chrono::milliseconds defaultTimeout = defaultStepTimeout;
 
     bool list = false;
     QString port;
