@@ -233,11 +233,13 @@ void Main::bindFileSending(CommandHistoryKeys& history) {
     connect(m_fileSending.get(), &FileSending::commandSent, &history,
             &CommandHistoryKeys::lineSent);
     connect(m_fileSending.get(), &FileSending::started, this, [this] {
+        m_consoleController->setLinesWanted(true);
         m_uploadProgress->show();
         updateSendImg();
     });
     connect(m_fileSending.get(), &FileSending::progress, m_uploadProgress, &UploadBar::showStep);
     connect(m_fileSending.get(), &FileSending::finished, this, [this] {
+        m_consoleController->setLinesWanted(false);
         m_uploadProgress->hide();
         updateSendImg();
         updateSendFile();

@@ -76,16 +76,31 @@ void ConsoleController::readPort() {
         if (!m_lines.holding())
             m_arrival = m_readArrival;
         m_lines.gather(QByteArrayView(m_unread).sliced(m_unreadAt, taken));
-        m_ended.afterRead(m_lines.endingLine());
+        if (m_ended)
+            m_ended->afterRead(m_lines.endingLine());
         m_unreadAt += taken;
     }
+}
+
+// A line under way when they are first wanted is offered once it has ended, whole.
+void ConsoleController::setLinesWanted(bool wanted) {
+    if (!wanted) {
+        m_ended.reset();
+        return;
+    }
+    if (!m_ended)
+        m_ended.emplace([this](QByteArrayView line) {
+            emit lineEnded(line);
+            return false;
+        });
 }
 
 // Only the first line can have begun before the latest read. A wait for a
 // line hears of it first, so that what follows a match goes out at once.
 void ConsoleController::toConsole(std::span<const DeviceLine> lines) {
-    for (const DeviceLine& line : lines)
-        m_ended.handed(line);
+    if (m_ended)
+        for (const DeviceLine& line : lines)
+            m_ended->handed(line);
     toConsole(lines.first(1), m_arrival);
     m_arrival = m_readArrival;
     if (lines.size() > 1)

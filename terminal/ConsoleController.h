@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QObject>
 
+#include <optional>
 #include <span>
 
 // The handlers of the terminal: typed commands go to the device, and what
@@ -33,6 +34,9 @@ public:
     // The port closed, or the device went: the device's line under way ends
     // there, and the next connection's bytes begin a line of their own.
     void linkClosed();
+    // Whether lineEnded is wanted: only while something waits for the device's
+    // lines, so that a flood pays nothing for them otherwise.
+    void setLinesWanted(bool wanted);
 
 signals:
     // A command line went to the device: one line of the entry's text, without its CR.
@@ -50,10 +54,7 @@ private:
     ConsoleView& m_console;
     QLineEdit& m_commandeTx;
     ConsoleLog* m_log = nullptr;
-    EndedLines m_ended{[this](QByteArrayView line) {
-        emit lineEnded(line);
-        return false;
-    }};
+    std::optional<EndedLines> m_ended; // while lines are wanted
     TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { toConsole(lines); }};
     // When the first byte of the line handed on next came, in ms since 1970 UTC:
     // that of the held line until it goes on, then that of the latest read.

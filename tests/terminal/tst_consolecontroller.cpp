@@ -32,6 +32,7 @@ private slots:
     void longLineWithoutLineEndArrivesWhole();
     void screenClearClearsTheHexView();
     void lineUnderWayEndsWithTheLink();
+    void endedLinesOnlyWhileWanted();
 
 private:
     std::unique_ptr<Terminal> m_terminal;
@@ -231,6 +232,27 @@ void tst_ConsoleController::screenClearClearsTheHexView() {
     QTRY_COMPARE(t.Console.shownText(), QStringLiteral("4F 4B 0D\n"));
     t.pty.device.write("\x1b[2J\r");
     QTRY_COMPARE(t.Console.shownText(), QString());
+}
+
+// The lines a wait takes are offered only while one is wanted, each once, whole,
+// a line under way when they became wanted included: the flood offers none.
+void tst_ConsoleController::endedLinesOnlyWhileWanted() {
+    Terminal& t = *m_terminal;
+    QList<QByteArray> offered;
+    connect(&t.controller, &ConsoleController::lineEnded, this,
+            [&](QByteArrayView line) { offered.append(line.toByteArray()); });
+    t.pty.device.write("before\r\nhal");
+    QTRY_COMPARE(t.Console.shownText(), QStringLiteral("before\nhal"));
+    QVERIFY(offered.isEmpty());
+
+    t.controller.setLinesWanted(true);
+    t.pty.device.write("f\r\nnext\r\n");
+    QTRY_COMPARE(offered, (QList<QByteArray>{"half", "next"}));
+
+    t.controller.setLinesWanted(false);
+    t.pty.device.write("after\r\n");
+    QTRY_COMPARE(receivedLines(t.Console).last(), QByteArray("after"));
+    QCOMPARE(offered, (QList<QByteArray>{"half", "next"}));
 }
 
 QTEST_MAIN(tst_ConsoleController)
