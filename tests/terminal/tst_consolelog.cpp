@@ -131,6 +131,17 @@ qint64 linesNotWritten(const QString& message) {
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+// The message of a log given up on `path`, a pipe no one reads, `how` it was:
+// "it took nothing for 5 s, waiting", "it was stopped while waiting"...
+bool isGivenUpOnThePipe(const QString& message, const QString& path, QLatin1StringView how) {
+    return QRegularExpression(
+               QStringLiteral("^%1: the console could not be logged \\(%2 for a reader of the "
+                              "pipe; \\d+ lines were not written\\)\\.$")
+                   .arg(QRegularExpression::escape(path), how))
+        .match(message)
+        .hasMatch();
+}
+
 } // namespace
 
 // The log of the console: what the file holds, as lines come through the port,
@@ -563,11 +574,9 @@ void tst_ConsoleLog::fileThatTakesNothingEndsTheLog() {
     // The stall time, and a second for a loaded machine.
     QVERIFY(runUntil([&] { return !failed.isEmpty(); }, ConsoleLog::stallTime + 1s));
     const QString message = failed[0][0].toString();
-    const QRegularExpression expected(
-        QStringLiteral("^%1: the console could not be logged \\(it took nothing for 5 s, waiting "
-                       "for a reader of the pipe; \\d+ lines were not written\\)\\.$")
-            .arg(QRegularExpression::escape(fifo.path)));
-    QVERIFY2(expected.match(message).hasMatch(), qPrintable(message));
+    QVERIFY2(isGivenUpOnThePipe(message, fifo.path,
+                                QLatin1StringView("it took nothing for 5 s, waiting")),
+             qPrintable(message));
     QVERIFY(!t.log.running());
     logged += fifo.read();
     QCOMPARE(logged.count('\n') + linesNotWritten(message), shownAtFailure);
@@ -594,11 +603,9 @@ void tst_ConsoleLog::stopWhileTheFileTakesNothing() {
     t.log.stop();
     QVERIFY(runUntil([&] { return !failed.isEmpty() && lineCount(t.Console) > shown; }, 1s));
     const QString message = failed[0][0].toString();
-    const QRegularExpression expected(
-        QStringLiteral("^%1: the console could not be logged \\(it was stopped while waiting for "
-                       "a reader of the pipe; \\d+ lines were not written\\)\\.$")
-            .arg(QRegularExpression::escape(fifo.path)));
-    QVERIFY2(expected.match(message).hasMatch(), qPrintable(message));
+    QVERIFY2(
+        isGivenUpOnThePipe(message, fifo.path, QLatin1StringView("it was stopped while waiting")),
+        qPrintable(message));
     QCOMPARE(fifo.read().count('\n') + linesNotWritten(message), shown);
     QVERIFY(runUntil([&] { return device.done() && lineCount(t.Console) == sent.size(); }, 60s));
     QCOMPARE(failed.size(), 1);
@@ -622,11 +629,8 @@ void tst_ConsoleLog::endWhileTheFileTakesNothing() {
     const QString left = t.log.end();
     QVERIFY2(clock.elapsed() < (ConsoleLog::closingTime + 200ms).count(),
              qPrintable(QString::number(clock.elapsed())));
-    const QRegularExpression expected(
-        QStringLiteral("^%1: the console could not be logged \\(it was ended while waiting for "
-                       "a reader of the pipe; \\d+ lines were not written\\)\\.$")
-            .arg(QRegularExpression::escape(fifo.path)));
-    QVERIFY2(expected.match(left).hasMatch(), qPrintable(left));
+    QVERIFY2(isGivenUpOnThePipe(left, fifo.path, QLatin1StringView("it was ended while waiting")),
+             qPrintable(left));
     QCOMPARE(fifo.read().count('\n') + linesNotWritten(left), shown);
 }
 
