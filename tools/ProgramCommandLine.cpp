@@ -25,7 +25,8 @@ std::optional<ProgramMessage> ProgramCommandLine::parse(const QStringList& argum
 
 ProgramMessage ProgramCommandLine::mistake(const QString& what) const {
     const QString help = helpText();
-    return {QStringLiteral("%1: %2\n%3\n").arg(m_program, what, help.first(help.indexOf(u'\n'))),
+    const QString sentence = what.endsWith(u'.') ? what : what + u'.';
+    return {QStringLiteral("%1: %2 %3\n").arg(m_program, sentence, help.first(help.indexOf(u'\n'))),
             usageExitCode};
 }
 

@@ -32,7 +32,7 @@ public:
     // `arguments` starts with the program's name, as argv does. The message
     // when --help or --version is asked for or Qt cannot parse the line.
     [[nodiscard]] std::optional<ProgramMessage> parse(const QStringList& arguments);
-    // One line that says what is wrong, then the usage line.
+    // One line, as a shell's programs give it: what is wrong, then the usage.
     [[nodiscard]] ProgramMessage mistake(const QString& what) const;
     [[nodiscard]] QString helpText() const;
     [[nodiscard]] QLatin1StringView program() const { return m_program; }

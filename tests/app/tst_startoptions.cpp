@@ -65,6 +65,8 @@ private:
 QString firstLine(const QString& text) { return text.section(u'\n', 0, 0); }
 
 const QString usage = QStringLiteral("Usage: glcdterm [options] [PORT]");
+// A mistake as the program tells it: one line, the usage after what is wrong.
+QString toldMistake(const QString& what) { return what + u' ' + usage + u'\n'; }
 const QString version = QStringLiteral("glcdterm " GLCDTERM_VERSION);
 
 // A display number that no X server of this machine has taken: no socket, no lock.
@@ -99,14 +101,14 @@ private slots:
         exits("--help with a PORT", {"COM1", "--help"}, 0, usage);
         exits("unknown option", {"--no-such-flag"}, 2, "glcdterm: Unknown option 'no-such-flag'.");
         exits("a number with no device", {"COM4"}, 2,
-              "glcdterm: COM4 names no serial port on this machine");
-        exits("COM0", {"COM0"}, 2, "glcdterm: COM0 names no serial port on this machine");
+              "glcdterm: COM4 names no serial port on this machine.");
+        exits("COM0", {"COM0"}, 2, "glcdterm: COM0 names no serial port on this machine.");
         exits("a path with no device", {"/dev/ttyUSB9"}, 2,
-              "glcdterm: /dev/ttyUSB9 names no serial port on this machine");
+              "glcdterm: /dev/ttyUSB9 names no serial port on this machine.");
         exits("a virtual port not there", {"other"}, 2,
-              "glcdterm: other names no serial port on this machine");
-        exits("--connect alone", {"--connect"}, 2, "glcdterm: --connect needs a PORT");
-        exits("two ports", {"COM1", "COM2"}, 2, "glcdterm: unexpected argument COM2");
+              "glcdterm: other names no serial port on this machine.");
+        exits("--connect alone", {"--connect"}, 2, "glcdterm: --connect needs a PORT.");
+        exits("two ports", {"COM1", "COM2"}, 2, "glcdterm: unexpected argument COM2.");
 
         const auto opens = [](const char* name, QStringList arguments, int chosen, bool busy,
                               bool connected) {
@@ -144,9 +146,10 @@ private slots:
         if (exitCode >= 0) {
             QVERIFY(!outcome.choice);
             QCOMPARE(outcome.message.exitCode, exitCode);
-            QCOMPARE(firstLine(outcome.message.text), printed);
             if (exitCode != 0)
-                QCOMPARE(outcome.message.text.section(u'\n', 1, 1), usage);
+                QCOMPARE(outcome.message.text, toldMistake(printed));
+            else
+                QCOMPARE(firstLine(outcome.message.text), printed);
             return;
         }
         QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
@@ -281,8 +284,8 @@ private slots:
         const StartOutcome outcome = parseStart(machine.arguments({"--log"}), probe);
         QVERIFY(!outcome.choice);
         QCOMPARE(outcome.message.exitCode, 2);
-        QCOMPARE(firstLine(outcome.message.text),
-                 QStringLiteral("glcdterm: Missing value after '--log'."));
+        QCOMPARE(outcome.message.text,
+                 toldMistake(QStringLiteral("glcdterm: Missing value after '--log'.")));
     }
 
     // The real program: what only prints needs no display and loads no
@@ -299,7 +302,7 @@ private slots:
                                         << "glcdterm: Unknown option 'no-such-flag'.";
         QTest::newRow("a port with no device")
             << QStringList{"COM15"} << 2 << QString()
-            << "glcdterm: COM15 names no serial port on this machine";
+            << "glcdterm: COM15 names no serial port on this machine.";
     }
     void printsWithoutADisplay() {
         QFETCH(QStringList, arguments);
@@ -319,9 +322,7 @@ private slots:
         QCOMPARE(program.exitCode(), exitCode);
         QCOMPARE(firstLine(QString::fromLocal8Bit(program.readAllStandardOutput())), out);
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-        QCOMPARE(firstLine(errors), err);
-        if (exitCode != 0)
-            QCOMPARE(errors.section(u'\n', 1), usage + u'\n');
+        QCOMPARE(errors, exitCode != 0 ? toldMistake(err) : QString());
     }
 
     // The window with no display to open: one line and 1, before the toolkit

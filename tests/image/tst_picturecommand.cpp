@@ -141,8 +141,8 @@ private slots:
         QVERIFY(!outcome.command);
         QCOMPARE(outcome.message.exitCode, 2);
         QCOMPARE(outcome.message.text,
-                 QStringLiteral("glcdterm-picture: %1\nUsage: glcdterm-picture [options] IN OUT\n")
-                     .arg(message));
+                 QStringLiteral("glcdterm-picture: %1 Usage: glcdterm-picture [options] IN OUT\n")
+                     .arg(message.endsWith(u'.') ? message : message + u'.'));
     }
 
     void helpTellsEveryOption() {
@@ -160,7 +160,7 @@ private slots:
         const Run run = runProgram({QStringLiteral("only-one.png")});
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(run.err, QByteArray("glcdterm-picture: needs IN and OUT\n"
+        QCOMPARE(run.err, QByteArray("glcdterm-picture: needs IN and OUT. "
                                      "Usage: glcdterm-picture [options] IN OUT\n"));
     }
 

@@ -86,10 +86,11 @@ void tst_SimOptions::mistakes() {
     const auto outcome = parse(arguments);
     QVERIFY(!outcome.options);
     QCOMPARE(outcome.message.exitCode, 2);
-    const QStringList lines = outcome.message.text.split(u'\n');
-    QVERIFY2(lines[0].startsWith(u"glcdterm-sim: ") && lines[0].contains(mentioned),
-             qPrintable(lines[0]));
-    QCOMPARE(lines[1], QStringLiteral("Usage: glcdterm-sim [options]"));
+    // One line: what is wrong, then the usage.
+    const QString& told = outcome.message.text;
+    QVERIFY2(told.startsWith(u"glcdterm-sim: ") && told.contains(mentioned)
+                 && told.endsWith(u". Usage: glcdterm-sim [options]\n") && told.count(u'\n') == 1,
+             qPrintable(told));
 }
 
 void tst_SimOptions::help() {

@@ -124,8 +124,8 @@ private slots:
         QVERIFY(!outcome.command);
         QCOMPARE(outcome.message.exitCode, 2);
         QCOMPARE(outcome.message.text,
-                 QStringLiteral("glcdterm-send: %1\nUsage: glcdterm-send [options] PORT\n")
-                     .arg(message));
+                 QStringLiteral("glcdterm-send: %1 Usage: glcdterm-send [options] PORT\n")
+                     .arg(message.endsWith(u'.') ? message : message + u'.'));
     }
 
     // However the reads cut it, each line gives its step once, placed by its

@@ -610,8 +610,9 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("err"); // its first line; {folder} the test's own
-        QTest::newRow("no port") << QStringList{"--command", "x"} << 2
-                                 << "glcdterm-send: needs PORT, or --list";
+        QTest::newRow("no port")
+            << QStringList{"--command", "x"} << 2
+            << "glcdterm-send: needs PORT, or --list. Usage: glcdterm-send [options] PORT";
         QTest::newRow("a port that names nothing")
             << QStringList{"nothing-here", "--command", "x"} << 1
             << "glcdterm-send: nothing-here names no serial port on this machine.";
@@ -623,13 +624,14 @@ private slots:
             << "glcdterm-send: {folder}/empty.png cannot be read: the file is empty.";
         QTest::newRow("fit options without a picture")
             << QStringList{"dev", "--invert", "--command", "x"} << 2
-            << "glcdterm-send: the fit options need --picture";
+            << "glcdterm-send: the fit options need --picture. Usage: glcdterm-send [options] PORT";
         QTest::newRow("a line break in a command")
             << QStringList{"dev", "--command", "a\nb"} << 2
-            << "glcdterm-send: --command takes one line, without a line break";
+            << "glcdterm-send: --command takes one line, without a line break. Usage: "
+               "glcdterm-send [options] PORT";
         QTest::newRow("a bad wait") << QStringList{"dev", "--wait", "-1", "--command", "x"} << 2
                                     << "glcdterm-send: --wait needs a number of milliseconds "
-                                       "from 0 on, not \"-1\"";
+                                       "from 0 on, not \"-1\". Usage: glcdterm-send [options] PORT";
     }
     void failures() {
         QFETCH(QStringList, arguments);
