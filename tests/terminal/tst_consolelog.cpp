@@ -18,6 +18,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,28 @@ struct Fifo {
     const QString path;
     bool made = false;
     int reader = -1;
+};
+
+// A log on a pipe whose reader never reads, behind a console the device
+// floods past every buffer.
+struct StalledLog {
+    explicit StalledLog(const QString& fifoPath)
+        : fifo(fifoPath) {}
+
+    // Starts the log and the flood, and waits until the log is behind; false
+    // when either could not be had.
+    [[nodiscard]] bool stall() {
+        if (!fifo.ready() || !t.pty.open())
+            return false;
+        t.log.start(fifo.path);
+        device.emplace(t.pty.device, joined(sent, "\r\n"));
+        return runUntil([&] { return t.log.behind(); }, 30s);
+    }
+
+    Fifo fifo;
+    LoggedTerminal t;
+    const QList<QByteArray> sent = deviceLines(int(pastEveryBuffer / 32));
+    std::optional<DeviceFlood> device;
 };
 
 // "N lines were not written" in a message, or -1.
@@ -589,39 +612,31 @@ void tst_ConsoleLog::fileThatTakesNothingEndsTheLog() {
 // Stopped, the log lets go of a file that takes nothing at once, not after
 // its stall time, and says what it did not write.
 void tst_ConsoleLog::stopWhileTheFileTakesNothing() {
-    Fifo fifo(file(QStringLiteral("stopped.fifo")));
-    QVERIFY(fifo.ready());
-    LoggedTerminal t;
-    QVERIFY(t.pty.open());
+    StalledLog stalled(file(QStringLiteral("stopped.fifo")));
+    LoggedTerminal& t = stalled.t;
     QSignalSpy failed(&t.log, &ConsoleLog::failed);
-    t.log.start(fifo.path);
-    const QList<QByteArray> sent = deviceLines(int(pastEveryBuffer / 32));
-    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
-    QVERIFY(runUntil([&] { return t.log.behind(); }, 30s));
+    QVERIFY(stalled.stall());
     const qint64 shown = lineCount(t.Console);
 
     t.log.stop();
     QVERIFY(runUntil([&] { return !failed.isEmpty() && lineCount(t.Console) > shown; }, 1s));
     const QString message = failed[0][0].toString();
-    QVERIFY2(
-        isGivenUpOnThePipe(message, fifo.path, QLatin1StringView("it was stopped while waiting")),
-        qPrintable(message));
-    QCOMPARE(fifo.read().count('\n') + linesNotWritten(message), shown);
-    QVERIFY(runUntil([&] { return device.done() && lineCount(t.Console) == sent.size(); }, 60s));
+    QVERIFY2(isGivenUpOnThePipe(message, stalled.fifo.path,
+                                QLatin1StringView("it was stopped while waiting")),
+             qPrintable(message));
+    QCOMPARE(stalled.fifo.read().count('\n') + linesNotWritten(message), shown);
+    QVERIFY(runUntil(
+        [&] { return stalled.device->done() && lineCount(t.Console) == stalled.sent.size(); },
+        60s));
     QCOMPARE(failed.size(), 1);
 }
 
 // Ended, as with the window, the log gives its file no more than its closing
 // time, and counts the lines the file did not take.
 void tst_ConsoleLog::endWhileTheFileTakesNothing() {
-    Fifo fifo(file(QStringLiteral("ended.fifo")));
-    QVERIFY(fifo.ready());
-    LoggedTerminal t;
-    QVERIFY(t.pty.open());
-    t.log.start(fifo.path);
-    const QList<QByteArray> sent = deviceLines(int(pastEveryBuffer / 32));
-    DeviceFlood device(t.pty.device, joined(sent, "\r\n"));
-    QVERIFY(runUntil([&] { return t.log.behind(); }, 30s));
+    StalledLog stalled(file(QStringLiteral("ended.fifo")));
+    LoggedTerminal& t = stalled.t;
+    QVERIFY(stalled.stall());
     const qint64 shown = lineCount(t.Console);
 
     QElapsedTimer clock;
@@ -629,9 +644,10 @@ void tst_ConsoleLog::endWhileTheFileTakesNothing() {
     const QString left = t.log.end();
     QVERIFY2(clock.elapsed() < (ConsoleLog::closingTime + 200ms).count(),
              qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(isGivenUpOnThePipe(left, fifo.path, QLatin1StringView("it was ended while waiting")),
+    QVERIFY2(isGivenUpOnThePipe(left, stalled.fifo.path,
+                                QLatin1StringView("it was ended while waiting")),
              qPrintable(left));
-    QCOMPARE(fifo.read().count('\n') + linesNotWritten(left), shown);
+    QCOMPARE(stalled.fifo.read().count('\n') + linesNotWritten(left), shown);
 }
 
 QTEST_MAIN(tst_ConsoleLog)
