@@ -2,15 +2,16 @@
 
 #include "terminal/ConsoleView.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHashFunctions>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
 constexpr qsizetype timeLength = 24; // "YYYY-MM-DD HH:MM:SS.mmm "
-constexpr qsizetype dateLength = 11; // "YYYY-MM-DD ": the console shows the rest
 constexpr QByteArrayView markerStart("[glcdterm ");
 // Some 0.05 ms of digesting a turn, as the console's tally looks at its lines.
 constexpr qint64 digestedPerTurn = 2000;
@@ -39,14 +40,17 @@ bool hasTime(QByteArrayView line) {
 // The lines come in order, from the console's last at the start; those the
 // console dropped before they were shown are counted as missed.
 FloodLogCheck::FloodLogCheck(const ConsoleView& console)
-    : m_timed(console.lines(), {.times = true})
+    : m_console(console)
     , m_firstLine(console.lines().last())
     , m_arriving(
           console,
-          [this](QByteArrayView) {
+          [this](QByteArrayView line) {
               const qint64 number = m_firstLine + m_consoleLines + m_arriving.missed();
+              const qint64 arrival = m_console.lines().arrival(number);
+              if (m_times.empty() || m_times.back().arrival != arrival)
+                  m_times.push_back({m_consoleLines, arrival});
               ++m_consoleLines;
-              m_consoleDigest = fold(m_consoleDigest, m_timed.line(number));
+              m_consoleDigest = fold(m_consoleDigest, line);
           },
           digestedPerTurn) {}
 
@@ -63,6 +67,24 @@ FloodLogCheck::Result FloodLogCheck::check(const QString& path) const {
     QByteArrayView rest(reinterpret_cast<const char*>(mapped), size);
     quint64 digest = 0;
     QByteArrayView previousTime;
+    // The console's time of the line due next, as the log writes it: made
+    // independently of the program, from the ms the console keeps.
+    size_t run = 0;
+    std::optional<size_t> madeFor;
+    QByteArray expectedTime;
+    const auto timeOfLine = [&](qint64 line) -> QByteArrayView {
+        if (m_times.empty())
+            return {};
+        while (run + 1 < m_times.size() && m_times[run + 1].fromLine <= line)
+            ++run;
+        if (madeFor != run) {
+            madeFor = run;
+            expectedTime = QDateTime::fromMSecsSinceEpoch(m_times[run].arrival)
+                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz "))
+                               .toLatin1();
+        }
+        return expectedTime;
+    };
     while (!rest.isEmpty()) {
         const auto* end = static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
         const qsizetype length = end ? end - rest.data() : rest.size();
@@ -80,9 +102,12 @@ FloodLogCheck::Result FloodLogCheck::check(const QString& path) const {
         if (!previousTime.isEmpty() && time < previousTime)
             ++result.timesBack;
         previousTime = time;
-        digest = fold(digest, line.sliced(dateLength));
+        if (time != timeOfLine(result.lines))
+            ++result.timesWrong;
+        digest = fold(digest, line.sliced(timeLength));
         ++result.lines;
     }
-    result.sameAsConsole = result.lines == m_consoleLines && digest == m_consoleDigest;
+    result.sameAsConsole =
+        result.lines == m_consoleLines && digest == m_consoleDigest && result.timesWrong == 0;
     return result;
 }
