@@ -7,7 +7,7 @@
 
 #include <QCommandLineParser>
 
-StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
+Result<StartChoice, ProgramMessage> parseStart(const QStringList& arguments, DetectCom& probe) {
     ProgramCommandLine line(
         QLatin1StringView("glcdterm"),
         QStringLiteral("A serial terminal for a device with a 128x64 graphic display: command "
@@ -42,11 +42,10 @@ StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
     parser.addOptions({log, timestamps, hex, reconnect});
 
     if (auto message = line.parse(arguments))
-        return {std::nullopt, std::move(*message)};
+        return Failed{std::move(*message)};
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return {std::nullopt,
-                line.mistake(QStringLiteral("unexpected argument %1").arg(positional[1]))};
+        return Failed{line.mistake(QStringLiteral("unexpected argument %1").arg(positional[1]))};
     StartChoice choice;
     choice.connect = parser.isSet(connect);
     choice.log = parser.value(log);
@@ -55,12 +54,12 @@ StartOutcome parseStart(const QStringList& arguments, DetectCom& probe) {
     choice.reconnect = parser.isSet(reconnect);
     if (positional.isEmpty()) {
         if (choice.connect)
-            return {std::nullopt, line.mistake(QStringLiteral("--connect needs a PORT"))};
-        return {choice, {}};
+            return Failed{line.mistake(QStringLiteral("--connect needs a PORT"))};
+        return choice;
     }
     probe.scan();
     choice.port = portNamed(probe, positional.front());
     if (!choice.port)
-        return {std::nullopt, line.mistake(namesNoPort(positional.front()))};
-    return {choice, {}};
+        return Failed{line.mistake(namesNoPort(positional.front()))};
+    return choice;
 }

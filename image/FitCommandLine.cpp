@@ -43,30 +43,31 @@ void FitCommandLine::addTo(QCommandLineParser& parser) const {
     parser.addOptions({m_fit, m_fill, m_stretch, m_threshold, m_dither, m_invert, m_background});
 }
 
-std::variant<FitOptions, QString> FitCommandLine::read(const QCommandLineParser& parser) const {
+Result<FitOptions> FitCommandLine::read(const QCommandLineParser& parser) const {
     FitOptions options;
     if (int(parser.isSet(m_fit)) + int(parser.isSet(m_fill)) + int(parser.isSet(m_stretch)) > 1)
-        return QStringLiteral("choose one of --fit, --fill and --stretch");
+        return Failed{QStringLiteral("choose one of --fit, --fill and --stretch")};
     options.placement = parser.isSet(m_fill)      ? Placement::Fill
                         : parser.isSet(m_stretch) ? Placement::Stretch
                                                   : Placement::Fit;
     bool ok = false;
     options.threshold = parser.value(m_threshold).toInt(&ok);
     if (!ok || options.threshold < 0 || options.threshold > 255)
-        return QStringLiteral("--threshold needs a number from 0 to 255, not \"%1\"")
-            .arg(parser.value(m_threshold));
+        return Failed{QStringLiteral("--threshold needs a number from 0 to 255, not \"%1\"")
+                          .arg(parser.value(m_threshold))};
     const QString ditherName = parser.value(m_dither);
     const auto chosen = std::find_if(ditheringNames.begin(), ditheringNames.end(),
                                      [&](const auto& entry) { return entry.first == ditherName; });
     if (chosen == ditheringNames.end())
-        return QStringLiteral("--dither takes none, floyd-steinberg, atkinson, jjn or bayer, "
-                              "not \"%1\"")
-            .arg(ditherName);
+        return Failed{QStringLiteral("--dither takes none, floyd-steinberg, atkinson, jjn or "
+                                     "bayer, not \"%1\"")
+                          .arg(ditherName)};
     options.dithering = chosen->second;
     options.invert = parser.isSet(m_invert);
     const QString backgroundName = parser.value(m_background);
     if (backgroundName != u"white" && backgroundName != u"black")
-        return QStringLiteral("--background takes white or black, not \"%1\"").arg(backgroundName);
+        return Failed{
+            QStringLiteral("--background takes white or black, not \"%1\"").arg(backgroundName)};
     options.background = backgroundName == u"black" ? Background::Black : Background::White;
     return options;
 }

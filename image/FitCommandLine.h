@@ -1,11 +1,10 @@
 #pragma once
 
 #include "image/FitOptions.h"
+#include "terminal/Result.h"
 
 #include <QCommandLineOption>
 #include <QString>
-
-#include <variant>
 
 class QCommandLineParser;
 
@@ -18,7 +17,7 @@ public:
 
     void addTo(QCommandLineParser& parser) const;
     // The options of a parsed command line, or what is wrong with them.
-    [[nodiscard]] std::variant<FitOptions, QString> read(const QCommandLineParser& parser) const;
+    [[nodiscard]] Result<FitOptions> read(const QCommandLineParser& parser) const;
     // Whether the command line gives any of them.
     [[nodiscard]] bool anyIsSet(const QCommandLineParser& parser) const;
 

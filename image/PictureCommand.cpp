@@ -12,7 +12,6 @@
 #include <QTextStream>
 
 #include <utility>
-#include <variant>
 
 namespace {
 
@@ -31,19 +30,19 @@ QByteArray suffixOf(const QString& fileName) {
 // The picture in the format the file's name asks for; the writer's reason when it fails.
 Result<QByteArray> encoded(const MonoPicture& picture, const QByteArray& suffix) {
     if (suffix == bmpSuffix)
-        return {.value = picture.bmpFile()};
+        return picture.bmpFile();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, suffix);
     if (!writer.write(picture.image()))
-        return {.failure = writer.errorString()};
-    return {.value = std::move(bytes)};
+        return Failed{writer.errorString()};
+    return bytes;
 }
 
 } // namespace
 
-PictureCommandOutcome parsePictureCommand(const QStringList& arguments) {
+Result<PictureCommand, ProgramMessage> parsePictureCommand(const QStringList& arguments) {
     ProgramCommandLine line(
         programName,
         QStringLiteral(
@@ -64,49 +63,47 @@ PictureCommandOutcome parsePictureCommand(const QStringList& arguments) {
     parser.addOption(text);
 
     if (auto message = line.parse(arguments))
-        return {std::nullopt, std::move(*message)};
+        return Failed{std::move(*message)};
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2)
-        return {std::nullopt,
-                line.mistake(files.size() < 2
-                                 ? QStringLiteral("needs IN and OUT")
-                                 : QStringLiteral("unexpected argument %1").arg(files[2]))};
+        return Failed{line.mistake(files.size() < 2
+                                       ? QStringLiteral("needs IN and OUT")
+                                       : QStringLiteral("unexpected argument %1").arg(files[2]))};
 
     PictureCommand command;
     command.input = files[0];
     command.output = files[1];
-    auto options = fit.read(parser);
-    if (const auto* mistake = std::get_if<QString>(&options))
-        return {std::nullopt, line.mistake(*mistake)};
-    command.options = std::get<FitOptions>(options);
+    const auto options = fit.read(parser);
+    if (!options.ok())
+        return Failed{line.mistake(options.failure())};
+    command.options = options.value();
     command.text = parser.isSet(text);
     if (!command.text && !canWrite(suffixOf(command.output)))
-        return {std::nullopt,
-                line.mistake(QStringLiteral("cannot write %1: its extension names no picture "
-                                            "format it can write (.bmp, .png, ...)")
-                                 .arg(command.output))};
-    return {command, {}};
+        return Failed{line.mistake(QStringLiteral("cannot write %1: its extension names no "
+                                                  "picture format it can write (.bmp, .png, ...)")
+                                       .arg(command.output))};
+    return command;
 }
 
-std::optional<QString> runPictureCommand(const PictureCommand& command) {
+Result<void> runPictureCommand(const PictureCommand& command) {
     const auto picture = readPicture(command.input);
-    if (picture.failure)
-        return picture.failure;
-    const MonoPicture result = fitPicture(picture.value, command.options);
+    if (!picture.ok())
+        return Failed{picture.failure()};
+    const MonoPicture result = fitPicture(picture.value(), command.options);
     if (command.text)
         return writeWholeFile(command.output, result.bitmapText());
     const auto bytes = encoded(result, suffixOf(command.output));
-    if (bytes.failure)
-        return cannotWrite(command.output, *bytes.failure);
-    return writeWholeFile(command.output, bytes.value);
+    if (!bytes.ok())
+        return Failed{cannotWrite(command.output, bytes.failure())};
+    return writeWholeFile(command.output, bytes.value());
 }
 
 int pictureProgram(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const PictureCommandOutcome parsed = parsePictureCommand(arguments);
-    if (!parsed.command)
-        return printProgramMessage(parsed.message, out, err);
-    if (const auto failure = runPictureCommand(*parsed.command)) {
-        err << programName << ": " << *failure << Qt::endl;
+    const auto parsed = parsePictureCommand(arguments);
+    if (!parsed.ok())
+        return printProgramMessage(parsed.failure(), out, err);
+    if (const auto run = runPictureCommand(parsed.value()); !run.ok()) {
+        err << programName << ": " << run.failure() << Qt::endl;
         return 1;
     }
     return 0;

@@ -17,7 +17,7 @@ std::optional<int> count(const QString& text, int least) {
 
 } // namespace
 
-SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
+Result<SimOptions, ProgramMessage> parseSimOptions(const QStringList& arguments) {
     ProgramCommandLine line(
         SimOptions::defaultName,
         QStringLiteral("Plays a device with a 128x64 display on a pseudo-terminal, announced as "
@@ -26,7 +26,7 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
             .arg(signalExitCodeWords()));
     QCommandLineParser& parser = line.parser;
     const auto mistake = [&](const QString& what) {
-        return SimOptionsOutcome{std::nullopt, line.mistake(what)};
+        return Result<SimOptions, ProgramMessage>(Failed{line.mistake(what)});
     };
     const QCommandLineOption name(QStringLiteral("name"),
                                   QStringLiteral("The port's name in the virtual port folder."),
@@ -59,7 +59,7 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
     parser.addOptions({name, headless, png, show, lineRate, replyDelay, flood, floodSeconds});
 
     if (auto message = line.parse(arguments))
-        return {std::nullopt, std::move(*message)};
+        return Failed{std::move(*message)};
     if (!parser.positionalArguments().isEmpty())
         return mistake(
             QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().front()));
@@ -90,5 +90,5 @@ SimOptionsOutcome parseSimOptions(const QStringList& arguments) {
             return mistake(QStringLiteral("--flood-seconds needs --flood"));
         options.floodDuration = std::chrono::seconds(*seconds);
     }
-    return {options, {}};
+    return options;
 }

@@ -3,6 +3,7 @@
 #include "serial/SysfsDeviceLister.h"
 #include "serial/VirtualPortFolder.h"
 #include "sim/PortLink.h"
+#include "support/FailureText.h"
 #include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleView.h"
 #include "terminal/UserSettings.h"
@@ -26,8 +27,11 @@ public:
     Machine() {
         m_tree.plugUsb(QStringLiteral("ttyUSB0"), QStringLiteral("usb-FTDI_FT232R-if00-port0"));
         m_tree.plugUsb(QStringLiteral("ttyUSB1"), {});
-        if (const auto folder = createVirtualPortFolder())
-            m_link = PortLink::create(*folder, QStringLiteral("dev"), m_pty.slavePath()).value;
+        if (const auto folder = createVirtualPortFolder()) {
+            if (auto made = PortLink::create(*folder, QStringLiteral("dev"), m_pty.slavePath());
+                made.ok())
+                m_link = std::move(made).value();
+        }
     }
 
     [[nodiscard]] bool isValid() const { return m_runtime.isValid() && m_link; }
@@ -142,18 +146,18 @@ private slots:
         }
 
         DetectCom probe = machine.probe();
-        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
+        const auto outcome = parseStart(machine.arguments(arguments), probe);
         if (exitCode >= 0) {
-            QVERIFY(!outcome.choice);
-            QCOMPARE(outcome.message.exitCode, exitCode);
+            QVERIFY(!outcome.ok());
+            QCOMPARE(outcome.failure().exitCode, exitCode);
             if (exitCode != 0)
-                QCOMPARE(outcome.message.text, toldMistake(printed));
+                QCOMPARE(outcome.failure().text, toldMistake(printed));
             else
-                QCOMPARE(firstLine(outcome.message.text), printed);
+                QCOMPARE(firstLine(outcome.failure().text), printed);
             return;
         }
-        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
-        WindowDriver driver(std::move(probe), *outcome.choice);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        WindowDriver driver(std::move(probe), outcome.value());
         for (int port = 1; port <= Main::comEntryCount; ++port)
             QCOMPARE(driver.action(QStringLiteral("COM%1").arg(port))->isChecked(), port == chosen);
         // Detected, as before a pick, and so shown.
@@ -218,9 +222,9 @@ private slots:
                 line.replace(QStringLiteral("{holder}"), QString::number(holder->pid()));
         }
         DetectCom probe = machine.probe();
-        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
-        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
-        WindowDriver driver(std::move(probe), *outcome.choice);
+        const auto outcome = parseStart(machine.arguments(arguments), probe);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        WindowDriver driver(std::move(probe), outcome.value());
         const auto shown = [&] {
             return driver.message() ? driver.message()->text().split(u'\n') : QStringList();
         };
@@ -264,9 +268,9 @@ private slots:
         const QString logPath = machine.filePath(QStringLiteral("start.log"));
         arguments.replaceInStrings(QStringLiteral("{log}"), logPath);
         DetectCom probe = machine.probe();
-        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
-        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
-        WindowDriver driver(std::move(probe), *outcome.choice);
+        const auto outcome = parseStart(machine.arguments(arguments), probe);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        WindowDriver driver(std::move(probe), outcome.value());
 
         QCOMPARE(driver.console().form(), (ShownForm{times, hex}));
         QCOMPARE(driver.action(u"ReconnectAutomatically")->isChecked(), reconnect);
@@ -281,10 +285,10 @@ private slots:
     void missingLogFileIsAMistake() {
         const Machine machine;
         DetectCom probe = machine.probe();
-        const StartOutcome outcome = parseStart(machine.arguments({"--log"}), probe);
-        QVERIFY(!outcome.choice);
-        QCOMPARE(outcome.message.exitCode, 2);
-        QCOMPARE(outcome.message.text,
+        const auto outcome = parseStart(machine.arguments({"--log"}), probe);
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.failure().exitCode, 2);
+        QCOMPARE(outcome.failure().text,
                  toldMistake(QStringLiteral("glcdterm: Missing value after '--log'.")));
     }
 

@@ -1,5 +1,6 @@
 #include "image/PictureCommand.h"
 #include "image/PictureFit.h"
+#include "support/FailureText.h"
 
 #include "support/BmpFixture.h"
 #include "support/LoaderRig.h"
@@ -92,12 +93,12 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(FitOptions, options);
         QFETCH(bool, text);
-        const PictureCommandOutcome outcome = parsePictureCommand(arguments);
-        QVERIFY2(outcome.command, qPrintable(outcome.message.text));
-        QCOMPARE(outcome.command->input, QStringLiteral("in.png"));
-        QCOMPARE(outcome.command->output, QStringLiteral("out.bmp"));
-        QVERIFY(outcome.command->options == options);
-        QCOMPARE(outcome.command->text, text);
+        const auto outcome = parsePictureCommand(arguments);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        QCOMPARE(outcome.value().input, QStringLiteral("in.png"));
+        QCOMPARE(outcome.value().output, QStringLiteral("out.bmp"));
+        QVERIFY(outcome.value().options == options);
+        QCOMPARE(outcome.value().text, text);
     }
 
     void mistakesAreNamed_data() {
@@ -137,10 +138,10 @@ private slots:
     void mistakesAreNamed() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const PictureCommandOutcome outcome = parsePictureCommand(arguments);
-        QVERIFY(!outcome.command);
-        QCOMPARE(outcome.message.exitCode, 2);
-        QCOMPARE(outcome.message.text,
+        const auto outcome = parsePictureCommand(arguments);
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.failure().exitCode, 2);
+        QCOMPARE(outcome.failure().text,
                  QStringLiteral("glcdterm-picture: %1 Usage: glcdterm-picture [options] IN OUT\n")
                      .arg(message.endsWith(u'.') ? message : message + u'.'));
     }

@@ -7,9 +7,9 @@
 #include <QCommandLineParser>
 
 #include <csignal>
-#include <variant>
 
-SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTerminal) {
+Result<SendCommand, ProgramMessage> parseSendCommand(const QStringList& arguments,
+                                                     bool inputIsTerminal) {
     ProgramCommandLine line(
         QLatin1StringView("glcdterm-send"),
         QStringLiteral(
@@ -66,9 +66,9 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
     fit.addTo(parser);
 
     if (auto message = line.parse(arguments))
-        return {std::nullopt, std::move(*message)};
+        return Failed{std::move(*message)};
     const auto mistake = [&](const QString& what) {
-        return SendCommandOutcome{std::nullopt, line.mistake(what)};
+        return Result<SendCommand, ProgramMessage>(Failed{line.mistake(what)});
     };
     const QStringList positional = parser.positionalArguments();
     SendCommand result;
@@ -76,7 +76,7 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
         if (!positional.isEmpty() || parser.isSet(command) || parser.isSet(picture))
             return mistake(QStringLiteral("--list takes no PORT, --command or --picture"));
         result.list = true;
-        return {result, {}};
+        return result;
     }
     if (positional.isEmpty())
         return mistake(QStringLiteral("needs PORT, or --list"));
@@ -117,10 +117,10 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
         }
         result.steps.append(step);
     }
-    auto options = fit.read(parser);
-    if (const auto* what = std::get_if<QString>(&options))
-        return mistake(*what);
-    result.fit = std::get<FitOptions>(options);
+    const auto options = fit.read(parser);
+    if (!options.ok())
+        return mistake(options.failure());
+    result.fit = options.value();
     if (fit.anyIsSet(parser) && !anyPicture)
         return mistake(QStringLiteral("the fit options need --picture"));
     const auto milliseconds = [&](const QCommandLineOption& option, int least) {
@@ -147,5 +147,5 @@ SendCommandOutcome parseSendCommand(const QStringList& arguments, bool inputIsTe
     if (result.stepsFromInput && inputIsTerminal)
         return mistake(QStringLiteral("nothing to send: give --command or --picture, or "
                                       "command lines on standard input"));
-    return {result, {}};
+    return result;
 }
