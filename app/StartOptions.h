@@ -24,6 +24,9 @@ struct StartChoice {
     friend bool operator==(const StartChoice&, const StartChoice&) = default;
 };
 
+// The window's options and its PORT.
+[[nodiscard]] ProgramCommandLine startCommandLine();
+
 // `arguments` starts with the program's name, as argv does. A PORT is looked
 // for in a scan of `probe` made now, numbered as the Port menu numbers it. The
 // choice, or, for --help, --version and a mistake, what to print instead.

@@ -42,42 +42,42 @@ Result<QByteArray> encoded(const MonoPicture& picture, const QByteArray& suffix)
 
 } // namespace
 
-Result<PictureCommand, ProgramMessage> parsePictureCommand(const QStringList& arguments) {
-    ProgramCommandLine line(
-        programName,
-        QStringLiteral(
-            "Makes a picture of any format into the 128x64 picture that IMAGE loads: scaled "
-            "to the display, then black and white by a threshold or by dithering. Grey is "
-            "0.299 red + 0.587 green + 0.114 blue, after transparent parts are laid over the "
-            "background. OUT's extension names the format: .bmp gives the 24-bit BMP that "
-            "IMAGE loads, .png a PNG, and so on for every format Qt writes."));
-    QCommandLineParser& parser = line.parser;
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The picture to read."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
-    const FitCommandLine fit;
-    fit.addTo(parser);
-    const QCommandLineOption text(QStringLiteral("text"),
-                                  QStringLiteral("Write the bitmap text that the upload sends: "
-                                                 "64 rows of 128 \"1\" or \"0\", each ending "
-                                                 "CR LF, whatever OUT's extension."));
-    parser.addOption(text);
+ProgramCommandLine pictureCommandLine() {
+    QList<ProgramOption> options = FitCommandLine::options();
+    options.append({.name = QStringLiteral("text"),
+                    .help = QStringLiteral("Write the bitmap text that the upload sends: 64 rows "
+                                           "of 128 \"1\" or \"0\", each ending CR LF, whatever "
+                                           "OUT's extension")});
+    return {programName,
+            QStringLiteral(
+                "Makes a picture of any format into the 128x64 picture that IMAGE loads: scaled "
+                "to the display, then black and white by a threshold or by dithering. Grey is "
+                "0.299 red + 0.587 green + 0.114 blue, after transparent parts are laid over the "
+                "background. OUT's extension names the format: .bmp gives the 24-bit BMP that "
+                "IMAGE loads, .png a PNG, and so on for every format Qt writes."),
+            options,
+            {{QStringLiteral("IN"), QStringLiteral("The picture to read.")},
+             {QStringLiteral("OUT"), QStringLiteral("The file to write.")}}};
+}
 
-    if (auto message = line.parse(arguments))
-        return Failed{std::move(*message)};
-    const QStringList files = parser.positionalArguments();
-    if (files.size() != 2)
-        return Failed{line.mistake(files.size() < 2
-                                       ? QStringLiteral("needs IN and OUT")
-                                       : QStringLiteral("unexpected argument %1").arg(files[2]))};
+Result<PictureCommand, ProgramMessage> parsePictureCommand(const QStringList& arguments) {
+    const ProgramCommandLine line = pictureCommandLine();
+    const auto parsed = line.parse(arguments);
+    if (!parsed.ok())
+        return Failed{parsed.failure()};
+    const GivenCommandLine& given = parsed.value();
+    const QStringList& files = given.arguments();
+    if (files.size() < 2)
+        return Failed{line.mistake(QStringLiteral("needs IN and OUT"))};
 
     PictureCommand command;
     command.input = files[0];
     command.output = files[1];
-    const auto options = fit.read(parser);
+    const auto options = FitCommandLine::read(line, given);
     if (!options.ok())
-        return Failed{line.mistake(options.failure())};
+        return Failed{options.failure()};
     command.options = options.value();
-    command.text = parser.isSet(text);
+    command.text = given.isSet(QStringLiteral("text"));
     if (!command.text && !canWrite(suffixOf(command.output)))
         return Failed{line.mistake(QStringLiteral("cannot write %1: its extension names no "
                                                   "picture format it can write (.bmp, .png, ...)")

@@ -19,6 +19,9 @@ struct PictureCommand {
     bool text = false;
 };
 
+// The program's options and arguments.
+[[nodiscard]] ProgramCommandLine pictureCommandLine();
+
 // `arguments` starts with the program's name, as argv does. The command, or,
 // for --help, --version and a mistake, what to print instead.
 [[nodiscard]] Result<PictureCommand, ProgramMessage>

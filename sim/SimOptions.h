@@ -22,6 +22,9 @@ struct SimOptions {
     std::optional<std::chrono::seconds> floodDuration; // empty: flood until the end
 };
 
+// The simulator's options.
+[[nodiscard]] ProgramCommandLine simCommandLine();
+
 // `arguments` starts with the program's name, as argv does. The options, or,
 // for --help, --version and a mistake, what to print instead.
 [[nodiscard]] Result<SimOptions, ProgramMessage> parseSimOptions(const QStringList& arguments);

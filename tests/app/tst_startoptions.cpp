@@ -103,7 +103,7 @@ private slots:
         exits("-h", {"-h"}, 0, usage);
         exits("--version", {"--version"}, 0, version);
         exits("--help with a PORT", {"COM1", "--help"}, 0, usage);
-        exits("unknown option", {"--no-such-flag"}, 2, "glcdterm: Unknown option 'no-such-flag'.");
+        exits("unknown option", {"--no-such-flag"}, 2, "glcdterm: unknown option --no-such-flag.");
         exits("a number with no device", {"COM4"}, 2,
               "glcdterm: COM4 names no serial port on this machine.");
         exits("COM0", {"COM0"}, 2, "glcdterm: COM0 names no serial port on this machine.");
@@ -112,7 +112,7 @@ private slots:
         exits("a virtual port not there", {"other"}, 2,
               "glcdterm: other names no serial port on this machine.");
         exits("--connect alone", {"--connect"}, 2, "glcdterm: --connect needs a PORT.");
-        exits("two ports", {"COM1", "COM2"}, 2, "glcdterm: unexpected argument COM2.");
+        exits("two ports", {"COM1", "COM2"}, 2, "glcdterm: unexpected argument \"COM2\".");
 
         const auto opens = [](const char* name, QStringList arguments, int chosen, bool busy,
                               bool connected) {
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.failure().exitCode, 2);
         QCOMPARE(outcome.failure().text,
-                 toldMistake(QStringLiteral("glcdterm: Missing value after '--log'.")));
+                 toldMistake(QStringLiteral("glcdterm: --log needs FILE.")));
     }
 
     // The real program: what only prints needs no display and loads no
@@ -303,7 +303,7 @@ private slots:
         QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
         QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
         QTest::newRow("unknown option") << QStringList{"--no-such-flag"} << 2 << QString()
-                                        << "glcdterm: Unknown option 'no-such-flag'.";
+                                        << "glcdterm: unknown option --no-such-flag.";
         QTest::newRow("a port with no device")
             << QStringList{"COM15"} << 2 << QString()
             << "glcdterm: COM15 names no serial port on this machine.";

@@ -107,25 +107,24 @@ private slots:
         QTest::newRow("no files") << QStringList{"glcdterm-picture"} << "needs IN and OUT";
         QTest::newRow("one file") << QStringList{"glcdterm-picture", "in.png"}
                                   << "needs IN and OUT";
-        QTest::newRow("three files") << command({"more.bmp"}) << "unexpected argument more.bmp";
+        QTest::newRow("three files") << command({"more.bmp"}) << "unexpected argument \"more.bmp\"";
         QTest::newRow("two placements")
             << command({"--fit", "--stretch"}) << "choose one of --fit, --fill and --stretch";
         QTest::newRow("threshold 256") << command({"--threshold", "256"})
-                                       << "--threshold needs a number from 0 to 255, not \"256\"";
+                                       << "--threshold takes a number from 0 to 255, not \"256\"";
         QTest::newRow("threshold -1") << command({"--threshold=-1"})
-                                      << "--threshold needs a number from 0 to 255, not \"-1\"";
+                                      << "--threshold takes a number from 0 to 255, not \"-1\"";
         QTest::newRow("threshold not a number")
             << command({"--threshold", "half"})
-            << "--threshold needs a number from 0 to 255, not \"half\"";
+            << "--threshold takes a number from 0 to 255, not \"half\"";
         QTest::newRow("unknown dithering")
             << command({"--dither", "floyd"})
             << "--dither takes none, floyd-steinberg, atkinson, jjn or bayer, not \"floyd\"";
         QTest::newRow("unknown background") << command({"--background", "grey"})
                                             << "--background takes white or black, not \"grey\"";
         QTest::newRow("unknown option")
-            << command({"--dither-all"}) << "Unknown option 'dither-all'.";
-        QTest::newRow("value missing")
-            << command({"--threshold"}) << "Missing value after '--threshold'.";
+            << command({"--dither-all"}) << "unknown option --dither-all";
+        QTest::newRow("value missing") << command({"--threshold"}) << "--threshold needs N";
         QTest::newRow("a format it cannot write")
             << QStringList{"glcdterm-picture", "in.png", "out.xyz"}
             << "cannot write out.xyz: its extension names no picture format it can write (.bmp, "

@@ -98,24 +98,25 @@ private slots:
         QTest::newRow("--list and a port")
             << QStringList{"--list", "P"} << "--list takes no PORT, --command or --picture";
         QTest::newRow("two ports")
-            << QStringList{"P", "Q", "--command", "x"} << "unexpected argument Q";
+            << QStringList{"P", "Q", "--command", "x"} << "unexpected argument \"Q\"";
         QTest::newRow("an empty picture name")
-            << QStringList{"P", "--picture="} << "--picture needs a file name";
+            << QStringList{"P", "--picture="} << "--picture takes a file name, not \"\"";
         QTest::newRow("a bad threshold") << QStringList{"P", "--picture", "f", "--threshold", "300"}
-                                         << "--threshold needs a number from 0 to 255, not \"300\"";
-        QTest::newRow("a CR in a command") << QStringList{"P", "--command", "a\rb"}
-                                           << "--command takes one line, without a line break";
+                                         << "--threshold takes a number from 0 to 255, not \"300\"";
+        QTest::newRow("a CR in a command")
+            << QStringList{"P", "--command", "a\rb"}
+            << "--command takes one line, without a line break, not \"a\\rb\"";
         QTest::newRow("a wait that is no number")
             << QStringList{"P", "--command", "x", "--wait", "soon"}
-            << "--wait needs a number of milliseconds from 0 on, not \"soon\"";
+            << "--wait takes a number of milliseconds from 0 on, not \"soon\"";
         QTest::newRow("a timeout of nothing")
             << QStringList{"P", "--command", "x", "--timeout", "0"}
-            << "--timeout needs a number of milliseconds from 1 on, not \"0\"";
+            << "--timeout takes a number of milliseconds from 1 on, not \"0\"";
         QTest::newRow("a wait after nothing") << QStringList{"P", "--expect", "x", "--command", "y"}
                                               << "--expect follows a --command or --picture";
         QTest::newRow("a pattern that is none")
             << QStringList{"P", "--command", "y", "--expect", "a(b"}
-            << "--expect \"a(b\" is not a pattern: missing closing parenthesis at offset 3";
+            << "--expect takes a pattern, not \"a(b\": missing closing parenthesis at offset 3";
     }
     void mistakes() {
         QFETCH(QStringList, arguments);

@@ -628,10 +628,10 @@ private slots:
             << "glcdterm-send: the fit options need --picture. Usage: glcdterm-send [options] PORT";
         QTest::newRow("a line break in a command")
             << QStringList{"dev", "--command", "a\nb"} << 2
-            << "glcdterm-send: --command takes one line, without a line break. Usage: "
-               "glcdterm-send [options] PORT";
+            << "glcdterm-send: --command takes one line, without a line break, not \"a\\nb\". "
+               "Usage: glcdterm-send [options] PORT";
         QTest::newRow("a bad wait") << QStringList{"dev", "--wait", "-1", "--command", "x"} << 2
-                                    << "glcdterm-send: --wait needs a number of milliseconds "
+                                    << "glcdterm-send: --wait takes a number of milliseconds "
                                        "from 0 on, not \"-1\". Usage: glcdterm-send [options] PORT";
     }
     void failures() {

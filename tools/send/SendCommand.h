@@ -34,6 +34,9 @@ struct SendCommand {
     bool quiet = false;
 };
 
+// The sender's options and its PORT.
+[[nodiscard]] ProgramCommandLine sendCommandLine();
+
 // `arguments` starts with the program's name, as argv does. Standard input
 // gives the command lines when no --command or --picture does and it is not a
 // terminal, where no one would type them knowingly. The command, or, for
