@@ -19,10 +19,10 @@ void BitmapLoader::start() {
 
 void BitmapLoader::load(const QString& fileName) {
     const auto read = readBitmapFile(fileName);
-    if (const auto& refusal = read.failure; refusal && refusal->otherPicture)
+    if (read.ok())
+        emit loaded(read.value());
+    else if (read.failure().otherPicture)
         emit otherPicture(fileName);
-    else if (refusal)
-        emit refused(refusal->message);
     else
-        emit loaded(read.value);
+        emit refused(read.failure().message);
 }

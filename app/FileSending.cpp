@@ -57,15 +57,15 @@ void FileSending::dialog_Closed() {
     if (fileName.isEmpty() || running() || !m_port.PortOpen())
         return;
     auto steps = StepFile::read(fileName);
-    if (steps.failure) {
-        emit failed(*steps.failure);
+    if (!steps.ok()) {
+        emit failed(steps.failure());
         return;
     }
-    if (steps.value.isEmpty()) {
+    if (steps.value().isEmpty()) {
         emit failed(StepFile::aboutFile(fileName, QStringLiteral("not sent: it holds no step.")));
         return;
     }
-    start(fileName, std::move(steps.value));
+    start(fileName, std::move(steps).value());
 }
 
 void FileSending::start(const QString& fileName, QList<SendStep> steps) {

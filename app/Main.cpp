@@ -290,8 +290,8 @@ void Main::Connect_Click() {
     m_reconnect->stop();
     if (PortCom.PortOpen()) {
         disconnectPort();
-    } else if (const auto failure = openPort()) {
-        showMessage(failure->message());
+    } else if (const auto opened = openPort(); !opened.ok()) {
+        showMessage(opened.failure().message());
         return;
     } else {
         m_linkEvents->connected();
@@ -301,7 +301,7 @@ void Main::Connect_Click() {
 
 // A device that was unplugged may be back at another path, and its old path may
 // name another device now: the port opens the device where the latest listing finds it.
-std::optional<PortFailure> Main::openPort() {
+Result<void, PortFailure> Main::openPort() {
     m_detectCom.scan();
     return PortCom.setPortOpen(true);
 }
@@ -386,9 +386,9 @@ void Main::COM_Click(qint16 index) {
     // Chosen while connected: the link moves to the new port.
     disconnectPort();
     PortCom.setCommPort(index);
-    if (const auto failure = openPort()) {
+    if (const auto opened = openPort(); !opened.ok()) {
         showConnection();
-        showMessage(failure->message());
+        showMessage(opened.failure().message());
         return;
     }
     m_linkEvents->connected();
@@ -405,7 +405,7 @@ void Main::PortCom_deviceLost(const PortFailure& failure) {
 }
 
 void Main::reconnect_due() {
-    if (!m_reconnect->reconnected(!openPort()))
+    if (!m_reconnect->reconnected(openPort().ok()))
         return;
     m_linkEvents->back();
     showConnection();

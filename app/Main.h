@@ -12,7 +12,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 
 class AutoReconnect;
 class BitmapLoader;
@@ -64,7 +63,7 @@ private:
     void Load();
 
     void Connect_Click();
-    [[nodiscard]] std::optional<PortFailure> openPort();
+    [[nodiscard]] Result<void, PortFailure> openPort();
     void disconnectPort();
     void COM_Click(qint16 index);
     void DetectComPorts();

@@ -188,9 +188,9 @@ void PictureFitDialog::saveChosen() {
 
 void PictureFitDialog::save(const QString& fileName) {
     // What is saved is what the preview shows now.
-    if (const auto failure = writeWholeFile(fileName, m_result.bmpFile())) {
+    if (const auto written = writeWholeFile(fileName, m_result.bmpFile()); !written.ok()) {
         m_saved->clear();
-        showUserMessage(m_message, this, *failure);
+        showUserMessage(m_message, this, written.failure());
         return;
     }
     m_saved->setText(QStringLiteral("Saved as %1.").arg(fileName));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/Result.h"
 #include "tools/ProgramCommandLine.h"
 
 #include <QStringList>
@@ -23,12 +24,11 @@ struct StartChoice {
     friend bool operator==(const StartChoice&, const StartChoice&) = default;
 };
 
-// The choice, or, for --help, --version and a mistake, what to print instead.
-struct StartOutcome {
-    std::optional<StartChoice> choice;
-    ProgramMessage message;
-};
+// The window's options and its PORT.
+[[nodiscard]] ProgramCommandLine startCommandLine();
 
 // `arguments` starts with the program's name, as argv does. A PORT is looked
-// for in a scan of `probe` made now, numbered as the Port menu numbers it.
-[[nodiscard]] StartOutcome parseStart(const QStringList& arguments, DetectCom& probe);
+// for in a scan of `probe` made now, numbered as the Port menu numbers it. The
+// choice, or, for --help, --version and a mistake, what to print instead.
+[[nodiscard]] Result<StartChoice, ProgramMessage> parseStart(const QStringList& arguments,
+                                                             DetectCom& probe);

@@ -15,11 +15,11 @@ int main(int argc, char* argv[]) {
     // Read before there is an application, so that --help, --version and a
     // mistake need no display and load no platform plugin.
     DetectCom detectCom(std::make_unique<SysfsDeviceLister>());
-    const StartOutcome parsed = parseStart(argumentList(argc, argv), detectCom);
-    if (!parsed.choice) {
+    const auto parsed = parseStart(argumentList(argc, argv), detectCom);
+    if (!parsed.ok()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return printProgramMessage(parsed.message, out, err);
+        return printProgramMessage(parsed.failure(), out, err);
     }
     std::optional<DisplayOpening> opening(std::in_place);
     QApplication app(argc, argv);
@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
         QApplication::exit();
     });
     window->show();
-    window->start(*parsed.choice);
+    window->start(parsed.value());
     int code = QApplication::exec();
     // The window and all it holds go first: the port is closed, nothing is left to write.
     window.reset();

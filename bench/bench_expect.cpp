@@ -172,8 +172,8 @@ void measureSend(const QString& folder) {
         return;
     }
     auto link = PortLink::create(folder, QStringLiteral("answering"), pty->slavePath);
-    if (!link.value) {
-        invalid(figure, link.failure.value_or(QString()));
+    if (!link.ok()) {
+        invalid(figure, link.failure());
         return;
     }
     DeviceRun device;

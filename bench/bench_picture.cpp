@@ -67,9 +67,9 @@ Times timed(int runs, const std::function<void(int)>& work) {
 int readLarge(const QString& fileName) {
     const auto start = Clock::now();
     const auto picture = readPicture(fileName);
-    if (picture.failure)
-        return fail(*picture.failure);
-    const PictureFitter fitter(picture.value);
+    if (!picture.ok())
+        return fail(picture.failure());
+    const PictureFitter fitter(picture.value());
     (void)fitter.fit(FitOptions());
     std::printf("%f %lld\n", Millis(Clock::now() - start).count(), peakResidentBytes());
     return 0;
@@ -124,10 +124,13 @@ int main(int argc, char* argv[]) {
     const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
     if (!picture.save(jpeg, "JPEG", 90))
         return fail(QStringLiteral("the JPEG was not written"));
-    std::optional<QString> failure;
-    const Times decoding = timed(3, [&](int) { failure = readPicture(jpeg).failure; });
-    if (failure)
-        return fail(QStringLiteral("the JPEG was not read: ") + *failure);
+    QString failure;
+    const Times decoding = timed(3, [&](int) {
+        if (const auto read = readPicture(jpeg); !read.ok())
+            failure = read.failure();
+    });
+    if (!failure.isEmpty())
+        return fail(QStringLiteral("the JPEG was not read: ") + failure);
     inform(QStringLiteral("picture: reading a 4000x3000 JPEG, median"), decoding.median,
            QStringLiteral("ms"), QStringLiteral("off the window's thread, before the reduction"));
 

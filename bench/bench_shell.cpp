@@ -91,15 +91,17 @@ struct Device {
 
 std::optional<Device> simulatedDevice(const QString& folder, const QString& name, bool lineRate) {
     Device device;
-    device.pty = PtyEndpoint::create().value;
-    if (!device.pty)
+    auto pty = PtyEndpoint::create();
+    if (!pty.ok())
         return std::nullopt;
+    device.pty = std::move(pty).value();
     SimOptions options;
     options.lineRate = lineRate;
     device.simulator = std::make_unique<Simulator>(*device.pty, options);
-    device.link = PortLink::create(folder, name, device.pty->slavePath()).value;
-    if (!device.link)
+    auto link = PortLink::create(folder, name, device.pty->slavePath());
+    if (!link.ok())
         return std::nullopt;
+    device.link = std::move(link).value();
     return device;
 }
 

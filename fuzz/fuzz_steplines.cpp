@@ -16,26 +16,19 @@
 
 namespace {
 
-struct Outcome {
-    QList<SendStep> steps;
-    std::optional<QString> mistake;
-};
-
-Outcome readAll(const QList<QByteArray>& reads) {
+Result<QList<SendStep>> readAll(const QList<QByteArray>& reads) {
     StepLines lines;
-    Outcome outcome;
+    QList<SendStep> steps;
     for (const QByteArray& read : reads) {
         auto taken = lines.take(read);
-        outcome.steps += taken.value;
-        if (taken.failure) {
-            outcome.mistake = taken.failure;
-            return outcome;
-        }
+        if (!taken.ok())
+            return taken;
+        steps += taken.value();
     }
     auto last = lines.end();
-    outcome.steps += last.value;
-    outcome.mistake = last.failure;
-    return outcome;
+    if (!last.ok())
+        return last;
+    return steps + last.value();
 }
 
 bool same(const SendStep& a, const SendStep& b) {
@@ -59,16 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stream += bytes;
         reads.append(bytes);
     }
-    const Outcome inReads = readAll(reads);
-    const Outcome oneRead = readAll({stream});
+    const auto inReads = readAll(reads);
+    const auto oneRead = readAll({stream});
 
-    check(inReads.mistake == oneRead.mistake, "the mistake is that of the same bytes in one read");
-    check(inReads.steps.size() == oneRead.steps.size(),
+    check(inReads.ok() == oneRead.ok(), "a mistake is found as in the same bytes in one read");
+    if (!oneRead.ok()) {
+        check(inReads.failure() == oneRead.failure(),
+              "the mistake is that of the same bytes in one read");
+        return 0;
+    }
+    check(inReads.value().size() == oneRead.value().size(),
           "the steps are those of the same bytes in one read");
-    for (qsizetype i = 0; i < oneRead.steps.size(); ++i)
-        check(same(inReads.steps[i], oneRead.steps[i]),
+    for (qsizetype i = 0; i < oneRead.value().size(); ++i)
+        check(same(inReads.value()[i], oneRead.value()[i]),
               "each step is that of the same bytes in one read");
-    for (const SendStep& step : oneRead.steps) {
+    for (const SendStep& step : oneRead.value()) {
         if (step.kind != SendStep::Kind::Command)
             continue;
         check(!step.bytes.isEmpty(), "no command line is empty");

@@ -41,21 +41,21 @@ std::optional<BmpRefusal> bmpRefusal(const QString& fileName, const QByteArray& 
 Result<QByteArray, BmpRefusal> readBitmapFile(const QString& fileName) {
     // At most one byte more than the one length taken: a longer file's header alone refuses it.
     const auto start = readStart(fileName, bmpFileSize + 1);
-    if (const auto& failure = start.failure)
-        return {
-            .failure = BmpRefusal{notTheBmpTaken(
-                fileName, failure->directory
-                              ? QStringLiteral("it is a directory")
-                              : QStringLiteral("it cannot be read (%1)").arg(failure->reason))}};
-    const auto& [bytes, size] = start.value;
+    if (!start.ok()) {
+        const OpenFailure& failure = start.failure();
+        return Failed{BmpRefusal{notTheBmpTaken(
+            fileName, failure.directory
+                          ? QStringLiteral("it is a directory")
+                          : QStringLiteral("it cannot be read (%1)").arg(failure.reason))}};
+    }
+    const auto& [bytes, size] = start.value();
     if (auto refusal = bmpRefusal(fileName, bytes, size))
-        return {.failure = std::move(*refusal)};
+        return Failed{std::move(*refusal)};
     auto text = bitmapText(bytes);
     if (!text) {
         // Grown or cut between asking its size and reading it.
-        return {.failure = BmpRefusal{
-                    notTheBmpTaken(fileName, QStringLiteral("it changed while it was read")), false,
-                    true}};
+        return Failed{BmpRefusal{
+            notTheBmpTaken(fileName, QStringLiteral("it changed while it was read")), false, true}};
     }
-    return {.value = std::move(*text)};
+    return std::move(*text);
 }

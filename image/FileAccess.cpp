@@ -22,42 +22,42 @@ QString notTheBmpTaken(const QString& fileName, const QString& reason) {
         .arg(QDir::toNativeSeparators(fileName), reason);
 }
 
-std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName) {
+Result<void, OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName) {
     const int fd =
         ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return OpenFailure{QString::fromLocal8Bit(std::strerror(errno))};
+        return Failed{OpenFailure{QString::fromLocal8Bit(std::strerror(errno))}};
     if (struct stat status{}; ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        return OpenFailure{QString::fromLocal8Bit(std::strerror(EISDIR)), true};
+        return Failed{OpenFailure{QString::fromLocal8Bit(std::strerror(EISDIR)), true}};
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return OpenFailure{file.errorString()};
+        return Failed{OpenFailure{file.errorString()}};
     }
-    return std::nullopt;
+    return {};
 }
 
 Result<FileStart, OpenFailure> readStart(const QString& fileName, qint64 count) {
     QFile file;
-    if (auto opened = openWithoutWaiting(file, fileName))
-        return {.failure = std::move(opened)};
+    if (auto opened = openWithoutWaiting(file, fileName); !opened.ok())
+        return Failed{opened.failure()};
     QByteArray bytes = file.read(count);
     if (file.error() != QFileDevice::NoError)
-        return {.failure = OpenFailure{file.errorString()}};
+        return Failed{OpenFailure{file.errorString()}};
     const qint64 size = file.isSequential() ? bytes.size() : file.size();
-    return {.value = {std::move(bytes), size}};
+    return FileStart{std::move(bytes), size};
 }
 
-std::optional<QString> writeWholeFile(const QString& fileName, const QByteArray& bytes) {
+Result<void> writeWholeFile(const QString& fileName, const QByteArray& bytes) {
     return writeWholeFile(fileName,
                           [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
 }
 
-std::optional<QString> writeWholeFile(const QString& fileName,
-                                      const std::function<bool(QIODevice& file)>& write) {
+Result<void> writeWholeFile(const QString& fileName,
+                            const std::function<bool(QIODevice& file)>& write) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
-        return cannotWrite(fileName, file.errorString());
-    return std::nullopt;
+        return Failed{cannotWrite(fileName, file.errorString())};
+    return {};
 }

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QIODevice;
 
@@ -24,7 +23,7 @@ struct OpenFailure {
 
 // Opens `file` on `fileName` for reading without waiting, so that a named pipe
 // with no writer cannot hold up the window. A folder, which would open, is refused.
-[[nodiscard]] std::optional<OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName);
+[[nodiscard]] Result<void, OpenFailure> openWithoutWaiting(QFile& file, const QString& fileName);
 
 // The start of a file: at most the bytes asked for, and the size of the whole
 // file (of a pipe, what was read).
@@ -39,8 +38,7 @@ struct FileStart {
 
 // Writes `bytes` as the whole of `fileName`, replacing it only when all is
 // written; the message when it cannot.
-[[nodiscard]] std::optional<QString> writeWholeFile(const QString& fileName,
-                                                    const QByteArray& bytes);
+[[nodiscard]] Result<void> writeWholeFile(const QString& fileName, const QByteArray& bytes);
 // The same for what `write` writes, which says false when the file failed.
-[[nodiscard]] std::optional<QString>
-writeWholeFile(const QString& fileName, const std::function<bool(QIODevice& file)>& write);
+[[nodiscard]] Result<void> writeWholeFile(const QString& fileName,
+                                          const std::function<bool(QIODevice& file)>& write);

@@ -1,33 +1,21 @@
 #pragma once
 
 #include "image/FitOptions.h"
+#include "terminal/Result.h"
+#include "tools/ProgramCommandLine.h"
 
-#include <QCommandLineOption>
-#include <QString>
-
-#include <variant>
-
-class QCommandLineParser;
+#include <QList>
 
 // The options that fit a picture to the display, as every program that takes
 // a picture of any kind reads them: --fit, --fill, --stretch, --threshold,
-// --dither, --invert and --background.
+// --dither, --invert and --background, their defaults those of FitOptions.
 class FitCommandLine final {
 public:
-    FitCommandLine();
-
-    void addTo(QCommandLineParser& parser) const;
+    // Their rows, for a program's table.
+    [[nodiscard]] static QList<ProgramOption> options();
     // The options of a parsed command line, or what is wrong with them.
-    [[nodiscard]] std::variant<FitOptions, QString> read(const QCommandLineParser& parser) const;
+    [[nodiscard]] static Result<FitOptions, ProgramMessage> read(const ProgramCommandLine& line,
+                                                                 const GivenCommandLine& given);
     // Whether the command line gives any of them.
-    [[nodiscard]] bool anyIsSet(const QCommandLineParser& parser) const;
-
-private:
-    QCommandLineOption m_fit;
-    QCommandLineOption m_fill;
-    QCommandLineOption m_stretch;
-    QCommandLineOption m_threshold;
-    QCommandLineOption m_dither;
-    QCommandLineOption m_invert;
-    QCommandLineOption m_background;
+    [[nodiscard]] static bool anyIsSet(const GivenCommandLine& given);
 };

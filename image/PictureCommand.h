@@ -1,12 +1,11 @@
 #pragma once
 
 #include "image/FitOptions.h"
+#include "terminal/Result.h"
 #include "tools/ProgramCommandLine.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 class QTextStream;
 
@@ -20,17 +19,16 @@ struct PictureCommand {
     bool text = false;
 };
 
-// The command, or, for --help, --version and a mistake, what to print instead.
-struct PictureCommandOutcome {
-    std::optional<PictureCommand> command;
-    ProgramMessage message;
-};
+// The program's options and arguments.
+[[nodiscard]] ProgramCommandLine pictureCommandLine();
 
-// `arguments` starts with the program's name, as argv does.
-[[nodiscard]] PictureCommandOutcome parsePictureCommand(const QStringList& arguments);
+// `arguments` starts with the program's name, as argv does. The command, or,
+// for --help, --version and a mistake, what to print instead.
+[[nodiscard]] Result<PictureCommand, ProgramMessage>
+parsePictureCommand(const QStringList& arguments);
 
 // Reads, converts and writes; the message when a file fails.
-[[nodiscard]] std::optional<QString> runPictureCommand(const PictureCommand& command);
+[[nodiscard]] Result<void> runPictureCommand(const PictureCommand& command);
 
 // The whole program: its exit code, its help and results on `out`, its complaints on `err`.
 int pictureProgram(const QStringList& arguments, QTextStream& out, QTextStream& err);

@@ -37,16 +37,16 @@ Q_CONSTRUCTOR_FUNCTION(raisePictureMemoryLimit)
 
 Result<QImage> readPicture(const QString& fileName) {
     QFile file;
-    if (const auto opened = openWithoutWaiting(file, fileName))
-        return {.failure = cannotRead(fileName, opened->reason)};
+    if (const auto opened = openWithoutWaiting(file, fileName); !opened.ok())
+        return Failed{cannotRead(fileName, opened.failure().reason)};
     // Qt would call it an unsupported format.
     if (!file.isSequential() && file.size() == 0)
-        return {.failure = cannotRead(fileName, QStringLiteral("the file is empty"))};
+        return Failed{cannotRead(fileName, QStringLiteral("the file is empty"))};
     // Peeked, so that a pipe is read once: the bytes stay for the decoder.
     if (const QByteArray head = file.peek(bmpFileSize + 1); head.startsWith("BM")) {
         const qint64 size = file.isSequential() ? head.size() : file.size();
         if (const auto refusal = bmpRefusal(fileName, head, size); refusal && refusal->brokenBmp)
-            return {.failure = refusal->message};
+            return Failed{refusal->message};
     }
     DecoderWatch watch(file);
     QImageReader reader(&watch);
@@ -61,19 +61,19 @@ Result<QImage> readPicture(const QString& fileName) {
     QImage picture = reader.read();
     const bool failed = picture.isNull();
     if (failed && stored.isValid() && tooLargeToHold(stored, format))
-        return {.failure = cannotRead(fileName, QStringLiteral("it is too large (%1×%2 pixels)")
-                                                    .arg(upright.width())
-                                                    .arg(upright.height()))};
+        return Failed{cannotRead(fileName, QStringLiteral("it is too large (%1×%2 pixels)")
+                                               .arg(upright.width())
+                                               .arg(upright.height()))};
     // A decoder that asked past the end and then failed or warned had too few
     // bytes; a file of no format Qt knows had no decoder, only a look at its start.
     if (watch.askedPastEnd() && reader.error() != QImageReader::UnsupportedFormatError
         && (failed || !watch.warnings().isEmpty())) {
         const QString words =
             watch.warnings().isEmpty() ? reader.errorString() : watch.warnings().last();
-        return {.failure = cannotRead(fileName,
-                                      QStringLiteral("it is cut short: %1").arg(asReason(words)))};
+        return Failed{
+            cannotRead(fileName, QStringLiteral("it is cut short: %1").arg(asReason(words)))};
     }
     if (failed)
-        return {.failure = cannotRead(fileName, asReason(reader.errorString()))};
-    return {.value = std::move(picture)};
+        return Failed{cannotRead(fileName, asReason(reader.errorString()))};
+    return picture;
 }

@@ -12,22 +12,21 @@ PictureReading::PictureReading(QObject* parent)
 
 void PictureReading::start(const QString& fileName) {
     // Shared, since the pool takes only work it can copy.
-    auto promise = std::make_shared<QPromise<Outcome>>();
+    auto promise = std::make_shared<QPromise<Result<Read>>>();
     stop();
     m_watcher.setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, fileName] {
         promise->start();
-        Outcome outcome{fileName, nullptr, {}};
         const auto picture = readPicture(fileName);
         if (promise->isCanceled()) {
             promise->finish();
             return;
         }
-        if (picture.failure)
-            outcome.failure = *picture.failure;
+        if (picture.ok())
+            promise->addResult(
+                Read{fileName, std::make_shared<const PictureFitter>(picture.value())});
         else
-            outcome.fitter = std::make_shared<const PictureFitter>(picture.value);
-        promise->addResult(std::move(outcome));
+            promise->addResult(Failed{picture.failure()});
         promise->finish();
     });
 }
@@ -37,9 +36,9 @@ void PictureReading::stop() { m_watcher.cancel(); }
 void PictureReading::finished() {
     if (m_watcher.isCanceled())
         return;
-    const Outcome outcome = m_watcher.result();
-    if (outcome.fitter)
-        emit read(outcome.fileName, outcome.fitter);
+    const Result<Read> outcome = m_watcher.result();
+    if (outcome.ok())
+        emit read(outcome.value().fileName, outcome.value().fitter);
     else
-        emit failed(outcome.failure);
+        emit failed(outcome.failure());
 }

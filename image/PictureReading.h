@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/PictureFit.h"
+#include "terminal/Result.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -28,13 +29,12 @@ signals:
     void failed(const QString& message);
 
 private:
-    struct Outcome {
+    struct Read {
         QString fileName;
-        std::shared_ptr<const PictureFitter> fitter; // empty when it failed
-        QString failure;
+        std::shared_ptr<const PictureFitter> fitter;
     };
 
     void finished();
 
-    QFutureWatcher<Outcome> m_watcher;
+    QFutureWatcher<Result<Read>> m_watcher;
 };

@@ -5,12 +5,12 @@
 #include "image/PictureFit.h"
 
 Result<QByteArray> uploadText(const QString& fileName, const FitOptions& options) {
-    if (auto bmp = readBitmapFile(fileName); !bmp.failure)
-        return {.value = std::move(bmp.value)};
+    if (auto bmp = readBitmapFile(fileName); bmp.ok())
+        return std::move(bmp).value();
     // Any other file is a picture to fit, or says why it cannot be read: a
     // broken BMP as IMAGE says it.
     const auto picture = readPicture(fileName);
-    if (picture.failure)
-        return {.failure = picture.failure};
-    return {.value = fitPicture(picture.value, options).bitmapText()};
+    if (!picture.ok())
+        return Failed{picture.failure()};
+    return fitPicture(picture.value(), options).bitmapText();
 }

@@ -59,7 +59,7 @@ void PortCom::setSThreshold(qint16 count) { m_sThreshold = count; }
 
 QString PortCom::portName() const { return QStringLiteral("COM%1").arg(m_commPort); }
 
-std::optional<PortFailure> PortCom::setPortOpen(bool open) {
+Result<void, PortFailure> PortCom::setPortOpen(bool open) {
     if (!open) {
         // The driver would otherwise go on sending its queue after the close, and a
         // real port's close waits for it to drain. A device already gone fails the
@@ -71,17 +71,17 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
         }
         m_port.close();
         m_received.clear();
-        return std::nullopt;
+        return {};
     }
     if (m_port.isOpen())
-        return std::nullopt;
+        return {};
     const QString path = m_directory.devicePath(m_commPort);
     if (path.isEmpty())
-        return PortFailure{
-            portName(), {}, QStringLiteral("no such port was found on this machine")};
+        return Failed{
+            PortFailure{portName(), {}, QStringLiteral("no such port was found on this machine")}};
     m_devicePath = path;
     if (isLockedByAnotherProgram(path))
-        return PortFailure{portName(), path, portHeldReason(path)};
+        return Failed{PortFailure{portName(), path, portHeldReason(path)}};
     m_port.setPortName(path);
     bool opened = m_port.open(QIODevice::ReadWrite);
     // A lock file of an ended program in a form the library does not read as one.
@@ -94,12 +94,12 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
         const bool lockRefused = m_port.error() == QSerialPort::PermissionError;
         const QString reason = openFailureReason(path, lockRefused, m_port.errorString());
         m_port.clearError();
-        return PortFailure{portName(), path, reason};
+        return Failed{PortFailure{portName(), path, reason}};
     }
     // Another program may have taken the lock since it was asked about.
     if (!lockOpenPort(int(m_port.handle()))) {
         m_port.close();
-        return PortFailure{portName(), path, portHeldReason(path)};
+        return Failed{PortFailure{portName(), path, portHeldReason(path)}};
     }
     // With hardware flow control the driver owns RTS and raises it while open.
     if (m_rtsEnable && m_port.flowControl() != QSerialPort::HardwareControl)
@@ -107,7 +107,7 @@ std::optional<PortFailure> PortCom::setPortOpen(bool open) {
     // Bytes the driver held from before this opening are not the device's answer to us.
     m_port.clear(QSerialPort::Input);
     m_given = 0;
-    return std::nullopt;
+    return {};
 }
 
 void PortCom::setOutput(QByteArrayView bytes) {

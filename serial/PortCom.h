@@ -2,6 +2,7 @@
 
 #include "serial/PortDirectory.h"
 #include "serial/PortFailure.h"
+#include "terminal/Result.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -41,7 +42,7 @@ public:
     // Opening gives the failure when the port cannot be opened; closing always
     // releases the port, even when the device has gone, and drops what is still
     // queued for it: closing means the device is to get nothing more.
-    std::optional<PortFailure> setPortOpen(bool open);
+    Result<void, PortFailure> setPortOpen(bool open);
     [[nodiscard]] bool PortOpen() const { return m_port.isOpen(); }
 
     // Queues the bytes for sending, in order, without waiting. Bytes the port

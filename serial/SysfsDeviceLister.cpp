@@ -155,9 +155,9 @@ QList<SerialDevice> SysfsDeviceLister::list() {
         devices.append({QFile::decodeName(node), QFile::decodeName(links.value(name)), false});
     }
     const VirtualPortFolderCheck folder = m_virtualPorts();
-    m_passedOver = folder.failure.value_or(QString());
-    if (!folder.value.isEmpty())
-        devices.append(virtualPorts(folder.value));
+    m_passedOver = folder.ok() ? QString() : folder.failure();
+    if (folder.ok() && !folder.value().isEmpty())
+        devices.append(virtualPorts(folder.value()));
     return devices;
 }
 

@@ -54,14 +54,13 @@ VirtualPortFolderCheck checkVirtualPortFolder() {
     const QString folder = virtualPortFolderPath();
     const auto ports = distrust(folder);
     if (!ports)
-        return {};
+        return QString();
     for (const auto& why : {distrust(baseFolder()), ports}) {
         if (why && !why->isEmpty())
-            return {
-                .failure =
-                    QStringLiteral("The ports folder %1 is passed over: %2.").arg(folder, *why)};
+            return Failed{
+                QStringLiteral("The ports folder %1 is passed over: %2.").arg(folder, *why)};
     }
-    return {.value = folder};
+    return folder;
 }
 
 std::optional<QString> createVirtualPortFolder() {

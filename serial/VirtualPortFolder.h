@@ -18,8 +18,8 @@
 
 // The folder as a listing finds it: its path when it can be trusted, that is
 // when it and its parent are real directories owned by this user and closed
-// to everyone else; else why it was passed over, in words. Neither while the
-// folder does not exist.
+// to everyone else, empty while the folder does not exist; else why it was
+// passed over, in words.
 using VirtualPortFolderCheck = Result<QString>;
 [[nodiscard]] VirtualPortFolderCheck checkVirtualPortFolder();
 

@@ -54,9 +54,8 @@ bool PortLink::isValidName(const QString& name) {
 Result<std::unique_ptr<PortLink>> PortLink::create(const QString& folder, const QString& name,
                                                    const QString& target) {
     if (!isValidName(name))
-        return {
-            .failure =
-                QStringLiteral("\"%1\" cannot name a port: it must be one file name").arg(name)};
+        return Failed{
+            QStringLiteral("\"%1\" cannot name a port: it must be one file name").arg(name)};
     const QString path = folder + QLatin1Char('/') + name;
     const QByteArray ownerPath = QFile::encodeName(virtualPortOwnerFile(folder, name));
     const int ownerFd =
@@ -65,25 +64,24 @@ Result<std::unique_ptr<PortLink>> PortLink::create(const QString& folder, const 
         const int reason = errno;
         if (ownerFd >= 0)
             ::close(ownerFd);
-        return {.failure = reason == EWOULDBLOCK
-                               ? QStringLiteral("a simulator already runs as %1").arg(path)
-                               : QStringLiteral("cannot claim %1: %2")
-                                     .arg(path, QString::fromLocal8Bit(strerror(reason)))};
+        return Failed{reason == EWOULDBLOCK
+                          ? QStringLiteral("a simulator already runs as %1").arg(path)
+                          : QStringLiteral("cannot claim %1: %2")
+                                .arg(path, QString::fromLocal8Bit(strerror(reason)))};
     }
     int failure = makeLink(target, path);
     if (failure == EEXIST && isLeftOver(path, readOwnerFile(ownerFd)) && QFile::remove(path))
         failure = makeLink(target, path);
     if (failure != 0) {
         ::close(ownerFd);
-        return {
-            .failure =
-                failure == EEXIST
-                    ? QStringLiteral("%1 already exists: another device has that name").arg(path)
-                    : QStringLiteral("cannot create %1: %2")
-                          .arg(path, QString::fromLocal8Bit(strerror(failure)))};
+        return Failed{
+            failure == EEXIST
+                ? QStringLiteral("%1 already exists: another device has that name").arg(path)
+                : QStringLiteral("cannot create %1: %2")
+                      .arg(path, QString::fromLocal8Bit(strerror(failure)))};
     }
     writeOwnerFile(ownerFd, target);
-    return {.value = std::unique_ptr<PortLink>(new PortLink(path, target, ownerPath, ownerFd))};
+    return std::unique_ptr<PortLink>(new PortLink(path, target, ownerPath, ownerFd));
 }
 
 PortLink::PortLink(QString path, QString target, QByteArray ownerPath, int ownerFd)

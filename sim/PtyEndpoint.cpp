@@ -41,13 +41,13 @@ bool makeRaw(int fd) {
 Result<std::unique_ptr<PtyEndpoint>> PtyEndpoint::create() {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master < 0)
-        return {.failure = systemError("cannot open a pseudo-terminal")};
+        return Failed{systemError("cannot open a pseudo-terminal")};
     char name[256] = {};
     if (::grantpt(master) != 0 || ::unlockpt(master) != 0
         || ::ptsname_r(master, name, sizeof name) != 0) {
         const QString failure = systemError("cannot prepare the pseudo-terminal");
         ::close(master);
-        return {.failure = failure};
+        return Failed{failure};
     }
     const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0 || !makeRaw(slave)) {
@@ -55,10 +55,10 @@ Result<std::unique_ptr<PtyEndpoint>> PtyEndpoint::create() {
         if (slave >= 0)
             ::close(slave);
         ::close(master);
-        return {.failure = failure};
+        return Failed{failure};
     }
-    return {.value = std::unique_ptr<PtyEndpoint>(
-                new PtyEndpoint(master, slave, QString::fromLocal8Bit(name)))};
+    return std::unique_ptr<PtyEndpoint>(
+        new PtyEndpoint(master, slave, QString::fromLocal8Bit(name)));
 }
 
 PtyEndpoint::PtyEndpoint(int master, int slave, QString slavePath)

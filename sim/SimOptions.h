@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/Result.h"
 #include "tools/ProgramCommandLine.h"
 
 #include <QString>
@@ -21,11 +22,9 @@ struct SimOptions {
     std::optional<std::chrono::seconds> floodDuration; // empty: flood until the end
 };
 
-// The options, or, for --help, --version and a mistake, what to print instead.
-struct SimOptionsOutcome {
-    std::optional<SimOptions> options;
-    ProgramMessage message;
-};
+// The simulator's options.
+[[nodiscard]] ProgramCommandLine simCommandLine();
 
-// `arguments` starts with the program's name, as argv does.
-[[nodiscard]] SimOptionsOutcome parseSimOptions(const QStringList& arguments);
+// `arguments` starts with the program's name, as argv does. The options, or,
+// for --help, --version and a mistake, what to print instead.
+[[nodiscard]] Result<SimOptions, ProgramMessage> parseSimOptions(const QStringList& arguments);

@@ -25,13 +25,13 @@ int fail(const QString& message) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const SimOptionsOutcome parsed = parseSimOptions(argumentList(argc, argv));
-    if (!parsed.options) {
+    const auto parsed = parseSimOptions(argumentList(argc, argv));
+    if (!parsed.ok()) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return printProgramMessage(parsed.message, out, err);
+        return printProgramMessage(parsed.failure(), out, err);
     }
-    const SimOptions& options = *parsed.options;
+    const SimOptions& options = parsed.value();
     // Headless needs no display server at all.
     const auto app = options.headless ? std::make_unique<QCoreApplication>(argc, argv)
                                       : std::make_unique<QApplication>(argc, argv);
@@ -45,12 +45,12 @@ int main(int argc, char* argv[]) {
         return fail(
             QStringLiteral("cannot use %1 as a private folder").arg(virtualPortFolderPath()));
     const auto made = PtyEndpoint::create();
-    if (made.failure)
-        return fail(*made.failure);
-    PtyEndpoint& pty = *made.value;
+    if (!made.ok())
+        return fail(made.failure());
+    PtyEndpoint& pty = *made.value();
     const auto link = PortLink::create(*folder, options.name, pty.slavePath());
-    if (link.failure)
-        return fail(*link.failure);
+    if (!link.ok())
+        return fail(link.failure());
     QObject::connect(&pty, &PtyEndpoint::failed, app.get(), [](const QString& reason) {
         QTextStream(stderr) << "glcdterm-sim: " << reason << Qt::endl;
         QCoreApplication::exit(1);
@@ -59,9 +59,9 @@ int main(int argc, char* argv[]) {
     Simulator simulator(pty, options);
     if (!options.showPath.isEmpty()) {
         const auto picture = readBitmapFile(options.showPath);
-        if (picture.failure)
-            return fail(picture.failure->message);
-        simulator.show(picture.value);
+        if (!picture.ok())
+            return fail(picture.failure().message);
+        simulator.show(picture.value());
     }
     std::unique_ptr<PngRecorder> png;
     if (!options.pngPath.isEmpty()) {
@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
         view->show();
     }
 
-    QTextStream(stdout) << pty.slavePath() << ' ' << link.value->path() << Qt::endl;
+    QTextStream(stdout) << pty.slavePath() << ' ' << link.value()->path() << Qt::endl;
     const int code = app->exec();
     QTextStream(stderr) << exitCountsLine(
         {simulator.device().statistics(), simulator.linesFlooded()})

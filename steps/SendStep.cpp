@@ -1,11 +1,16 @@
 #include "steps/SendStep.h"
 
+QString patternError(const QRegularExpression& pattern) {
+    return QStringLiteral("%1 at offset %2")
+        .arg(pattern.errorString())
+        .arg(pattern.patternErrorOffset());
+}
+
 std::optional<QString> patternMistake(const QRegularExpression& pattern) {
     if (pattern.isValid())
         return std::nullopt;
-    return QStringLiteral("\"%1\" is not a pattern: %2 at offset %3")
-        .arg(pattern.pattern(), pattern.errorString())
-        .arg(pattern.patternErrorOffset());
+    return QStringLiteral("\"%1\" is not a pattern: %2")
+        .arg(pattern.pattern(), patternError(pattern));
 }
 
 QString expectTimedOut(const SendStep& step, std::chrono::milliseconds timeout,

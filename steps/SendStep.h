@@ -28,6 +28,8 @@ struct SendStep {
 // waited for, unless the user says otherwise.
 inline constexpr std::chrono::milliseconds defaultStepTimeout{5000};
 
+// What is wrong with a pattern that is not valid, and where.
+[[nodiscard]] QString patternError(const QRegularExpression& pattern);
 // Why `pattern` cannot be a step's pattern, in words; nothing when it can.
 [[nodiscard]] std::optional<QString> patternMistake(const QRegularExpression& pattern);
 

@@ -47,24 +47,24 @@ std::optional<QString> StepFile::notText(QByteArrayView bytes) {
 
 Result<QList<SendStep>> StepFile::read(const QString& fileName) {
     const auto start = readStart(fileName, largest + 1);
-    if (start.failure)
-        return {{}, cannotRead(QDir::toNativeSeparators(fileName), start.failure->reason)};
-    if (start.value.size > largest)
-        return {{},
-                notSent(fileName, QStringLiteral("at %1 bytes it is larger than a file of "
-                                                 "commands may be (%2 bytes)")
-                                      .arg(start.value.size)
-                                      .arg(largest))};
-    if (const auto reason = notText(start.value.bytes))
-        return {{}, notSent(fileName, *reason)};
+    if (!start.ok())
+        return Failed{cannotRead(QDir::toNativeSeparators(fileName), start.failure().reason)};
+    const auto& [bytes, size] = start.value();
+    if (size > largest)
+        return Failed{notSent(fileName, QStringLiteral("at %1 bytes it is larger than a file of "
+                                                       "commands may be (%2 bytes)")
+                                            .arg(size)
+                                            .arg(largest))};
+    if (const auto reason = notText(bytes))
+        return Failed{notSent(fileName, *reason)};
     StepLines lines;
-    auto steps = lines.take(start.value.bytes);
-    if (steps.failure)
-        return {{}, notSent(fileName, *steps.failure)};
+    auto steps = lines.take(bytes);
+    if (!steps.ok())
+        return Failed{notSent(fileName, steps.failure())};
     auto last = lines.end();
-    if (last.failure)
-        return {{}, notSent(fileName, *last.failure)};
-    steps.value.append(std::move(last.value));
+    if (!last.ok())
+        return Failed{notSent(fileName, last.failure())};
+    steps.value().append(std::move(last).value());
     return steps;
 }
 

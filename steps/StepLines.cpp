@@ -27,68 +27,69 @@ Result<QList<SendStep>> StepLines::take(QByteArrayView bytes) {
         if (byte == '\n' && std::exchange(m_afterCr, false))
             continue;
         if (byte == '\r' || byte == '\n') {
-            if (auto mistake = endLine(steps))
-                return {steps, std::move(mistake)};
+            if (auto ended = endLine(steps); !ended.ok())
+                return Failed{ended.failure()};
             m_afterCr = byte == '\r';
             continue;
         }
         m_afterCr = false;
         if (m_pending.size() == longestLine)
-            return {steps,
-                    QStringLiteral("line %1: longer than %2 bytes").arg(m_number).arg(longestLine)};
+            return Failed{
+                QStringLiteral("line %1: longer than %2 bytes").arg(m_number).arg(longestLine)};
         m_pending += byte;
     }
-    return {steps, std::nullopt};
+    return steps;
 }
 
 Result<QList<SendStep>> StepLines::end() {
     QList<SendStep> steps;
     if (m_pending.isEmpty())
-        return {steps, std::nullopt};
-    auto mistake = endLine(steps);
-    return {steps, std::move(mistake)};
+        return steps;
+    if (auto ended = endLine(steps); !ended.ok())
+        return Failed{ended.failure()};
+    return steps;
 }
 
-std::optional<QString> StepLines::endLine(QList<SendStep>& steps) {
+Result<void> StepLines::endLine(QList<SendStep>& steps) {
     const QString place = QStringLiteral("line %1").arg(m_number++);
     auto step = stepOfLine(std::exchange(m_pending, {}), place);
-    if (step.failure)
-        return step.failure;
-    if (step.value)
-        steps.append(std::move(*step.value));
-    return std::nullopt;
+    if (!step.ok())
+        return Failed{step.failure()};
+    if (step.value())
+        steps.append(std::move(*step.value()));
+    return {};
 }
 
 Result<std::optional<SendStep>> stepOfLine(QByteArrayView line, const QString& place) {
     if (line.isEmpty())
-        return {std::nullopt, std::nullopt};
+        return std::optional<SendStep>();
     SendStep step;
     step.place = place;
     if (line.front() != '#' || line.startsWith("##")) {
         step.bytes = (line.front() == '#' ? line.sliced(1) : line).toByteArray();
-        return {step, std::nullopt};
+        return std::optional(step);
     }
     if (const auto pattern = argumentOf(line, expectWord)) {
         step.kind = SendStep::Kind::Expect;
         step.pattern = QRegularExpression(QString::fromLatin1(*pattern));
         if (const auto mistake = patternMistake(step.pattern))
-            return {std::nullopt, QStringLiteral("%1: #expect %2").arg(place, *mistake)};
-        return {step, std::nullopt};
+            return Failed{QStringLiteral("%1: #expect %2").arg(place, *mistake)};
+        return std::optional(step);
     }
     if (const auto pause = argumentOf(line, waitWord)) {
         bool ok = false;
         const int ms = pause->toByteArray().toInt(&ok);
         if (!ok || ms < 0)
-            return {std::nullopt,
-                    QStringLiteral("%1: #wait needs a number of milliseconds from 0 on, not \"%2\"")
-                        .arg(place, QString::fromLatin1(*pause))};
+            return Failed{
+                QStringLiteral("%1: #wait needs a number of milliseconds from 0 on, not \"%2\"")
+                    .arg(place, QString::fromLatin1(*pause))};
         step.kind = SendStep::Kind::Wait;
         step.pause = std::chrono::milliseconds(ms);
-        return {step, std::nullopt};
+        return std::optional(step);
     }
-    return {std::nullopt,
-            QStringLiteral("%1: \"%2\" is no step: a line that begins with # is #expect REGEX or "
-                           "#wait MS, and one that begins with ## sends a command line that "
-                           "begins with #")
-                .arg(place, QString::fromLatin1(line.first(std::min<qsizetype>(line.size(), 40))))};
+    return Failed{
+        QStringLiteral("%1: \"%2\" is no step: a line that begins with # is #expect REGEX or "
+                       "#wait MS, and one that begins with ## sends a command line that "
+                       "begins with #")
+            .arg(place, QString::fromLatin1(line.first(std::min<qsizetype>(line.size(), 40))))};
 }

@@ -24,16 +24,15 @@ public:
     // more memory than any other.
     static constexpr qsizetype longestLine = 64 * 1024;
 
-    // The steps that `bytes` completes, and beside them the first mistake,
-    // when there is one: the steps are those before it, and nothing after it
-    // is read. However the bytes are cut into reads, the steps and the
-    // mistake are the same.
+    // The steps that `bytes` completes, or the first mistake, after which
+    // nothing is read. However the bytes are cut into reads, the steps and
+    // the mistake are the same.
     [[nodiscard]] Result<QList<SendStep>> take(QByteArrayView bytes);
     // At the end of the input: the last line's step, when it had no line end.
     [[nodiscard]] Result<QList<SendStep>> end();
 
 private:
-    [[nodiscard]] std::optional<QString> endLine(QList<SendStep>& steps);
+    [[nodiscard]] Result<void> endLine(QList<SendStep>& steps);
 
     QByteArray m_pending;
     qsizetype m_number = 1; // the line m_pending is on

@@ -253,9 +253,10 @@ void ConsoleView::saveDialog_Closed() {
 // that a failure leaves both the console and any earlier file as they were.
 void ConsoleView::saveTo(const QString& path) {
     const ShownLines lines = shown();
-    if (const auto failure = writeWholeFile(
-            path, [&lines](QIODevice& file) { return writeShownLines(lines, file); }))
-        emit saveFailed(*failure);
+    if (const auto written = writeWholeFile(
+            path, [&lines](QIODevice& file) { return writeShownLines(lines, file); });
+        !written.ok())
+        emit saveFailed(written.failure());
 }
 
 QLineEdit& ConsoleView::findField() const { return *m_findField; }

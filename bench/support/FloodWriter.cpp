@@ -51,11 +51,11 @@ FloodWriter::FloodWriter(QByteArray lines, const QString& name)
             return;
         }
         auto link = PortLink::create(*folder, name, m_slavePath);
-        if (link.failure) {
-            m_error = *link.failure;
+        if (!link.ok()) {
+            m_error = link.failure();
             return;
         }
-        m_link = std::move(link.value);
+        m_link = std::move(link).value();
     }
     m_thread = std::thread([this] {
         // Named, so that a profile tells its time from the reader's.

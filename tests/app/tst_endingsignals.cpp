@@ -3,6 +3,7 @@
 
 #include "support/BmpFixture.h"
 #include "support/ChildProcess.h"
+#include "support/FailureText.h"
 #include "support/PortLockFiles.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
@@ -86,8 +87,8 @@ private slots:
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
         auto link = PortLink::create(*folder, linkName, m_device->slavePath());
-        QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
-        m_link = std::move(link.value);
+        QVERIFY2(link.ok(), qPrintable(failureText(link)));
+        m_link = std::move(link).value();
         endWithThisProcess(m_program);
     }
     void cleanup() {

@@ -1,4 +1,5 @@
 #include "support/BmpFixture.h"
+#include "support/FailureText.h"
 #include "support/FakeDeviceLister.h"
 #include "support/WindowDriver.h"
 
@@ -75,8 +76,8 @@ class tst_PictureUpload final : public QObject {
 private slots:
     void init() {
         auto made = PtyEndpoint::create();
-        QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
-        m_pty = std::move(made.value);
+        QVERIFY2(made.ok(), qPrintable(failureText(made)));
+        m_pty = std::move(made).value();
         SimOptions options;
         options.lineRate = true;
         m_device = std::make_unique<Simulator>(*m_pty, options);

@@ -216,7 +216,7 @@ private slots:
         DeviceFolders folders;
         folders.sysfs = file(QStringLiteral("no-sysfs"));
         folders.byId = file(QStringLiteral("no-by-id"));
-        folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
+        folders.virtualPorts = [folder] { return VirtualPortFolderCheck(folder); };
         m_driver.reset();
         m_driver = std::make_unique<WindowDriver>(std::make_unique<SysfsDeviceLister>(folders));
         option()->trigger();

@@ -1,4 +1,5 @@
 #include "support/BmpFixture.h"
+#include "support/FailureText.h"
 #include "support/FakeDeviceLister.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
@@ -119,7 +120,7 @@ private slots:
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
         auto link = PortLink::create(*folder, QStringLiteral("dev"), other.pty().slavePath());
-        QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
+        QVERIFY2(link.ok(), qPrintable(failureText(link)));
         QProcess send;
         send.setStandardInputFile(path);
         send.start(QStringLiteral(GLCDTERM_SEND_PATH),

@@ -3,6 +3,7 @@
 #include "serial/SysfsDeviceLister.h"
 #include "serial/VirtualPortFolder.h"
 #include "sim/PortLink.h"
+#include "support/FailureText.h"
 #include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleView.h"
 #include "terminal/UserSettings.h"
@@ -26,8 +27,11 @@ public:
     Machine() {
         m_tree.plugUsb(QStringLiteral("ttyUSB0"), QStringLiteral("usb-FTDI_FT232R-if00-port0"));
         m_tree.plugUsb(QStringLiteral("ttyUSB1"), {});
-        if (const auto folder = createVirtualPortFolder())
-            m_link = PortLink::create(*folder, QStringLiteral("dev"), m_pty.slavePath()).value;
+        if (const auto folder = createVirtualPortFolder()) {
+            if (auto made = PortLink::create(*folder, QStringLiteral("dev"), m_pty.slavePath());
+                made.ok())
+                m_link = std::move(made).value();
+        }
     }
 
     [[nodiscard]] bool isValid() const { return m_runtime.isValid() && m_link; }
@@ -99,7 +103,7 @@ private slots:
         exits("-h", {"-h"}, 0, usage);
         exits("--version", {"--version"}, 0, version);
         exits("--help with a PORT", {"COM1", "--help"}, 0, usage);
-        exits("unknown option", {"--no-such-flag"}, 2, "glcdterm: Unknown option 'no-such-flag'.");
+        exits("unknown option", {"--no-such-flag"}, 2, "glcdterm: unknown option --no-such-flag.");
         exits("a number with no device", {"COM4"}, 2,
               "glcdterm: COM4 names no serial port on this machine.");
         exits("COM0", {"COM0"}, 2, "glcdterm: COM0 names no serial port on this machine.");
@@ -108,7 +112,7 @@ private slots:
         exits("a virtual port not there", {"other"}, 2,
               "glcdterm: other names no serial port on this machine.");
         exits("--connect alone", {"--connect"}, 2, "glcdterm: --connect needs a PORT.");
-        exits("two ports", {"COM1", "COM2"}, 2, "glcdterm: unexpected argument COM2.");
+        exits("two ports", {"COM1", "COM2"}, 2, "glcdterm: unexpected argument \"COM2\".");
 
         const auto opens = [](const char* name, QStringList arguments, int chosen, bool busy,
                               bool connected) {
@@ -142,18 +146,18 @@ private slots:
         }
 
         DetectCom probe = machine.probe();
-        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
+        const auto outcome = parseStart(machine.arguments(arguments), probe);
         if (exitCode >= 0) {
-            QVERIFY(!outcome.choice);
-            QCOMPARE(outcome.message.exitCode, exitCode);
+            QVERIFY(!outcome.ok());
+            QCOMPARE(outcome.failure().exitCode, exitCode);
             if (exitCode != 0)
-                QCOMPARE(outcome.message.text, toldMistake(printed));
+                QCOMPARE(outcome.failure().text, toldMistake(printed));
             else
-                QCOMPARE(firstLine(outcome.message.text), printed);
+                QCOMPARE(firstLine(outcome.failure().text), printed);
             return;
         }
-        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
-        WindowDriver driver(std::move(probe), *outcome.choice);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        WindowDriver driver(std::move(probe), outcome.value());
         for (int port = 1; port <= Main::comEntryCount; ++port)
             QCOMPARE(driver.action(QStringLiteral("COM%1").arg(port))->isChecked(), port == chosen);
         // Detected, as before a pick, and so shown.
@@ -218,9 +222,9 @@ private slots:
                 line.replace(QStringLiteral("{holder}"), QString::number(holder->pid()));
         }
         DetectCom probe = machine.probe();
-        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
-        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
-        WindowDriver driver(std::move(probe), *outcome.choice);
+        const auto outcome = parseStart(machine.arguments(arguments), probe);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        WindowDriver driver(std::move(probe), outcome.value());
         const auto shown = [&] {
             return driver.message() ? driver.message()->text().split(u'\n') : QStringList();
         };
@@ -264,9 +268,9 @@ private slots:
         const QString logPath = machine.filePath(QStringLiteral("start.log"));
         arguments.replaceInStrings(QStringLiteral("{log}"), logPath);
         DetectCom probe = machine.probe();
-        const StartOutcome outcome = parseStart(machine.arguments(arguments), probe);
-        QVERIFY2(outcome.choice, qPrintable(outcome.message.text));
-        WindowDriver driver(std::move(probe), *outcome.choice);
+        const auto outcome = parseStart(machine.arguments(arguments), probe);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        WindowDriver driver(std::move(probe), outcome.value());
 
         QCOMPARE(driver.console().form(), (ShownForm{times, hex}));
         QCOMPARE(driver.action(u"ReconnectAutomatically")->isChecked(), reconnect);
@@ -281,11 +285,11 @@ private slots:
     void missingLogFileIsAMistake() {
         const Machine machine;
         DetectCom probe = machine.probe();
-        const StartOutcome outcome = parseStart(machine.arguments({"--log"}), probe);
-        QVERIFY(!outcome.choice);
-        QCOMPARE(outcome.message.exitCode, 2);
-        QCOMPARE(outcome.message.text,
-                 toldMistake(QStringLiteral("glcdterm: Missing value after '--log'.")));
+        const auto outcome = parseStart(machine.arguments({"--log"}), probe);
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.failure().exitCode, 2);
+        QCOMPARE(outcome.failure().text,
+                 toldMistake(QStringLiteral("glcdterm: --log needs FILE.")));
     }
 
     // The real program: what only prints needs no display and loads no
@@ -299,7 +303,7 @@ private slots:
         QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
         QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
         QTest::newRow("unknown option") << QStringList{"--no-such-flag"} << 2 << QString()
-                                        << "glcdterm: Unknown option 'no-such-flag'.";
+                                        << "glcdterm: unknown option --no-such-flag.";
         QTest::newRow("a port with no device")
             << QStringList{"COM15"} << 2 << QString()
             << "glcdterm: COM15 names no serial port on this machine.";

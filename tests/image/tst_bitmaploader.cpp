@@ -167,17 +167,17 @@ void tst_BitmapLoader::loadsFile() {
     if (text.isEmpty()) {
         // The words the simulator's --show and a picture that cannot be fitted give.
         const auto read = readBitmapFile(path);
-        QVERIFY(read.failure);
-        QCOMPARE(read.failure->message,
+        QVERIFY(!read.ok());
+        QCOMPARE(read.failure().message,
                  QStringLiteral("%1 is not a 128×64 24-bit BMP: %2.").arg(path, reason));
-        QCOMPARE(read.failure->otherPicture, fittable);
+        QCOMPARE(read.failure().otherPicture, fittable);
         QCOMPARE(rig.loaded.count(), 0);
         QCOMPARE(rig.refused.count(), fittable ? 0 : 1);
         QCOMPARE(rig.toFit.count(), fittable ? 1 : 0);
         if (fittable)
             QCOMPARE(rig.toFit.last().at(0).toString(), path);
         else
-            QCOMPARE(rig.refusal(), read.failure->message);
+            QCOMPARE(rig.refusal(), read.failure().message);
         return;
     }
     QCOMPARE(rig.refused.count(), 0);

@@ -143,7 +143,7 @@ void tst_ImageUpload::sendsPixelCommands() {
     QFETCH(QByteArray, bitmapText);
     QFETCH(QByteArray, sent);
     UploadRig rig;
-    QVERIFY(!rig.port->setPortOpen(true));
+    QVERIFY(rig.port->setPortOpen(true).ok());
     QSignalSpy started(rig.upload, &ImageUpload::started);
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
 
@@ -155,7 +155,7 @@ void tst_ImageUpload::sendsPixelCommands() {
 
 void tst_ImageUpload::allBlackSendsEveryPixel() {
     UploadRig rig;
-    QVERIFY(!rig.port->setPortOpen(true));
+    QVERIFY(rig.port->setPortOpen(true).ok());
     QSignalSpy progress(rig.upload, &ImageUpload::progress);
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
 
@@ -177,7 +177,7 @@ void tst_ImageUpload::allBlackSendsEveryPixel() {
 // come, the image start alone goes out.
 void tst_ImageUpload::emptyTextSendsTheImageStartAlone() {
     UploadRig rig;
-    QVERIFY(!rig.port->setPortOpen(true));
+    QVERIFY(rig.port->setPortOpen(true).ok());
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
 
     rig.upload->start(QByteArray());
@@ -187,7 +187,7 @@ void tst_ImageUpload::emptyTextSendsTheImageStartAlone() {
 
 void tst_ImageUpload::windowStaysLive() {
     UploadRig rig;
-    QVERIFY(!rig.port->setPortOpen(true));
+    QVERIFY(rig.port->setPortOpen(true).ok());
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
     QByteArray arrivedDuringUpload;
     connect(rig.port, &PortCom::OnComm, this, [&] {
@@ -222,7 +222,7 @@ void tst_ImageUpload::interruptionStopsWrites_data() {
 void tst_ImageUpload::interruptionStopsWrites() {
     QFETCH(Interruption, interruption);
     UploadRig rig;
-    QVERIFY(!rig.port->setPortOpen(true));
+    QVERIFY(rig.port->setPortOpen(true).ok());
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
     whenDone(rig, 1000, [&] {
         switch (interruption) {
@@ -264,7 +264,7 @@ void tst_ImageUpload::interruptionStopsWrites() {
 
     // The link works on, and the stopped upload does not take up its next pixel when
     // the transmit buffer is empty again.
-    QVERIFY(!rig.port->setPortOpen(true));
+    QVERIFY(rig.port->setPortOpen(true).ok());
     SendData(*rig.port, "AB\r");
     QTRY_COMPARE(rig.pty.received(), received + "AB\r");
     QTest::qWait(200);
@@ -274,7 +274,7 @@ void tst_ImageUpload::interruptionStopsWrites() {
 
 void tst_ImageUpload::secondClickStartsOver() {
     UploadRig rig;
-    QVERIFY(!rig.port->setPortOpen(true));
+    QVERIFY(rig.port->setPortOpen(true).ok());
     QSignalSpy started(rig.upload, &ImageUpload::started);
     QSignalSpy finished(rig.upload, &ImageUpload::finished);
     whenDone(rig, 1000, [&] { rig.upload->start(uniformText('0')); });
@@ -313,7 +313,7 @@ void tst_ImageUpload::drawsTheLoadedPicture() {
         painter.drawLine(56, 56, 122, 44);
     }
     UploadRig rig;
-    QVERIFY(!rig.port->setPortOpen(true));
+    QVERIFY(rig.port->setPortOpen(true).ok());
     const QString path = m_dir.filePath(QStringLiteral("picture.bmp"));
     writeFile(path, bmpFile(picture));
     rig.loader.load(path);

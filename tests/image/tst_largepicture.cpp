@@ -3,6 +3,7 @@
 #include "image/ReadingSize.h"
 #include "image/ScaledPicture.h"
 
+#include "support/FailureText.h"
 #include "support/MadeUpPhoto.h"
 
 #include <QImageReader>
@@ -105,8 +106,8 @@ private slots:
             QVERIFY(full.save(file));
         }
         const auto read = readPicture(file);
-        QCOMPARE(read.failure, std::nullopt);
-        const QImage& picture = read.value;
+        QVERIFY2(read.ok(), qPrintable(failureText(read)));
+        const QImage& picture = read.value();
         QCOMPARE(picture.size(), QSize(2048, 1536));
         // Each part is where it was, in its colour.
         const auto near = [](QRgb pixel, QRgb colour) {
@@ -140,7 +141,9 @@ private slots:
             path(QStringLiteral("%1x%2.%3").arg(size.width()).arg(size.height()).arg(format));
         if (!QFile::exists(file))
             QVERIFY(photo(size.width(), size.height()).save(file, nullptr, 90));
-        const QImage reduced = readPicture(file).value;
+        const auto read = readPicture(file);
+        QVERIFY2(read.ok(), qPrintable(failureText(read)));
+        const QImage& reduced = read.value();
         QCOMPARE(reduced.size(), readingSize(size));
         QVERIFY(reduced.size() != size);
         const QImage whole = QImageReader(file).read();
@@ -164,10 +167,11 @@ private slots:
         out.write("P6\n20000 20000\n255\n" + QByteArray(3000, '\x7f'));
         out.close();
         const auto read = readPicture(file);
-        QVERIFY(read.value.isNull());
-        QCOMPARE(read.failure, file
-                                   + QStringLiteral(" cannot be read: it is too large (20000×20000 "
-                                                    "pixels)."));
+        QVERIFY(!read.ok());
+        QCOMPARE(read.failure(),
+                 file
+                     + QStringLiteral(" cannot be read: it is too large (20000×20000 "
+                                      "pixels)."));
     }
 };
 

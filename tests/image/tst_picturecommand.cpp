@@ -1,5 +1,6 @@
 #include "image/PictureCommand.h"
 #include "image/PictureFit.h"
+#include "support/FailureText.h"
 
 #include "support/BmpFixture.h"
 #include "support/LoaderRig.h"
@@ -92,12 +93,12 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(FitOptions, options);
         QFETCH(bool, text);
-        const PictureCommandOutcome outcome = parsePictureCommand(arguments);
-        QVERIFY2(outcome.command, qPrintable(outcome.message.text));
-        QCOMPARE(outcome.command->input, QStringLiteral("in.png"));
-        QCOMPARE(outcome.command->output, QStringLiteral("out.bmp"));
-        QVERIFY(outcome.command->options == options);
-        QCOMPARE(outcome.command->text, text);
+        const auto outcome = parsePictureCommand(arguments);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        QCOMPARE(outcome.value().input, QStringLiteral("in.png"));
+        QCOMPARE(outcome.value().output, QStringLiteral("out.bmp"));
+        QVERIFY(outcome.value().options == options);
+        QCOMPARE(outcome.value().text, text);
     }
 
     void mistakesAreNamed_data() {
@@ -106,25 +107,24 @@ private slots:
         QTest::newRow("no files") << QStringList{"glcdterm-picture"} << "needs IN and OUT";
         QTest::newRow("one file") << QStringList{"glcdterm-picture", "in.png"}
                                   << "needs IN and OUT";
-        QTest::newRow("three files") << command({"more.bmp"}) << "unexpected argument more.bmp";
+        QTest::newRow("three files") << command({"more.bmp"}) << "unexpected argument \"more.bmp\"";
         QTest::newRow("two placements")
             << command({"--fit", "--stretch"}) << "choose one of --fit, --fill and --stretch";
         QTest::newRow("threshold 256") << command({"--threshold", "256"})
-                                       << "--threshold needs a number from 0 to 255, not \"256\"";
+                                       << "--threshold takes a number from 0 to 255, not \"256\"";
         QTest::newRow("threshold -1") << command({"--threshold=-1"})
-                                      << "--threshold needs a number from 0 to 255, not \"-1\"";
+                                      << "--threshold takes a number from 0 to 255, not \"-1\"";
         QTest::newRow("threshold not a number")
             << command({"--threshold", "half"})
-            << "--threshold needs a number from 0 to 255, not \"half\"";
+            << "--threshold takes a number from 0 to 255, not \"half\"";
         QTest::newRow("unknown dithering")
             << command({"--dither", "floyd"})
             << "--dither takes none, floyd-steinberg, atkinson, jjn or bayer, not \"floyd\"";
         QTest::newRow("unknown background") << command({"--background", "grey"})
                                             << "--background takes white or black, not \"grey\"";
         QTest::newRow("unknown option")
-            << command({"--dither-all"}) << "Unknown option 'dither-all'.";
-        QTest::newRow("value missing")
-            << command({"--threshold"}) << "Missing value after '--threshold'.";
+            << command({"--dither-all"}) << "unknown option --dither-all";
+        QTest::newRow("value missing") << command({"--threshold"}) << "--threshold needs N";
         QTest::newRow("a format it cannot write")
             << QStringList{"glcdterm-picture", "in.png", "out.xyz"}
             << "cannot write out.xyz: its extension names no picture format it can write (.bmp, "
@@ -137,10 +137,10 @@ private slots:
     void mistakesAreNamed() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const PictureCommandOutcome outcome = parsePictureCommand(arguments);
-        QVERIFY(!outcome.command);
-        QCOMPARE(outcome.message.exitCode, 2);
-        QCOMPARE(outcome.message.text,
+        const auto outcome = parsePictureCommand(arguments);
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.failure().exitCode, 2);
+        QCOMPARE(outcome.failure().text,
                  QStringLiteral("glcdterm-picture: %1 Usage: glcdterm-picture [options] IN OUT\n")
                      .arg(message.endsWith(u'.') ? message : message + u'.'));
     }

@@ -149,10 +149,10 @@ void tst_DetectCom::aLinkThatWentStaleSinceTheScanIsNotOpened() {
     QCOMPARE(probe.identity(1), link);
     PortCom port(probe);
     port.setCommPort(1);
-    const auto failure = port.setPortOpen(true);
-    QVERIFY(failure);
-    QVERIFY2(failure->message().startsWith(QStringLiteral("COM1: no such port")),
-             qPrintable(failure->message()));
+    const auto opened = port.setPortOpen(true);
+    QVERIFY(!opened.ok());
+    QVERIFY2(opened.failure().message().startsWith(QStringLiteral("COM1: no such port")),
+             qPrintable(opened.failure().message()));
     port.setOutput("x\r");
     QCOMPARE(stranger->receivedNow(), QByteArray());
 }

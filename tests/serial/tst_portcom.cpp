@@ -62,7 +62,7 @@ private slots:
     void outBufferCountsWhatWaits() {
         StalledPort rig;
         PortCom& port = rig.port;
-        QVERIFY(!port.setPortOpen(true));
+        QVERIFY(port.setPortOpen(true).ok());
         QCOMPARE(port.OutBufferCount(), 0);
 
         port.setOutput(QByteArray(sentBytes, 'x'));
@@ -82,7 +82,7 @@ private slots:
     void sendNowIntoAFullDriverKeepsThePort() {
         StalledPort rig;
         PortCom& port = rig.port;
-        QVERIFY(!port.setPortOpen(true));
+        QVERIFY(port.setPortOpen(true).ok());
         bool lost = false;
         connect(&port, &PortCom::deviceLost, this, [&lost] { lost = true; });
         for (int i = 0; i < 10; ++i) {
@@ -105,11 +105,11 @@ private slots:
     void closingDropsTheQueue() {
         StalledPort rig;
         PortCom& port = rig.port;
-        QVERIFY(!port.setPortOpen(true));
+        QVERIFY(port.setPortOpen(true).ok());
         port.setOutput(QByteArray(sentBytes, 'x'));
         QTest::qWait(100);
 
-        QVERIFY(!port.setPortOpen(false));
+        QVERIFY(port.setPortOpen(false).ok());
         QCOMPARE(port.OutBufferCount(), 0);
         const qsizetype read = rig.device.readAll();
         QVERIFY2(read <= 4096,
@@ -121,7 +121,7 @@ private slots:
     void whatWaitsIsReadInOneTurn() {
         StalledPort rig;
         PortCom& port = rig.port;
-        QVERIFY(!port.setPortOpen(true));
+        QVERIFY(port.setPortOpen(true).ok());
         // More than two of a pty's reads of 4 KB, less than it holds for a reader.
         QByteArray sent(10'000, Qt::Uninitialized);
         for (qsizetype i = 0; i < sent.size(); ++i)

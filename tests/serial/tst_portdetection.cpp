@@ -150,7 +150,7 @@ void tst_PortDetection::virtualPortIsDetected() {
                       QFile::encodeName(link).constData())
             == 0);
     DeviceFolders folders = tree.folders();
-    folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
+    folders.virtualPorts = [folder] { return VirtualPortFolderCheck(folder); };
     DetectCom probe(std::make_unique<SysfsDeviceLister>(folders));
     QStringList detected;
 

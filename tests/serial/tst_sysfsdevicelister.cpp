@@ -1,3 +1,4 @@
+#include "support/FailureText.h"
 #include "support/FakeSysfsTree.h"
 #include "support/Pty.h"
 #include "support/PtyStranger.h"
@@ -277,7 +278,7 @@ void tst_SysfsDeviceLister::virtualPortLinks() {
     }
 
     DeviceFolders folders = tree.folders();
-    folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
+    folders.virtualPorts = [folder] { return VirtualPortFolderCheck(folder); };
     SysfsDeviceLister lister(folders);
     const auto devices = lister.list();
     if (!listed) {
@@ -314,8 +315,8 @@ void tst_SysfsDeviceLister::virtualPortDescriptions() {
     std::unique_ptr<PortLink> simulatorLink;
     if (ownerFile == "simulator") {
         auto made = PortLink::create(folder, QStringLiteral("bridge"), pty.slavePath());
-        QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
-        simulatorLink = std::move(made.value);
+        QVERIFY2(made.ok(), qPrintable(failureText(made)));
+        simulatorLink = std::move(made).value();
     } else {
         makeLink(pty.slavePath(), link);
         if (!ownerFile.isEmpty()) {
@@ -327,7 +328,7 @@ void tst_SysfsDeviceLister::virtualPortDescriptions() {
     }
 
     DeviceFolders folders = tree.folders();
-    folders.virtualPorts = [folder] { return VirtualPortFolderCheck{folder, {}}; };
+    folders.virtualPorts = [folder] { return VirtualPortFolderCheck(folder); };
     SysfsDeviceLister lister(folders);
     const auto devices = lister.list();
     QCOMPARE(devices, (QList<SerialDevice>{{link, {}, true}}));

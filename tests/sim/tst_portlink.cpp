@@ -1,5 +1,6 @@
 #include "sim/PortLink.h"
 
+#include "support/FailureText.h"
 #include "support/Pty.h"
 #include "support/PtyStranger.h"
 
@@ -42,8 +43,8 @@ void tst_PortLink::init() {
 
 void tst_PortLink::announcesAndWithdraws() {
     auto made = PortLink::create(m_folder->path(), QStringLiteral("my device"), m_target);
-    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
-    auto& link = made.value;
+    QVERIFY2(made.ok(), qPrintable(failureText(made)));
+    auto& link = made.value();
     QCOMPARE(link->path(), inFolder(QStringLiteral("my device")));
     QCOMPARE(QFileInfo(link->path()).symLinkTarget(), m_target);
     QVERIFY(QFileInfo::exists(inFolder(QStringLiteral(".my device.owner"))));
@@ -66,8 +67,8 @@ void tst_PortLink::refusesNames_data() {
 void tst_PortLink::refusesNames() {
     QFETCH(QString, name);
     const auto made = PortLink::create(m_folder->path(), name, m_target);
-    QVERIFY(!made.value);
-    QVERIFY(made.failure && !made.failure->isEmpty());
+    QVERIFY(!made.ok());
+    QVERIFY(!made.failure().isEmpty());
     QCOMPARE(
         QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
         QStringList{QStringLiteral("slave")});
@@ -90,9 +91,8 @@ void tst_PortLink::keepsWhatIsThere() {
         QVERIFY(QFile(path).open(QIODevice::WriteOnly));
 
     const auto made = PortLink::create(m_folder->path(), QStringLiteral("taken"), m_target);
-    QVERIFY(!made.value);
-    QVERIFY2(made.failure.value_or(QString()).contains(path),
-             qPrintable(made.failure.value_or(QString())));
+    QVERIFY(!made.ok());
+    QVERIFY2(made.failure().contains(path), qPrintable(made.failure()));
     QCOMPARE(QFileInfo(path).isSymLink(), isLink);
     QVERIFY(QFileInfo::exists(path));
 }
@@ -101,14 +101,14 @@ void tst_PortLink::replacesLeftOverLink() {
     const QString path = inFolder(QStringLiteral("left over"));
     QVERIFY(QFile::link(inFolder(QStringLiteral("gone")), path));
     const auto made = PortLink::create(m_folder->path(), QStringLiteral("left over"), m_target);
-    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
+    QVERIFY2(made.ok(), qPrintable(failureText(made)));
     QCOMPARE(QFileInfo(path).symLinkTarget(), m_target);
 }
 
 void tst_PortLink::leavesALinkItNoLongerOwns() {
     auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
-    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
-    auto& link = made.value;
+    QVERIFY2(made.ok(), qPrintable(failureText(made)));
+    auto& link = made.value();
     const QString other = inFolder(QStringLiteral("other slave"));
     QVERIFY(QFile(other).open(QIODevice::WriteOnly));
     QVERIFY(QFile::remove(link->path()));
@@ -126,7 +126,7 @@ void tst_PortLink::replacesTheLinkOfACrashedRun() {
     const pid_t child = ::fork();
     if (child == 0) {
         const auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), reused);
-        ::_exit(made.failure ? 1 : 0);
+        ::_exit(made.ok() ? 0 : 1);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
@@ -134,8 +134,8 @@ void tst_PortLink::replacesTheLinkOfACrashedRun() {
     QCOMPARE(QFileInfo(inFolder(QStringLiteral("device"))).symLinkTarget(), reused);
 
     const auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
-    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
-    QCOMPARE(QFileInfo(made.value->path()).symLinkTarget(), m_target);
+    QVERIFY2(made.ok(), qPrintable(failureText(made)));
+    QCOMPARE(QFileInfo(made.value()->path()).symLinkTarget(), m_target);
 }
 
 void tst_PortLink::anotherProgramsLinkByItsPty_data() {
@@ -161,20 +161,19 @@ void tst_PortLink::anotherProgramsLinkByItsPty() {
     }
     QVERIFY(QFileInfo::exists(path));
     const auto made = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
-    QCOMPARE(bool(made.value), givenAway);
+    QCOMPARE(made.ok(), givenAway);
     QCOMPARE(QFileInfo(path).symLinkTarget(), givenAway ? m_target : pty->slavePath());
 }
 
 void tst_PortLink::refusesASecondRunUnderTheSameName() {
     const auto first = PortLink::create(m_folder->path(), QStringLiteral("device"), m_target);
-    QVERIFY2(!first.failure, qPrintable(first.failure.value_or(QString())));
-    const QString path = first.value->path();
+    QVERIFY2(first.ok(), qPrintable(failureText(first)));
+    const QString path = first.value()->path();
     const QString other = inFolder(QStringLiteral("other slave"));
     QVERIFY(QFile(other).open(QIODevice::WriteOnly));
     const auto second = PortLink::create(m_folder->path(), QStringLiteral("device"), other);
-    QVERIFY(!second.value);
-    QVERIFY2(second.failure.value_or(QString()).contains(path),
-             qPrintable(second.failure.value_or(QString())));
+    QVERIFY(!second.ok());
+    QVERIFY2(second.failure().contains(path), qPrintable(second.failure()));
     QCOMPARE(QFileInfo(path).symLinkTarget(), m_target);
 }
 

@@ -1,5 +1,6 @@
 #include "sim/PtyEndpoint.h"
 
+#include "support/FailureText.h"
 #include "support/PortHolder.h"
 #include "support/TerminalEnd.h"
 
@@ -23,8 +24,8 @@ private:
 
 void tst_PtyEndpoint::init() {
     auto made = PtyEndpoint::create();
-    QVERIFY2(!made.failure, qPrintable(made.failure.value_or(QString())));
-    m_pty = std::move(made.value);
+    QVERIFY2(made.ok(), qPrintable(failureText(made)));
+    m_pty = std::move(made).value();
     connect(m_pty.get(), &PtyEndpoint::received, this,
             [this](const QByteArray& bytes) { m_received += bytes; });
     connect(m_pty.get(), &PtyEndpoint::failed, this,

@@ -1,4 +1,5 @@
 #include "sim/SimOptions.h"
+#include "support/FailureText.h"
 
 #include <QtTest>
 
@@ -16,7 +17,7 @@ private slots:
 
 namespace {
 
-SimOptionsOutcome parse(const QStringList& arguments) {
+Result<SimOptions, ProgramMessage> parse(const QStringList& arguments) {
     return parseSimOptions(QStringList{QStringLiteral("glcdterm-sim")} + arguments);
 }
 
@@ -24,15 +25,15 @@ SimOptionsOutcome parse(const QStringList& arguments) {
 
 void tst_SimOptions::defaults() {
     const auto outcome = parse({});
-    QVERIFY(outcome.options);
-    QCOMPARE(outcome.options->name, QStringLiteral("glcdterm-sim"));
-    QVERIFY(!outcome.options->headless);
-    QVERIFY(outcome.options->pngPath.isEmpty());
-    QVERIFY(outcome.options->showPath.isEmpty());
-    QVERIFY(!outcome.options->lineRate);
-    QCOMPARE(outcome.options->replyDelay, 0ms);
-    QVERIFY(!outcome.options->flood);
-    QVERIFY(!outcome.options->floodDuration);
+    QVERIFY(outcome.ok());
+    QCOMPARE(outcome.value().name, QStringLiteral("glcdterm-sim"));
+    QVERIFY(!outcome.value().headless);
+    QVERIFY(outcome.value().pngPath.isEmpty());
+    QVERIFY(outcome.value().showPath.isEmpty());
+    QVERIFY(!outcome.value().lineRate);
+    QCOMPARE(outcome.value().replyDelay, 0ms);
+    QVERIFY(!outcome.value().flood);
+    QVERIFY(!outcome.value().floodDuration);
 }
 
 void tst_SimOptions::everyOption() {
@@ -42,15 +43,15 @@ void tst_SimOptions::everyOption() {
                QStringLiteral("/tmp/p.bmp"), QStringLiteral("--line-rate"),
                QStringLiteral("--reply-delay"), QStringLiteral("250"), QStringLiteral("--flood"),
                QStringLiteral("--flood-seconds"), QStringLiteral("3")});
-    QVERIFY2(outcome.options, qPrintable(outcome.message.text));
-    QCOMPARE(outcome.options->name, QStringLiteral("bench 1"));
-    QVERIFY(outcome.options->headless);
-    QCOMPARE(outcome.options->pngPath, QStringLiteral("/tmp/d.png"));
-    QCOMPARE(outcome.options->showPath, QStringLiteral("/tmp/p.bmp"));
-    QVERIFY(outcome.options->lineRate);
-    QCOMPARE(outcome.options->replyDelay, 250ms);
-    QVERIFY(outcome.options->flood);
-    QCOMPARE(outcome.options->floodDuration, std::optional(3s));
+    QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+    QCOMPARE(outcome.value().name, QStringLiteral("bench 1"));
+    QVERIFY(outcome.value().headless);
+    QCOMPARE(outcome.value().pngPath, QStringLiteral("/tmp/d.png"));
+    QCOMPARE(outcome.value().showPath, QStringLiteral("/tmp/p.bmp"));
+    QVERIFY(outcome.value().lineRate);
+    QCOMPARE(outcome.value().replyDelay, 250ms);
+    QVERIFY(outcome.value().flood);
+    QCOMPARE(outcome.value().floodDuration, std::optional(3s));
 }
 
 void tst_SimOptions::mistakes_data() {
@@ -84,10 +85,10 @@ void tst_SimOptions::mistakes() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, mentioned);
     const auto outcome = parse(arguments);
-    QVERIFY(!outcome.options);
-    QCOMPARE(outcome.message.exitCode, 2);
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.failure().exitCode, 2);
     // One line: what is wrong, then the usage.
-    const QString& told = outcome.message.text;
+    const QString& told = outcome.failure().text;
     QVERIFY2(told.startsWith(u"glcdterm-sim: ") && told.contains(mentioned)
                  && told.endsWith(u". Usage: glcdterm-sim [options]\n") && told.count(u'\n') == 1,
              qPrintable(told));
@@ -95,12 +96,12 @@ void tst_SimOptions::mistakes() {
 
 void tst_SimOptions::help() {
     const auto outcome = parse({QStringLiteral("--help")});
-    QVERIFY(!outcome.options);
-    QCOMPARE(outcome.message.exitCode, 0);
-    QVERIFY(outcome.message.text.startsWith(u"Usage: glcdterm-sim [options]\n"));
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.failure().exitCode, 0);
+    QVERIFY(outcome.failure().text.startsWith(u"Usage: glcdterm-sim [options]\n"));
     for (const char* option : {"--name", "--headless", "--png", "--show", "--line-rate",
                                "--reply-delay", "--flood", "--flood-seconds", "--version"})
-        QVERIFY2(outcome.message.text.contains(QLatin1StringView(option)), option);
+        QVERIFY2(outcome.failure().text.contains(QLatin1StringView(option)), option);
 }
 
 QTEST_GUILESS_MAIN(tst_SimOptions)

@@ -5,6 +5,7 @@
 
 #include "support/BmpFixture.h"
 #include "support/ChildProcess.h"
+#include "support/FailureText.h"
 #include "support/PortHolder.h"
 #include "support/PrivateRuntime.h"
 #include "support/PtyStranger.h"
@@ -159,8 +160,8 @@ void tst_SimProgram::servesTheTerminalsSerialControl() {
 
     // Twice, as a user connects, disconnects and connects again.
     for (int round = 0; round < 2; ++round) {
-        const auto failure = port.setPortOpen(true);
-        QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
+        const auto opened = port.setPortOpen(true);
+        QVERIFY2(opened.ok(), qPrintable(failureText(opened)));
         received.clear();
         port.setOutput("0\r");
         QTRY_COMPARE(received, screenClear);
@@ -188,16 +189,16 @@ void tst_SimProgram::freesThePortOfAKilledWindow() {
     port.setCommPort(1);
     QTest::qWait(1000);
     const auto refused = port.setPortOpen(true);
-    QVERIFY(refused);
-    QCOMPARE(refused->reason,
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.failure().reason,
              QStringLiteral("the port is in use by another program: glcdterm (PID %1)")
                  .arg(window.processId()));
 
     window.kill();
     QVERIFY(window.waitForFinished());
     QTRY_VERIFY_WITH_TIMEOUT(!isMarkedExclusive(sim.slavePath()), 2000);
-    const auto failure = port.setPortOpen(true);
-    QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
+    const auto opened = port.setPortOpen(true);
+    QVERIFY2(opened.ok(), qPrintable(failureText(opened)));
     QVERIFY(sim.isRunning());
 }
 

@@ -1,5 +1,6 @@
 #include "steps/StepFile.h"
 #include "support/BmpFixture.h"
+#include "support/FailureText.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,23 +59,22 @@ private slots:
         writeFile(path, bytes);
         const auto steps = StepFile::read(path);
         if (refusal.isEmpty()) {
-            QVERIFY2(!steps.failure, qPrintable(steps.failure.value_or(QString())));
+            QVERIFY2(steps.ok(), qPrintable(failureText(steps)));
             QString got;
-            for (const SendStep& step : steps.value)
+            for (const SendStep& step : steps.value())
                 got += QStringLiteral("CPEW")[int(step.kind)];
             QCOMPARE(got, kinds);
             return;
         }
-        QCOMPARE(steps.failure.value_or(QString()), path + QStringLiteral(": ") + refusal);
-        QVERIFY(steps.value.isEmpty());
+        QCOMPARE(failureText(steps), path + QStringLiteral(": ") + refusal);
     }
 
     void aFileThatCannotBeRead() {
         const QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("missing.txt"));
-        QCOMPARE(StepFile::read(path).failure.value_or(QString()),
+        QCOMPARE(failureText(StepFile::read(path)),
                  path + QStringLiteral(" cannot be read: No such file or directory."));
-        QCOMPARE(StepFile::read(folder.path()).failure.value_or(QString()),
+        QCOMPARE(failureText(StepFile::read(folder.path())),
                  folder.path() + QStringLiteral(" cannot be read: Is a directory."));
     }
 };

@@ -37,7 +37,8 @@ FakeSysfsTree::FakeSysfsTree() {
 
 DeviceFolders FakeSysfsTree::folders() const {
     return {path(QStringLiteral("sys")), path(QStringLiteral("dev")),
-            path(QStringLiteral("dev/serial/by-id")), [] { return VirtualPortFolderCheck(); }};
+            path(QStringLiteral("dev/serial/by-id")),
+            [] { return VirtualPortFolderCheck(QString()); }};
 }
 
 QString FakeSysfsTree::devPath(const QString& ttyName) const {

@@ -20,7 +20,7 @@ private:
 struct PtyPort {
     PtyPort() { applyLinkSettings(port); }
 
-    [[nodiscard]] bool open() { return !port.setPortOpen(true).has_value(); }
+    [[nodiscard]] bool open() { return port.setPortOpen(true).ok(); }
 
     Pty device;
     FixedDirectory directory{device.slavePath()};

@@ -1,4 +1,5 @@
 #include "steps/StepLines.h"
+#include "support/FailureText.h"
 #include "support/PlayedReads.h"
 #include "tools/send/DeviceLines.h"
 #include "tools/send/SendCommand.h"
@@ -78,14 +79,14 @@ private slots:
         QFETCH(bool, fromInput);
         QFETCH(int, waitMs);
         QFETCH(bool, quiet);
-        const SendCommandOutcome outcome =
+        const auto outcome =
             parseSendCommand(QStringList{"glcdterm-send"} + arguments, inputIsTerminal);
-        QVERIFY2(outcome.command, qPrintable(outcome.message.text));
-        QCOMPARE(outcome.command->port, QStringLiteral("P"));
-        QCOMPARE(described(outcome.command->steps), steps);
-        QCOMPARE(outcome.command->stepsFromInput, fromInput);
-        QCOMPARE(outcome.command->wait.count(), waitMs);
-        QCOMPARE(outcome.command->quiet, quiet);
+        QVERIFY2(outcome.ok(), qPrintable(failureText(outcome)));
+        QCOMPARE(outcome.value().port, QStringLiteral("P"));
+        QCOMPARE(described(outcome.value().steps), steps);
+        QCOMPARE(outcome.value().stepsFromInput, fromInput);
+        QCOMPARE(outcome.value().wait.count(), waitMs);
+        QCOMPARE(outcome.value().quiet, quiet);
     }
 
     void mistakes_data() {
@@ -97,33 +98,33 @@ private slots:
         QTest::newRow("--list and a port")
             << QStringList{"--list", "P"} << "--list takes no PORT, --command or --picture";
         QTest::newRow("two ports")
-            << QStringList{"P", "Q", "--command", "x"} << "unexpected argument Q";
+            << QStringList{"P", "Q", "--command", "x"} << "unexpected argument \"Q\"";
         QTest::newRow("an empty picture name")
-            << QStringList{"P", "--picture="} << "--picture needs a file name";
+            << QStringList{"P", "--picture="} << "--picture takes a file name, not \"\"";
         QTest::newRow("a bad threshold") << QStringList{"P", "--picture", "f", "--threshold", "300"}
-                                         << "--threshold needs a number from 0 to 255, not \"300\"";
-        QTest::newRow("a CR in a command") << QStringList{"P", "--command", "a\rb"}
-                                           << "--command takes one line, without a line break";
+                                         << "--threshold takes a number from 0 to 255, not \"300\"";
+        QTest::newRow("a CR in a command")
+            << QStringList{"P", "--command", "a\rb"}
+            << "--command takes one line, without a line break, not \"a\\rb\"";
         QTest::newRow("a wait that is no number")
             << QStringList{"P", "--command", "x", "--wait", "soon"}
-            << "--wait needs a number of milliseconds from 0 on, not \"soon\"";
+            << "--wait takes a number of milliseconds from 0 on, not \"soon\"";
         QTest::newRow("a timeout of nothing")
             << QStringList{"P", "--command", "x", "--timeout", "0"}
-            << "--timeout needs a number of milliseconds from 1 on, not \"0\"";
+            << "--timeout takes a number of milliseconds from 1 on, not \"0\"";
         QTest::newRow("a wait after nothing") << QStringList{"P", "--expect", "x", "--command", "y"}
                                               << "--expect follows a --command or --picture";
         QTest::newRow("a pattern that is none")
             << QStringList{"P", "--command", "y", "--expect", "a(b"}
-            << "--expect \"a(b\" is not a pattern: missing closing parenthesis at offset 3";
+            << "--expect takes a pattern, not \"a(b\": missing closing parenthesis at offset 3";
     }
     void mistakes() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const SendCommandOutcome outcome =
-            parseSendCommand(QStringList{"glcdterm-send"} + arguments, true);
-        QVERIFY(!outcome.command);
-        QCOMPARE(outcome.message.exitCode, 2);
-        QCOMPARE(outcome.message.text,
+        const auto outcome = parseSendCommand(QStringList{"glcdterm-send"} + arguments, true);
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.failure().exitCode, 2);
+        QCOMPARE(outcome.failure().text,
                  QStringLiteral("glcdterm-send: %1 Usage: glcdterm-send [options] PORT\n")
                      .arg(message.endsWith(u'.') ? message : message + u'.'));
     }
@@ -162,16 +163,17 @@ private slots:
         QList<SendStep> taken;
         for (const QByteArray& read : std::as_const(reads)) {
             auto more = input.take(read);
-            QVERIFY2(!more.failure, qPrintable(more.failure.value_or(QString())));
-            taken += more.value;
+            QVERIFY2(more.ok(), qPrintable(failureText(more)));
+            taken += more.value();
         }
         auto last = input.end();
-        QVERIFY(!last.failure);
-        taken += last.value;
+        QVERIFY2(last.ok(), qPrintable(failureText(last)));
+        taken += last.value();
         QCOMPARE(described(taken), steps);
     }
 
-    // A mistake names its line and ends the reading; the steps before it come with it.
+    // A mistake names its line and ends the reading; the lines before it,
+    // read one a time, gave their steps.
     void stepLineMistakes_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("before");
@@ -196,11 +198,20 @@ private slots:
         QFETCH(QStringList, before);
         QFETCH(QString, message);
         StepLines lines;
-        auto taken = lines.take(input);
-        if (!taken.failure)
-            taken = lines.end();
-        QCOMPARE(described(taken.value), before);
-        QCOMPARE(taken.failure.value_or(QString()), message);
+        QList<SendStep> taken;
+        QString told;
+        for (qsizetype from = 0; told.isEmpty() && from <= input.size();) {
+            const qsizetype lineEnd = input.indexOf('\n', from);
+            const qsizetype to = lineEnd < 0 ? input.size() : lineEnd + 1;
+            const auto read = to > from ? lines.take(input.sliced(from, to - from)) : lines.end();
+            if (read.ok())
+                taken += read.value();
+            else
+                told = read.failure();
+            from = to == from ? to + 1 : to;
+        }
+        QCOMPARE(described(taken), before);
+        QCOMPARE(told, message);
     }
 
     // What stdout gets of the bytes received in one read, then a pause: the

@@ -6,6 +6,7 @@
 #include "sim/Simulator.h"
 
 #include "support/BmpFixture.h"
+#include "support/FailureText.h"
 #include "support/PortHolder.h"
 #include "support/PrivateRuntime.h"
 #include "support/Pty.h"
@@ -96,8 +97,8 @@ class tst_SendProgram final : public QObject {
 
     void startDevice(bool lineRate, std::chrono::milliseconds replyDelay = {}) {
         auto pty = PtyEndpoint::create();
-        QVERIFY2(!pty.failure, qPrintable(pty.failure.value_or(QString())));
-        m_pty = std::move(pty.value);
+        QVERIFY2(pty.ok(), qPrintable(failureText(pty)));
+        m_pty = std::move(pty).value();
         SimOptions options;
         options.lineRate = lineRate;
         options.replyDelay = replyDelay;
@@ -105,8 +106,8 @@ class tst_SendProgram final : public QObject {
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
         auto link = PortLink::create(*folder, QStringLiteral("dev"), m_pty->slavePath());
-        QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
-        m_link = std::move(link.value);
+        QVERIFY2(link.ok(), qPrintable(failureText(link)));
+        m_link = std::move(link).value();
     }
 
     // A device played by the test itself; one that does not read takes nothing.
@@ -117,8 +118,8 @@ class tst_SendProgram final : public QObject {
         const auto folder = createVirtualPortFolder();
         QVERIFY(folder);
         auto link = PortLink::create(*folder, QStringLiteral("dev"), m_silent->slavePath());
-        QVERIFY2(!link.failure, qPrintable(link.failure.value_or(QString())));
-        m_link = std::move(link.value);
+        QVERIFY2(link.ok(), qPrintable(failureText(link)));
+        m_link = std::move(link).value();
     }
 
     void start(const QStringList& arguments, const QByteArray& input = {}) {
@@ -492,7 +493,7 @@ private slots:
         PortCom window(directory);
         if (byAWindow) {
             applyLinkSettings(window);
-            QVERIFY(!window.setPortOpen(true));
+            QVERIFY(window.setPortOpen(true).ok());
         } else {
             holder.emplace(m_pty->slavePath(), PortHolder::Locked);
             QVERIFY(holder->isHolding());
@@ -627,10 +628,10 @@ private slots:
             << "glcdterm-send: the fit options need --picture. Usage: glcdterm-send [options] PORT";
         QTest::newRow("a line break in a command")
             << QStringList{"dev", "--command", "a\nb"} << 2
-            << "glcdterm-send: --command takes one line, without a line break. Usage: "
-               "glcdterm-send [options] PORT";
+            << "glcdterm-send: --command takes one line, without a line break, not \"a\\nb\". "
+               "Usage: glcdterm-send [options] PORT";
         QTest::newRow("a bad wait") << QStringList{"dev", "--wait", "-1", "--command", "x"} << 2
-                                    << "glcdterm-send: --wait needs a number of milliseconds "
+                                    << "glcdterm-send: --wait takes a number of milliseconds "
                                        "from 0 on, not \"-1\". Usage: glcdterm-send [options] PORT";
     }
     void failures() {

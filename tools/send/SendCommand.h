@@ -2,6 +2,7 @@
 
 #include "image/FitOptions.h"
 #include "steps/SendStep.h"
+#include "terminal/Result.h"
 #include "tools/ProgramCommandLine.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QStringList>
 
 #include <chrono>
-#include <optional>
 
 // glcdterm-send PORT [--command LINE | --picture FILE [--expect REGEX]...]...
 // [fit options] [--wait MS] [--timeout MS] [--quiet],
@@ -34,14 +34,12 @@ struct SendCommand {
     bool quiet = false;
 };
 
-// The command, or, for --help, --version and a mistake, what to print instead.
-struct SendCommandOutcome {
-    std::optional<SendCommand> command;
-    ProgramMessage message;
-};
+// The sender's options and its PORT.
+[[nodiscard]] ProgramCommandLine sendCommandLine();
 
 // `arguments` starts with the program's name, as argv does. Standard input
 // gives the command lines when no --command or --picture does and it is not a
-// terminal, where no one would type them knowingly.
-[[nodiscard]] SendCommandOutcome parseSendCommand(const QStringList& arguments,
-                                                  bool inputIsTerminal);
+// terminal, where no one would type them knowingly. The command, or, for
+// --help, --version and a mistake, what to print instead.
+[[nodiscard]] Result<SendCommand, ProgramMessage> parseSendCommand(const QStringList& arguments,
+                                                                   bool inputIsTerminal);

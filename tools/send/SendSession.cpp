@@ -67,11 +67,11 @@ void SendSession::start() {
         if (step.kind != SendStep::Kind::Picture)
             continue;
         const auto text = uploadText(step.file, m_command.fit);
-        if (text.failure) {
-            finish(usageExitCode, *text.failure);
+        if (!text.ok()) {
+            finish(usageExitCode, text.failure());
             return;
         }
-        step.bytes = text.value;
+        step.bytes = text.value();
     }
     m_probe.scan();
     const auto port = portNamed(m_probe, m_command.port);
@@ -80,8 +80,8 @@ void SendSession::start() {
         return;
     }
     m_port.setCommPort(*port);
-    if (const auto failure = m_port.setPortOpen(true)) {
-        finish(portFailureExitCode, failure->message());
+    if (const auto opened = m_port.setPortOpen(true); !opened.ok()) {
+        finish(portFailureExitCode, opened.failure().message());
         return;
     }
     m_stall.start();
@@ -113,15 +113,15 @@ void SendSession::readInput() {
         return;
     const bool atEnd = n <= 0;
     auto steps = atEnd ? m_inputSteps.end() : m_inputSteps.take(QByteArrayView(buffer.data(), n));
-    if (steps.failure) {
-        finish(usageExitCode, *steps.failure);
+    if (!steps.ok()) {
+        finish(usageExitCode, steps.failure());
         return;
     }
     if (atEnd)
         m_input.reset();
-    else if (!steps.value.isEmpty())
+    else if (!steps.value().isEmpty())
         m_input->setEnabled(false);
-    m_runner.append(std::move(steps.value));
+    m_runner.append(std::move(steps).value());
     if (m_runner.left() == 0)
         runnerIdle();
 }

@@ -35,12 +35,12 @@ int main(int argc, char* argv[]) {
     const QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const SendCommandOutcome parsed =
+    const auto parsed =
         parseSendCommand(QCoreApplication::arguments(), ::isatty(STDIN_FILENO) == 1);
-    if (!parsed.command)
-        return printProgramMessage(parsed.message, out, err);
+    if (!parsed.ok())
+        return printProgramMessage(parsed.failure(), out, err);
     DetectCom probe(std::make_unique<SysfsDeviceLister>());
-    if (parsed.command->list) {
+    if (parsed.value().list) {
         probe.scan();
         out << portList(probe) << Qt::flush;
         // Why the simulator's ports may be missing from the list.
@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    SendSession session(*parsed.command, probe, STDIN_FILENO);
+    SendSession session(parsed.value(), probe, STDIN_FILENO);
     const EndingSignals endingSignals;
     QObject::connect(&endingSignals, &EndingSignals::received, &session, &SendSession::interrupt);
     // A reader that has gone (`| head -c1`) ends the program as a signal
