@@ -3,12 +3,12 @@
 #include "serial/PortCom.h"
 #include "serial/PortFailure.h"
 #include "terminal/ConsoleLog.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/ConsoleModel.h"
 #include "terminal/LocalTime.h"
 
 #include <QDateTime>
 
-LinkEvents::LinkEvents(const PortCom& port, ConsoleLog& log, ConsoleView& console)
+LinkEvents::LinkEvents(const PortCom& port, ConsoleLog& log, ConsoleModel& console)
     : m_port(port)
     , m_log(log)
     , m_console(console) {}

@@ -3,7 +3,7 @@
 #include <QString>
 
 class ConsoleLog;
-class ConsoleView;
+class ConsoleModel;
 class PortCom;
 struct PortFailure;
 
@@ -12,7 +12,7 @@ struct PortFailure;
 // a connection's history reads the same in both.
 class LinkEvents final {
 public:
-    LinkEvents(const PortCom& port, ConsoleLog& log, ConsoleView& console);
+    LinkEvents(const PortCom& port, ConsoleLog& log, ConsoleModel& console);
 
     void connected();
     void disconnected();
@@ -26,5 +26,5 @@ private:
 
     const PortCom& m_port;
     ConsoleLog& m_log;
-    ConsoleView& m_console;
+    ConsoleModel& m_console;
 };

@@ -7,6 +7,8 @@
 #include "app/CommandEntryLines.h"
 #include "app/CommandHistoryKeys.h"
 #include "app/CommonDialog.h"
+#include "app/ConsoleFormSetting.h"
+#include "app/ConsoleSaving.h"
 #include "app/ConsoleShortcuts.h"
 #include "app/FileSending.h"
 #include "app/FocusFrame.h"
@@ -77,7 +79,8 @@ Main::Main(DetectCom detectCom, QWidget* parent)
     Load();
 }
 
-Main::~Main() = default;
+// The view watches the model, a member: the widgets go before the members do.
+Main::~Main() { delete centralWidget(); }
 
 void Main::buildControls() {
     auto* client = new QWidget(this);
@@ -91,8 +94,10 @@ void Main::buildControls() {
     CommandeTx->setEnabled(false);
     new CommandEntryLines(*CommandeTx);
 
-    Console = new ConsoleView(client);
+    Console = new ConsoleView(m_consoleModel, client);
     Console->setGeometry(twipsRect(0, 330, 6495, 4125));
+    Console->showForm(rememberedConsoleForm());
+    connect(Console, &ConsoleView::formChosen, this, &rememberConsoleForm);
 
     Frame = new QGroupBox(client);
     Frame->setObjectName(QStringLiteral("Frame"));
@@ -168,13 +173,18 @@ void Main::bindEvents() {
         describeShownEntries();
     });
     // The controller ends the device's line under way before the loss is marked.
-    m_consoleController = std::make_unique<ConsoleController>(PortCom, *Console, *CommandeTx);
+    m_consoleController = std::make_unique<ConsoleController>(PortCom, m_consoleModel);
     connect(&PortCom, &PortCom::deviceLost, this, &Main::PortCom_deviceLost);
-    connect(Send, &QPushButton::clicked, m_consoleController.get(), &ConsoleController::Send_Click);
+    // The entry empties once its lines went out.
+    connect(Send, &QPushButton::clicked, this, [this] {
+        if (m_consoleController->Send_Click(CommandeTx->text()))
+            CommandeTx->clear();
+    });
     connect(ClearConsole, &QPushButton::clicked, m_consoleController.get(),
             &ConsoleController::ClearConsole_Click);
     new ClickLeavesFocus(*CommandeTx, {Send, ClearConsole});
-    connect(Console, &ConsoleView::saveFailed, this,
+    m_consoleSaving = std::make_unique<ConsoleSaving>(*this, *Console);
+    connect(m_consoleSaving.get(), &ConsoleSaving::failed, this,
             [this](const QString& message) { showMessage(message); });
     m_logControl = std::make_unique<LogControl>(*this);
     Console->addMenuAction(&m_logControl->entry());
@@ -185,7 +195,7 @@ void Main::bindEvents() {
             [this](ShownForm form) { m_logControl->log().setWithTimes(form.times); });
     connect(&m_logControl->log(), &ConsoleLog::failed, this,
             [this](const QString& message) { showMessage(message); });
-    m_linkEvents = std::make_unique<LinkEvents>(PortCom, m_logControl->log(), *Console);
+    m_linkEvents = std::make_unique<LinkEvents>(PortCom, m_logControl->log(), m_consoleModel);
     auto* history = new CommandHistoryKeys(*CommandeTx);
     connect(m_consoleController.get(), &ConsoleController::commandSent, history,
             &CommandHistoryKeys::lineSent);
@@ -465,7 +475,7 @@ void Main::keyPressEvent(QKeyEvent* event) {
         if (Send->isEnabled())
             Send->click();
         else if (Console->hasFocus())
-            Console->typeLineBreak();
+            m_consoleModel.typeLineBreak();
         return;
     }
     QMainWindow::keyPressEvent(event);

@@ -3,6 +3,7 @@
 #include "app/StartOptions.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
+#include "terminal/ConsoleModel.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -18,6 +19,7 @@ class BitmapLoader;
 class CommandHistoryKeys;
 class CommonDialog;
 class ConsoleController;
+class ConsoleSaving;
 class ConsoleView;
 class DeviceLister;
 class FileSending;
@@ -100,6 +102,8 @@ private:
     // Children of the window, which alone owns them, found by their names like its controls.
     ::PortCom& PortCom = *new ::PortCom(m_detectCom, this);
     QTimer& TimerCheckCom = *new QTimer(this);
+    // The console's text, which its view shows: the view goes first (~Main).
+    ConsoleModel m_consoleModel;
 
     QLineEdit* CommandeTx = nullptr;
     ConsoleView* Console = nullptr;
@@ -120,6 +124,7 @@ private:
     std::array<QAction*, comEntryCount + 1> COM{};
 
     std::unique_ptr<ConsoleController> m_consoleController;
+    std::unique_ptr<ConsoleSaving> m_consoleSaving;
     std::unique_ptr<::CommonDialog> CommonDialog;
     std::unique_ptr<BitmapLoader> m_loader;
     std::unique_ptr<ImageUpload> m_upload;

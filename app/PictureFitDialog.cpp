@@ -1,6 +1,5 @@
 #include "app/PictureFitDialog.h"
 
-#include "app/SavedFitOptions.h"
 #include "app/UserMessage.h"
 #include "image/FileAccess.h"
 #include "serial/Link.h"
@@ -42,7 +41,8 @@ QComboBox* choices(const char* name, const QString& spoken,
 } // namespace
 
 PictureFitDialog::PictureFitDialog(const QString& fileName,
-                                   std::shared_ptr<const PictureFitter> fitter, QWidget* parent)
+                                   std::shared_ptr<const PictureFitter> fitter,
+                                   const FitOptions& options, QWidget* parent)
     : QDialog(parent)
     , m_fileName(fileName)
     , m_fitter(std::move(fitter)) {
@@ -52,7 +52,7 @@ PictureFitDialog::PictureFitDialog(const QString& fileName,
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    setOptions(savedFitOptions(m_settings));
+    setOptions(options);
     bindEvents();
     render();
 }
@@ -156,7 +156,7 @@ void PictureFitDialog::setOptions(const FitOptions& options) {
 }
 
 void PictureFitDialog::render() {
-    saveFitOptions(m_settings, options());
+    emit optionsChanged(options());
     m_result = m_fitter->fit(options());
     m_preview->setPixmap(QPixmap::fromImage(
         m_result.image().scaled(bitmapWidth * previewScale, bitmapHeight * previewScale)));

@@ -4,11 +4,9 @@
 #include "image/FitOptions.h"
 #include "image/MonoPicture.h"
 #include "image/PictureFit.h"
-#include "terminal/UserSettings.h"
 
 #include <QDialog>
 #include <QPointer>
-#include <QSettings>
 
 #include <memory>
 
@@ -22,7 +20,7 @@ class QSpinBox;
 // A picture of any size as the device will show it, 1 bit at three times the
 // display's size, following its controls at once. "Use" hands the result on,
 // "Save as BMP…" writes it as the BMP that IMAGE loads. It opens with the
-// options the user left it with, for an earlier picture or in an earlier run.
+// options it is given, and tells each change of them, for the window to keep.
 class PictureFitDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -30,10 +28,12 @@ public:
 
     // Window-modal to `parent`; shown by open().
     PictureFitDialog(const QString& fileName, std::shared_ptr<const PictureFitter> fitter,
-                     QWidget* parent);
+                     const FitOptions& options, QWidget* parent);
 
 signals:
     void used(const MonoPicture& picture);
+    // The options as the controls now set them.
+    void optionsChanged(const FitOptions& options);
 
 private:
     void buildControls();
@@ -60,6 +60,5 @@ private:
     QLabel* m_darkPixels = nullptr;
     QLabel* m_saved = nullptr;
     CommonDialog m_saveDialog{this, QStringLiteral("SaveBmpDialog")};
-    QSettings m_settings{userSettings()};
     QPointer<QMessageBox> m_message;
 };

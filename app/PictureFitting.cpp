@@ -1,6 +1,8 @@
 #include "app/PictureFitting.h"
 
 #include "app/PictureFitDialog.h"
+#include "app/SavedFitOptions.h"
+#include "terminal/UserSettings.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -57,6 +59,31 @@ bool PictureFitting::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+namespace {
+// Where a dialog's options go while it is open: one QSettings, which writes
+// them out in its own time rather than at each move of a slider.
+class KeptFitOptions final : public QObject {
+public:
+    explicit KeptFitOptions(PictureFitDialog& dialog)
+        : QObject(&dialog) {
+        connect(&dialog, &PictureFitDialog::optionsChanged, this,
+                [this](const FitOptions& options) { saveFitOptions(m_settings, options); });
+    }
+
+private:
+    QSettings m_settings{userSettings()};
+};
+} // namespace
+
+PictureFitDialog* rememberingFitDialog(const QString& fileName,
+                                       std::shared_ptr<const PictureFitter> fitter,
+                                       QWidget& window) {
+    auto* dialog =
+        new PictureFitDialog(fileName, std::move(fitter), savedFitOptions(userSettings()), &window);
+    new KeptFitOptions(*dialog);
+    return dialog;
+}
+
 void PictureFitting::choose() { m_chooser.ShowOpen(); }
 
 void PictureFitting::open(const QString& fileName) {
@@ -76,7 +103,7 @@ void PictureFitting::showDialog(const QString& fileName,
     m_note.over();
     if (m_dialog)
         return;
-    m_dialog = new PictureFitDialog(fileName, std::move(fitter), &m_window);
+    m_dialog = rememberingFitDialog(fileName, std::move(fitter), m_window);
     connect(m_dialog, &PictureFitDialog::used, this, &PictureFitting::used);
     m_dialog->open();
 }

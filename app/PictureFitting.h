@@ -12,6 +12,12 @@
 class PictureFitDialog;
 class QWidget;
 
+// A fit dialog over `window` that opens with the options the user left, for
+// an earlier picture or in an earlier run, and keeps each one the user sets.
+[[nodiscard]] PictureFitDialog* rememberingFitDialog(const QString& fileName,
+                                                     std::shared_ptr<const PictureFitter> fitter,
+                                                     QWidget& window);
+
 // "Fit a picture…", a picture dropped on the window or chosen through IMAGE:
 // the file is chosen or given, read away from the window's thread while a note
 // says so, and shown in the fit dialog, one at a time; "Use" in the dialog

@@ -109,7 +109,7 @@ void append(ConsoleView& console, qint64 count, const std::function<QByteArray()
 double switchTo(ConsoleView& console, ShownForm form) {
     QElapsedTimer clock;
     clock.start();
-    console.setForm(form);
+    console.showForm(form);
     console.viewport()->repaint();
     return msSince(clock);
 }

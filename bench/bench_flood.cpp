@@ -311,7 +311,7 @@ int main(int argc, char* argv[]) {
     if (logged) {
         QFile::remove(logPath);
         // Times on, as the console's Timestamps entry turns them on for both.
-        window.console().setForm({true, false});
+        window.console().showForm({true, false});
         window.startLog(logPath);
         auto* log = window.window().findChild<ConsoleLog*>();
         if (!log || !log->running())

@@ -9,8 +9,10 @@
 #include "support/Usage.h"
 
 #include "app/PictureFitDialog.h"
+#include "app/SavedFitOptions.h"
 #include "image/PictureFile.h"
 #include "image/PictureFit.h"
+#include "terminal/UserSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,7 +160,11 @@ int main(int argc, char* argv[]) {
                .arg(change.median, 0, 'f', 3));
 
     // The dialog's own answer: the controls set as a user sets them, the preview drawn.
-    auto* dialog = new PictureFitDialog(QStringLiteral("photo.jpg"), fitter, nullptr);
+    // Each change kept in the settings, as the window keeps them.
+    auto* dialog = new PictureFitDialog(QStringLiteral("photo.jpg"), fitter, FitOptions(), nullptr);
+    QSettings kept = userSettings();
+    QObject::connect(dialog, &PictureFitDialog::optionsChanged, dialog,
+                     [&kept](const FitOptions& options) { saveFitOptions(kept, options); });
     dialog->show();
     auto* placement = dialog->findChild<QComboBox*>(QStringLiteral("Placement"));
     auto* dithering = dialog->findChild<QComboBox*>(QStringLiteral("Dithering"));

@@ -203,7 +203,7 @@ int main(int argc, char* argv[]) {
         return fail("the FIFO or the file it drains into could not be opened");
     const auto removeLog = qScopeGuard([&] { QFile::remove(logPath); });
     // Times on, as the log check wants them.
-    window.console().setForm({true, false});
+    window.console().showForm({true, false});
     window.startLog(fifo);
     auto* log = window.window().findChild<ConsoleLog*>();
     if (!log || !log->running())

@@ -185,16 +185,9 @@ QAccessibleInterface* consoleFactory(const QString& className, QObject* object) 
     return nullptr;
 }
 
-} // namespace
-
-void installConsoleAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(consoleFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
+// What one catching up of the view changed: `dropped` characters gone from
+// the front, then `added` characters after the `kept` ones (fewer when
+// negative: taken back at the end).
 void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 added) {
     QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
     if (!console)
@@ -209,17 +202,7 @@ void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 add
     QAccessible::updateAccessibility(&caret);
 }
 
-void reportSelection(ConsoleView& view) {
-    QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
-    if (!console)
-        return;
-    int start = 0;
-    int end = 0;
-    console->textInterface()->selection(0, &start, &end);
-    QAccessibleTextSelectionEvent selected(console, start, end);
-    QAccessible::updateAccessibility(&selected);
-}
-
+// The whole text changed its form: the `before` characters shown until now are what it shows now.
 void reportTextReplaced(ConsoleView& view, qint64 before) {
     QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
     if (!console)
@@ -241,4 +224,64 @@ void reportTextReplaced(ConsoleView& view, qint64 before) {
     }
     QAccessibleTextCursorEvent caret(console, int(after));
     QAccessible::updateAccessibility(&caret);
+}
+
+// What the readers were last told of the text, to tell them what changed since.
+class TextReports final : public QObject {
+public:
+    explicit TextReports(ConsoleView& view)
+        : QObject(&view)
+        , m_view(view) {
+        connect(&view, &ConsoleView::refreshed, this, &TextReports::caughtUp);
+        connect(&view, &ConsoleView::formChanged, this, &TextReports::replaced);
+    }
+
+private:
+    void caughtUp() {
+        const ShownLines lines = m_view.shown();
+        // What went from the front since the last report is reported first, as it is the oldest.
+        const qint64 dropped =
+            std::min(lines.droppedCharacters() - m_reportedDropped, m_reportedCharacters);
+        const qint64 kept = m_reportedCharacters - dropped;
+        const qint64 added = lines.characters() - kept;
+        m_reportedDropped = lines.droppedCharacters();
+        m_reportedCharacters = lines.characters();
+        if (QAccessible::isActive())
+            reportTextChange(m_view, dropped, kept, added);
+    }
+
+    // Every character may have moved: to a reader the old text goes and the new one comes.
+    void replaced() {
+        if (QAccessible::isActive())
+            reportTextReplaced(m_view, m_reportedCharacters);
+        m_reportedDropped = m_view.shown().droppedCharacters();
+        m_reportedCharacters = m_view.shown().characters();
+    }
+
+    ConsoleView& m_view;
+    qint64 m_reportedDropped = 0;
+    qint64 m_reportedCharacters = 0;
+};
+
+} // namespace
+
+void followConsoleText(ConsoleView& view) { new TextReports(view); }
+
+void installConsoleAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(consoleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void reportSelection(ConsoleView& view) {
+    QAccessibleInterface* console = QAccessible::queryAccessibleInterface(&view);
+    if (!console)
+        return;
+    int start = 0;
+    int end = 0;
+    console->textInterface()->selection(0, &start, &end);
+    QAccessibleTextSelectionEvent selected(console, start, end);
+    QAccessible::updateAccessibility(&selected);
 }

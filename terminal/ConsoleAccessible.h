@@ -11,12 +11,9 @@ class ConsoleView;
 // Makes Qt use the console's own accessible interface; safe to call again.
 void installConsoleAccessibility();
 
-// Tells the readers what one catching up of the view changed: `dropped`
-// characters gone from the front, then `added` characters after the `kept`
-// ones (fewer when negative: taken back at the end). Each by its place and
-// length alone, whatever it holds: a reader asks for the text it reads.
-void reportTextChange(ConsoleView& view, qint64 dropped, qint64 kept, qint64 added);
-// Tells the readers that the whole text changed its form: the `before`
-// characters shown until now are what it shows now.
-void reportTextReplaced(ConsoleView& view, qint64 before);
+// From now on the readers hear what each catching up of the view changed in
+// the model's text (the lines appended, a clear, the oldest lines gone, a
+// backspace), once a frame, by place and length alone; and a new form as the
+// whole text replaced.
+void followConsoleText(ConsoleView& view);
 void reportSelection(ConsoleView& view);

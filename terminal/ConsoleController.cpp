@@ -9,12 +9,10 @@
 
 #include <limits>
 
-ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
-                                     QObject* parent)
+ConsoleController::ConsoleController(PortCom& portCom, ConsoleModel& console, QObject* parent)
     : QObject(parent)
     , m_portCom(portCom)
-    , m_console(console)
-    , m_commandeTx(commandeTx) {
+    , m_console(console) {
     // Held back, the line is not quiet: its rest waits in the port.
     m_lines.setHeldBack(
         [this] { return m_unreadAt < m_unread.size() || (m_log && m_log->behind()); });
@@ -22,16 +20,16 @@ ConsoleController::ConsoleController(PortCom& portCom, ConsoleView& console, QLi
     connect(&m_portCom, &PortCom::deviceLost, this, &ConsoleController::linkClosed);
 }
 
-void ConsoleController::Send_Click() {
-    const QStringList lines = commandLines(m_commandeTx.text());
+bool ConsoleController::Send_Click(const QString& entry) {
+    const QStringList lines = commandLines(entry);
     if (lines.isEmpty())
-        return;
+        return false;
     for (const QString& line : lines)
         SendData(m_portCom, commandLine(typedBytes(line)));
     m_portCom.sendNow();
-    m_commandeTx.clear();
     for (const QString& line : lines)
         emit commandSent(line);
+    return true;
 }
 
 void ConsoleController::ClearConsole_Click() { SendData(m_portCom, clearRequest()); }

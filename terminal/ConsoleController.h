@@ -3,29 +3,29 @@
 #include "serial/PortCom.h"
 #include "steps/EndedLines.h"
 #include "terminal/ConsoleLog.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/ConsoleModel.h"
 #include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QLineEdit>
 #include <QObject>
+#include <QString>
 
 #include <optional>
 #include <span>
 
 // The handlers of the terminal: typed commands go to the device, and what
-// the device sends is gathered into lines for the console. Listens to the
-// port's OnComm itself; the window connects its buttons to the click handlers.
+// the device sends is gathered into lines for the console's model. Listens to
+// the port's OnComm itself; the window connects its buttons and its command
+// entry to the click handlers.
 class ConsoleController final : public QObject {
     Q_OBJECT
 public:
-    ConsoleController(PortCom& portCom, ConsoleView& console, QLineEdit& commandeTx,
-                      QObject* parent = nullptr);
+    ConsoleController(PortCom& portCom, ConsoleModel& console, QObject* parent = nullptr);
 
-    // Sends each line of the entry as a command line, in order, and empties
-    // it; an entry with no line sends nothing.
-    void Send_Click();
+    // Sends each line of the entry's text as a command line, in order; an
+    // entry with no line sends nothing. True when it sent: the entry empties.
+    [[nodiscard]] bool Send_Click(const QString& entry);
     // Asks the device to clear; the console empties when the device answers.
     void ClearConsole_Click();
     void PortCom_OnComm();
@@ -51,8 +51,7 @@ private:
     void toConsole(std::span<const DeviceLine> lines, qint64 arrival);
 
     PortCom& m_portCom;
-    ConsoleView& m_console;
-    QLineEdit& m_commandeTx;
+    ConsoleModel& m_console;
     ConsoleLog* m_log = nullptr;
     std::optional<EndedLines> m_ended; // while lines are wanted
     TimedLineGatherer m_lines{[this](std::span<const DeviceLine> lines) { toConsole(lines); }};

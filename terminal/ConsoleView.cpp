@@ -1,14 +1,10 @@
 #include "terminal/ConsoleView.h"
 
-#include "app/CommonDialog.h"
-#include "image/FileAccess.h"
 #include "terminal/Characters.h"
 #include "terminal/ConsoleAccessible.h"
 #include "terminal/ConsoleFindField.h"
 #include "terminal/ConsoleLines.h"
 #include "terminal/ConsoleText.h"
-#include "terminal/Traitement.h"
-#include "terminal/UserSettings.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,7 +15,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSettings>
 
 #include <algorithm>
 #include <climits>
@@ -30,10 +25,6 @@ constexpr int autoScrollMs = 50;
 constexpr int findFieldColumns = 30;
 // Room between the frame and the text, as a text box leaves.
 constexpr int textMargin = 3;
-const QString timesKey = QStringLiteral("console/timestamps");
-const QString hexKey = QStringLiteral("console/hex");
-// What Ctrl+Enter types: a line break, as a text box ends its lines.
-constexpr QByteArrayView typedLineBreak{"\r\n"};
 
 // Characters outside Latin-1 are pictures the console's font may lack; they are
 // drawn one by one, each kept to its own cell.
@@ -48,8 +39,9 @@ QColor dimmed(const QPalette& palette) {
 }
 } // namespace
 
-ConsoleView::ConsoleView(QWidget* parent)
+ConsoleView::ConsoleView(ConsoleModel& model, QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_model(model)
     , m_timesAction(QStringLiteral("&Timestamps"))
     , m_hexAction(QStringLiteral("&Hex")) {
     installConsoleAccessibility();
@@ -81,12 +73,6 @@ ConsoleView::ConsoleView(QWidget* parent)
         setFocus();
     });
 
-    m_saveDialog = std::make_unique<CommonDialog>(this, QStringLiteral("SaveConsole"));
-    m_saveDialog->setDialogTitle(QStringLiteral("Save the console"));
-    m_saveDialog->setFilter(QStringLiteral("Text files|*.txt|All files|*"));
-    m_saveDialog->setDefaultExt(QStringLiteral("txt"));
-    connect(m_saveDialog.get(), &CommonDialog::Closed, this, &ConsoleView::saveDialog_Closed);
-
     for (QAction* action : {&m_timesAction, &m_hexAction}) {
         action->setCheckable(true);
         connect(action, &QAction::toggled, this, &ConsoleView::formActions_toggled);
@@ -94,39 +80,16 @@ ConsoleView::ConsoleView(QWidget* parent)
     m_timesAction.setObjectName(QStringLiteral("Timestamps"));
     m_hexAction.setObjectName(QStringLiteral("Hex"));
     layOut();
-    const QSettings chosen = userSettings();
-    showForm({chosen.value(timesKey, false).toBool(), chosen.value(hexKey, false).toBool()});
+    followConsoleText(*this);
+    m_model.watch(*this);
 }
 
-ConsoleView::~ConsoleView() = default;
+ConsoleView::~ConsoleView() { m_model.stopWatching(*this); }
 
-void ConsoleView::receive(std::span<const DeviceLine> lines, qint64 arrival) {
-    if (Traitement(m_lines, lines, arrival))
+// A screen clear takes the selection with the text.
+void ConsoleView::consoleChanged(const ConsoleModel::Change& change) {
+    if (change.cleared)
         m_state.clearSelection();
-    m_state.keepTopInText();
-    changed();
-}
-
-void ConsoleView::endReceived() {
-    m_lines.endReceived();
-    m_state.keepTopInText();
-    changed();
-}
-
-void ConsoleView::type(QByteArrayView bytes) {
-    if (bytes.isEmpty())
-        return;
-    m_lines.type(bytes);
-    m_state.keepTopInText();
-    changed();
-}
-
-void ConsoleView::typeLineBreak() { type(typedLineBreak); }
-
-void ConsoleView::appendMarker(QByteArrayView text) {
-    m_lines.mark(text);
-    m_markers.dropBefore(m_lines.first());
-    m_markers.add(m_lines.last() - 1);
     m_state.keepTopInText();
     changed();
 }
@@ -157,28 +120,7 @@ void ConsoleView::refresh() {
         m_state.showEnd();
     syncScrollBar();
     viewport()->update();
-    notifyAccessibility();
     emit refreshed();
-}
-
-void ConsoleView::notifyAccessibility() {
-    const ShownLines lines = shown();
-    // What went from the front since the last report was reported first, as it is the oldest.
-    const qint64 dropped =
-        std::min(lines.droppedCharacters() - m_reportedDropped, m_reportedCharacters);
-    const qint64 kept = m_reportedCharacters - dropped;
-    const qint64 added = lines.characters() - kept;
-    m_reportedDropped = lines.droppedCharacters();
-    m_reportedCharacters = lines.characters();
-    if (QAccessible::isActive())
-        reportTextChange(*this, dropped, kept, added);
-}
-
-void ConsoleView::setForm(ShownForm form) {
-    QSettings chosen = userSettings();
-    chosen.setValue(timesKey, form.times);
-    chosen.setValue(hexKey, form.hex);
-    showForm(form);
 }
 
 void ConsoleView::showForm(ShownForm form) {
@@ -191,24 +133,21 @@ void ConsoleView::showForm(ShownForm form) {
     if (form == m_state.form())
         return;
     m_state.setForm(form);
-    // Every character may have moved: to a reader the old text goes and the new one comes.
-    if (QAccessible::isActive())
-        reportTextReplaced(*this, m_reportedCharacters);
-    m_reportedDropped = shown().droppedCharacters();
-    m_reportedCharacters = shown().characters();
     syncScrollBar();
     viewport()->update();
     emit formChanged(form);
 }
 
 void ConsoleView::formActions_toggled() {
-    setForm({m_timesAction.isChecked(), m_hexAction.isChecked()});
+    const ShownForm chosen{m_timesAction.isChecked(), m_hexAction.isChecked()};
+    showForm(chosen);
+    emit formChosen(chosen);
 }
 
 void ConsoleView::addMenuAction(QAction* action) { m_menuActions.append(action); }
 
 QString ConsoleView::shownText() const {
-    return ::shownText(shown(), {m_lines.first(), 0}, endPosition());
+    return ::shownText(shown(), {lines().first(), 0}, endPosition());
 }
 
 QString ConsoleView::selectedText() const {
@@ -223,7 +162,7 @@ void ConsoleView::select(TextPosition from, TextPosition to) {
         reportSelection(*this);
 }
 
-void ConsoleView::selectAll() { select({m_lines.first(), 0}, endPosition()); }
+void ConsoleView::selectAll() { select({lines().first(), 0}, endPosition()); }
 
 void ConsoleView::copy() const {
     if (selection())
@@ -239,24 +178,7 @@ void ConsoleView::selectionMade() {
 
 void ConsoleView::paste() {
     const QString text = QGuiApplication::clipboard()->text();
-    type(typedBytes(text));
-}
-
-void ConsoleView::saveAs() { m_saveDialog->ShowSave(QStringLiteral("console.txt")); }
-
-void ConsoleView::saveDialog_Closed() {
-    if (const QString path = m_saveDialog->FileName(); !path.isEmpty())
-        saveTo(path);
-}
-
-// Written to a temporary file that replaces the chosen one only once whole, so
-// that a failure leaves both the console and any earlier file as they were.
-void ConsoleView::saveTo(const QString& path) {
-    const ShownLines lines = shown();
-    if (const auto written = writeWholeFile(
-            path, [&lines](QIODevice& file) { return writeShownLines(lines, file); });
-        !written.ok())
-        emit saveFailed(written.failure());
+    m_model.type(typedBytes(text));
 }
 
 QLineEdit& ConsoleView::findField() const { return *m_findField; }
@@ -364,41 +286,19 @@ void ConsoleView::paintEvent(QPaintEvent*) {
 
 void ConsoleView::paintRow(QPainter& painter, TextPosition row, int y) const {
     const ShownLines lines = shown();
-    const qint64 line = row.line;
-    const qsizetype prefix = lines.prefixLength(line);
-    const qsizetype gutter = m_state.gutter();
-    const qsizetype first = m_state.bodyCellsOf(row).first;
-
-    // The selected cells of this row, the gutter counted; a line end inside the
-    // selection takes one cell more.
-    std::pair<qsizetype, qsizetype> selected{0, 0};
-    if (const auto range = selection();
-        range && range->first.line <= line && line <= range->second.line) {
-        const auto cellAt = [&](qsizetype index) {
-            if (index < prefix)
-                return row.index == 0 ? index : gutter;
-            const qsizetype body = index > lines.length(line)
-                                       ? lines.bodyColumns(line) + 1
-                                       : lines.bodyCell(line, index - prefix);
-            return gutter + std::clamp<qsizetype>(body - first, 0, m_lines.wrap());
-        };
-        const qsizetype from = line == range->first.line ? cellAt(range->first.index) : 0;
-        const qsizetype to =
-            cellAt(line == range->second.line ? range->second.index : lines.length(line) + 1);
-        selected = {from, to};
-        if (to > from)
-            painter.fillRect(
-                QRectF(textMargin + from * m_cellWidth, y, (to - from) * m_cellWidth, m_rowHeight),
-                palette().highlight());
-    }
+    const std::pair<qsizetype, qsizetype> selected = m_state.selectedCells(row);
+    if (const auto [from, to] = selected; to > from)
+        painter.fillRect(
+            QRectF(textMargin + from * m_cellWidth, y, (to - from) * m_cellWidth, m_rowHeight),
+            palette().highlight());
 
     // A TAB comes as its spaces, as the painter would otherwise move it to a
     // tab stop of its own.
     const ConsoleViewState::RowText text = m_state.rowText(lines, row);
     if (!text.time.isEmpty())
         paintCells(painter, text.time, 0, y, selected, dimmed(palette()));
-    paintCells(painter, text.cells, gutter, y, selected,
-               isMarker(line) ? palette().link().color() : palette().text().color());
+    paintCells(painter, text.cells, m_state.gutter(), y, selected,
+               m_model.isMarker(row.line) ? palette().link().color() : palette().text().color());
 }
 
 // Draws `cells` from the row's cell `at` on; the selected cells in the selection's colour.
@@ -480,7 +380,7 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
             event->ignore();
             return;
         }
-        typeLineBreak();
+        m_model.typeLineBreak();
     } else if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
         m_state.scrollPages(event->key() == Qt::Key_PageUp ? -1 : 1);
         moved();
@@ -494,12 +394,10 @@ void ConsoleView::keyPressEvent(QKeyEvent* event) {
             m_state.showEnd();
         moved();
     } else if (event->key() == Qt::Key_Backspace) {
-        m_lines.eraseLast();
-        m_state.keepTopInText();
-        changed();
+        m_model.eraseLast();
     } else if (!event->text().isEmpty() && !control && !(modifiers & Qt::AltModifier)
                && event->text().front().isPrint()) {
-        type(typedBytes(event->text()));
+        m_model.type(typedBytes(event->text()));
     } else {
         QAbstractScrollArea::keyPressEvent(event);
     }

@@ -1,67 +1,45 @@
 #pragma once
 
+#include "terminal/ConsoleModel.h"
 #include "terminal/ConsoleViewState.h"
-#include "terminal/DeviceLine.h"
-#include "terminal/LineStore.h"
-#include "terminal/MarkerLines.h"
 #include "terminal/ShownLines.h"
 #include "terminal/TextPosition.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
 
 #include <chrono>
-#include <memory>
 #include <optional>
-#include <span>
 
-class CommonDialog;
 class ConsoleFindField;
 class QLineEdit;
 class QMenu;
 
 // The console: a text box of lines that keeps up with a flood. Its text is
-// bytes, held in a LineStore; what it shows is drawn on a grid of cells, one
+// bytes, held by the ConsoleModel it watches; what it shows is drawn on a grid of cells, one
 // character a cell, each line wrapped at the box's width, in the form the
 // context menu chooses: with each line's time, and as hex. Only the rows in
 // sight are drawn, and at most once a frame. After every change of the text
 // the view shows its end, where the caret always stands; what the user types
 // goes there too. What it shows (the top row, the selection, the rows) is
 // kept by a ConsoleViewState; the widget paints it and takes input.
-class ConsoleView final : public QAbstractScrollArea {
+class ConsoleView final : public QAbstractScrollArea, private ConsoleModel::Watcher {
     Q_OBJECT
 public:
-    static constexpr qsizetype scrollbackLines = LineStore::scrollbackLines;
+    static constexpr qsizetype scrollbackLines = ConsoleModel::scrollbackLines;
     // However often the text changes, the view catches up at most once a
     // frame: the first change shows at once, the later ones at the frame's end.
     static constexpr std::chrono::milliseconds frameTime{16};
 
-    explicit ConsoleView(QWidget* parent = nullptr);
+    // Shows `model`, which outlives the view; what the user types goes to it.
+    explicit ConsoleView(ConsoleModel& model, QWidget* parent = nullptr);
     ~ConsoleView() override;
 
-    // Device lines, or parts of them, from the line gatherer, each through
-    // Traitement; a line whose first byte is among them arrived at `arrival`
-    // (ms since 1970 UTC).
-    void receive(std::span<const DeviceLine> lines,
-                 qint64 arrival = QDateTime::currentMSecsSinceEpoch());
-    // The link to the device closed: its line under way ends there.
-    void endReceived();
-    // Typed text at the end, where the caret stands.
-    void type(QByteArrayView bytes);
-    // A row of the program's own on a line of its own, drawn in a colour of
-    // its own and never taken for the device's.
-    void appendMarker(QByteArrayView text);
-    [[nodiscard]] bool isMarker(qint64 line) const { return m_markers.contains(line); }
-    // What Enter types when it does not send: a line break, as a text box ends its lines.
-    void typeLineBreak();
-
-    [[nodiscard]] const LineStore& lines() const { return m_lines; }
+    [[nodiscard]] ConsoleModel& model() const { return m_model; }
+    [[nodiscard]] const LineStore& lines() const { return m_model.lines(); }
     // The lines as shown now, in the form chosen.
     [[nodiscard]] ShownLines shown() const { return m_state.shown(); }
     [[nodiscard]] const ConsoleViewState& state() const { return m_state; }
@@ -75,19 +53,14 @@ public:
     void selectAll();
     void copy() const;
     void paste();
-    // Opens the file dialog; the text is written once a file is chosen.
-    void saveAs();
-    // Writes each line once as shown, ended by LF, to `path`; says why on failure.
-    void saveTo(const QString& path);
+    // Save As from the menu or the keys: the window asks for the file and writes it.
+    void saveAs() { emit saveAsWanted(); }
     void showFind();
     // Selects the next match of the find field's text and shows it; false when there is none.
     bool findNext(bool backwards = false);
 
-    // The form, from the context menu's Timestamps and Hex; remembered across runs.
+    // The form, from the context menu's Timestamps and Hex.
     [[nodiscard]] ShownForm form() const { return m_state.form(); }
-    // The user's choice of form, remembered across runs.
-    void setForm(ShownForm form);
-    // The same for this run only.
     void showForm(ShownForm form);
     // Entries the window adds to the context menu, after the console's own.
     void addMenuAction(QAction* action);
@@ -108,10 +81,11 @@ public:
 signals:
     // The view has caught up with the text: the lines up to the open one are shown.
     void refreshed();
-    // Timestamps or Hex was switched.
+    // The form shown changed, by the menu or by showForm().
     void formChanged(ShownForm form);
-    // Saving failed; the message names the file and the reason.
-    void saveFailed(const QString& message);
+    // The user switched Timestamps or Hex: the choice to remember.
+    void formChosen(ShownForm form);
+    void saveAsWanted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -127,6 +101,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void consoleChanged(const ConsoleModel::Change& change) override;
     void changed();
     void refresh();
     void frameTimer_Timeout();
@@ -138,18 +113,15 @@ private:
     void autoScroll_Timeout();
     void extendSelection(QPoint point);
     void selectionMade();
-    void notifyAccessibility();
     void formActions_toggled();
-    void saveDialog_Closed();
 
     void paintRow(QPainter& painter, TextPosition row, int y) const;
     void paintCells(QPainter& painter, const QString& cells, qsizetype at, int y,
                     std::pair<qsizetype, qsizetype> selected, const QColor& colour) const;
     QMenu* contextMenu();
 
-    LineStore m_lines;
-    MarkerLines m_markers;
-    ConsoleViewState m_state{m_lines};
+    ConsoleModel& m_model;
+    ConsoleViewState m_state{m_model.layout()};
     qreal m_cellWidth = 1;
     int m_rowHeight = 1;
     int m_ascent = 0;
@@ -163,10 +135,7 @@ private:
     QTimer m_frameTimer;
     bool m_changedInFrame = false;
     ConsoleFindField* m_findField = nullptr;
-    std::unique_ptr<CommonDialog> m_saveDialog;
     QAction m_timesAction;
     QAction m_hexAction;
     QList<QAction*> m_menuActions;
-    qint64 m_reportedDropped = 0; // accessibility: the text as last reported
-    qint64 m_reportedCharacters = 0;
 };

@@ -213,3 +213,24 @@ void ConsoleViewState::clearSelection() {
     m_anchor.reset();
     m_head = {};
 }
+
+std::pair<qsizetype, qsizetype> ConsoleViewState::selectedCells(TextPosition row) const {
+    const auto range = selection();
+    const qint64 line = row.line;
+    if (!range || line < range->first.line || line > range->second.line)
+        return {0, 0};
+    const ShownLines lines = shown();
+    const qsizetype prefix = lines.prefixLength(line);
+    const qsizetype first = bodyCellsOf(row).first;
+    const auto cellAt = [&](qsizetype index) {
+        if (index < prefix)
+            return row.index == 0 ? index : gutter();
+        const qsizetype body = index > lines.length(line) ? lines.bodyColumns(line) + 1
+                                                          : lines.bodyCell(line, index - prefix);
+        return gutter() + std::clamp<qsizetype>(body - first, 0, m_lines.wrap());
+    };
+    const qsizetype from = line == range->first.line ? cellAt(range->first.index) : 0;
+    const qsizetype to =
+        cellAt(line == range->second.line ? range->second.index : lines.length(line) + 1);
+    return {from, to};
+}

@@ -79,6 +79,10 @@ public:
     [[nodiscard]] std::optional<TextPosition> anchor() const { return m_anchor; }
     void select(TextPosition from, TextPosition to);
     void clearSelection();
+    // The cells of a row that the selection covers, the gutter counted: the
+    // first and the end, the same when it covers none. A line end inside the
+    // selection takes one cell more.
+    [[nodiscard]] std::pair<qsizetype, qsizetype> selectedCells(TextPosition row) const;
 
 private:
     [[nodiscard]] qsizetype wrap() const;

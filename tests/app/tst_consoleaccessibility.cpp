@@ -67,7 +67,7 @@ private slots:
         m_driver = std::make_unique<WindowDriver>(machineWith(m_device->slavePath()));
         QVERIFY(m_driver->connectToOnlyPort());
         // The form is remembered: whatever an earlier run left, the text shows as it came.
-        m_driver->console().setForm({});
+        m_driver->console().showForm({});
         // The connection's marker row out of the way, and its frames over: the
         // offsets count from the device's lines.
         receive(m_driver->console(), "\x1b[2J\r\n");
@@ -127,7 +127,7 @@ private slots:
         QTRY_COMPARE(lineCount(console), 1);
         m_device->write("second\r");
         QTRY_COMPARE(lineCount(console), 2);
-        console.setForm({true, false});
+        console.showForm({true, false});
         QJsonObject text = consoleText({.path = {"Console"}, .lineAt = 2});
         QCOMPARE(text[u"characterCount"].toInt(), 13 + 6 + 13 + 7);
         const QString first = text[u"line"].toObject()[u"text"].toString();
@@ -135,11 +135,11 @@ private slots:
                      .match(first)
                      .hasMatch(),
                  qPrintable(first));
-        console.setForm({false, true});
+        console.showForm({false, true});
         text = consoleText({.path = {"Console"}, .range = {{18, 38}}});
         QCOMPARE(text[u"characterCount"].toInt(), 18 + 21);
         QCOMPARE(text[u"range"].toString(), "73 65 63 6F 6E 64 0D");
-        console.setForm({});
+        console.showForm({});
         QCOMPARE(consoleText({.path = {"Console"}})[u"characterCount"].toInt(), 6 + 7);
     }
 

@@ -101,7 +101,8 @@ QStringList historyInConsole(const ConsoleView& console, qint64 first) {
     const LineStore& lines = console.lines();
     for (qint64 n = first; n < lines.last() + (lines.content(lines.last()).empty() ? 0 : 1); ++n) {
         const QString row = QString::fromLatin1(lines.content(n).toByteArray());
-        history << (console.isMarker(n) ? QStringLiteral("marker: ") + row.section(u' ', 1) : row);
+        history << (console.model().isMarker(n) ? QStringLiteral("marker: ") + row.section(u' ', 1)
+                                                : row);
     }
     return history;
 }

@@ -343,7 +343,7 @@ private slots:
         const QString path = QStringLiteral("/proc/console.txt");
         m_driver->console().setFocus();
         QTest::keyClick(&m_driver->console(), Qt::Key_S, Qt::ControlModifier);
-        auto* dialog = m_driver->console().findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+        auto* dialog = m_driver->window().findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
         QVERIFY(dialog && dialog->isVisible());
         typeFileName(*dialog, path);
         pressOpen(*dialog);

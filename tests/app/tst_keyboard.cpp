@@ -203,7 +203,7 @@ private slots:
 
         entry()->setFocus();
         QTest::keySequence(entry(), QKeySequence::Save);
-        auto* save = m_driver->console().findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+        auto* save = m_driver->window().findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
         QVERIFY(save);
         QTRY_VERIFY(save->isVisible());
         save->reject();

@@ -1,4 +1,5 @@
 #include "app/PictureFitDialog.h"
+#include "app/PictureFitting.h"
 #include "app/SavedFitOptions.h"
 
 #include "support/BmpFixture.h"
@@ -64,7 +65,7 @@ class tst_PictureFitDialog final : public QObject {
 
     void openDialog(const QImage& picture, const QString& fileName) {
         m_fitter = std::make_shared<const PictureFitter>(picture);
-        m_dialog = new PictureFitDialog(fileName, m_fitter, &m_window);
+        m_dialog = rememberingFitDialog(fileName, m_fitter, m_window);
         m_dialog->open();
     }
     QFileDialog& saveDialog() { return child<QFileDialog>(*m_dialog, "SaveBmpDialog"); }

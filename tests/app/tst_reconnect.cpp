@@ -33,7 +33,7 @@ QList<QByteArray> fileLines(const QString& path) {
 QList<QByteArray> markerRows(const ConsoleView& console) {
     QList<QByteArray> rows;
     for (qint64 n = console.lines().first(); n < console.lines().last(); ++n) {
-        if (console.isMarker(n))
+        if (console.model().isMarker(n))
             rows.append(console.lines().content(n).toByteArray());
     }
     return rows;

@@ -3,6 +3,7 @@
 #include "support/WindowDriver.h"
 
 #include "terminal/ConsoleView.h"
+#include "terminal/UserSettings.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,22 @@ private slots:
         QVERIFY(m_driver->waitExposed());
     }
     void cleanup() { m_driver.reset(); }
+
+    // Timestamps and Hex, as the console's menu last left them, in the next run.
+    void consoleFormRememberedForTheNextRun() {
+        userSettings().clear();
+        const auto nextRun = [this] {
+            m_driver = std::make_unique<WindowDriver>(std::make_unique<FakeDeviceLister>());
+            return m_driver->console().form();
+        };
+        QCOMPARE(nextRun(), ShownForm{});
+        m_driver->chooseInConsoleMenu(QStringLiteral("Timestamps"));
+        m_driver->chooseInConsoleMenu(QStringLiteral("Hex"));
+        QCOMPARE(nextRun(), (ShownForm{true, true}));
+        m_driver->chooseInConsoleMenu(QStringLiteral("Timestamps"));
+        QCOMPARE(nextRun(), (ShownForm{false, true}));
+        userSettings().clear();
+    }
 
     void controls_data() {
         QTest::addColumn<QString>("name");

@@ -2,11 +2,10 @@
 
 #include "support/PtyPort.h"
 #include "terminal/ConsoleController.h"
+#include "terminal/ConsoleModel.h"
 
-#include <QLineEdit>
-
-// The terminal as the window builds it, on a pty that plays the device; counts
-// the port's Receive events.
+// The terminal as the window builds it, without its widgets, on a pty that
+// plays the device; counts the port's Receive events.
 struct PtyTerminal {
     PtyTerminal() {
         QObject::connect(&pty.port, &PortCom::OnComm, &pty.port, [this] {
@@ -16,8 +15,7 @@ struct PtyTerminal {
     }
 
     PtyPort pty;
-    ConsoleView Console;
-    QLineEdit CommandeTx;
-    ConsoleController controller{pty.port, Console, CommandeTx};
+    ConsoleModel Console;
+    ConsoleController controller{pty.port, Console};
     int receives = 0;
 };

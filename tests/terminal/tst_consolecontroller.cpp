@@ -24,13 +24,12 @@ private slots:
     void emptyEntrySendsNothing();
     void clearConsoleClick();
     void replyInTwoPiecesIsOneLine();
-    void screenClearEmptiesConsole();
+    void screenClear_data();
+    void screenClear();
     void heldPieceShowsAfterQuiet();
     void linesReadApartShowInOrder();
     void burstOfLinesShowsAsLines();
-    void screenClearTakesTheEarlierLinesWithIt();
     void longLineWithoutLineEndArrivesWhole();
-    void screenClearClearsTheHexView();
     void lineUnderWayEndsWithTheLink();
     void endedLinesOnlyWhileWanted();
 
@@ -72,36 +71,32 @@ void tst_ConsoleController::sendClick() {
     Terminal& t = *m_terminal;
 
     QSignalSpy sent(&t.controller, &ConsoleController::commandSent);
-    t.CommandeTx.setText(typed);
-    t.controller.Send_Click();
+    QVERIFY(t.controller.Send_Click(typed));
     QTRY_COMPARE(t.pty.device.received().toHex(' '), wire.toHex(' '));
-    QCOMPARE(t.CommandeTx.text(), QString());
     // Each line is told apart, as it went, for the history.
     QStringList lines;
     for (const QList<QVariant>& signal : sent)
         lines << signal[0].toString();
     QCOMPARE(typedBytes(lines.join(u'\r')) + '\r', wire);
-    QCOMPARE(t.Console.shownText(), QString());
+    QCOMPARE(shownText(t.Console), QString());
 }
 
 // Under a flood the event loop's next turn can be late: the command does not wait for it.
 void tst_ConsoleController::commandLeavesAtOnce() {
     Terminal& t = *m_terminal;
-    t.CommandeTx.setText(QStringLiteral("ver"));
-    t.controller.Send_Click();
+    QVERIFY(t.controller.Send_Click(QStringLiteral("ver")));
     QCOMPARE(t.pty.device.receivedNow(), QByteArray("ver\r"));
 }
 
 void tst_ConsoleController::emptyEntrySendsNothing() {
     Terminal& t = *m_terminal;
 
-    t.controller.Send_Click();
-    t.CommandeTx.setText(QStringLiteral("\r\n\n"));
-    t.controller.Send_Click();
+    QVERIFY(!t.controller.Send_Click(QString()));
+    QVERIFY(!t.controller.Send_Click(QStringLiteral("\r\n\n")));
     // The clear request marks where the empty send would have shown.
     t.controller.ClearConsole_Click();
     QTRY_COMPARE(t.pty.device.received(), QByteArray("0\r"));
-    QCOMPARE(t.Console.shownText(), QString());
+    QCOMPARE(shownText(t.Console), QString());
 }
 
 void tst_ConsoleController::clearConsoleClick() {
@@ -109,11 +104,9 @@ void tst_ConsoleController::clearConsoleClick() {
     t.pty.device.write("READY\r");
     QTRY_COMPARE(receivedLines(t.Console), QList<QByteArray>{"READY"});
 
-    t.CommandeTx.setText(QStringLiteral("kept"));
     t.controller.ClearConsole_Click();
     QTRY_COMPARE(t.pty.device.received().toHex(' '), QByteArray("\x30\x0d").toHex(' '));
     QCOMPARE(receivedLines(t.Console), QList<QByteArray>{"READY"});
-    QCOMPARE(t.CommandeTx.text(), QStringLiteral("kept"));
 }
 
 void tst_ConsoleController::replyInTwoPiecesIsOneLine() {
@@ -127,20 +120,51 @@ void tst_ConsoleController::replyInTwoPiecesIsOneLine() {
     t.pty.device.write("LO\r");
     QTRY_COMPARE(receivedLines(t.Console), QList<QByteArray>{"HELLO"});
     QCOMPARE(t.receives, 2);
-    QCOMPARE(t.Console.shownText(), QStringLiteral("HELLO\n"));
+    QCOMPARE(shownText(t.Console), QStringLiteral("HELLO\n"));
 }
 
-void tst_ConsoleController::screenClearEmptiesConsole() {
-    Terminal& t = *m_terminal;
-    t.pty.device.write("ONE\r");
-    QTRY_COMPARE(receivedLines(t.Console), QList<QByteArray>{"ONE"});
+// The device's screen clear, each write a read of its own: the console keeps
+// what came after it, shown in the form given, and nothing of what came before.
+void tst_ConsoleController::screenClear_data() {
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QList<QByteArray>>("kept");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("after a line") << QList<QByteArray>{"ONE\r", "\x1b[2J\r"} << false
+                                  << QList<QByteArray>{} << QString();
+    QTest::newRow("the earlier lines read apart")
+        << QList<QByteArray>{"ONE\r", "TWO\r", "\x1b[2J\r"} << false << QList<QByteArray>{}
+        << QString();
+    QTest::newRow("among other lines in one read")
+        << QList<QByteArray>{"ONE\r", "hello\r\n\x1b[2J\rafter\r\n"} << false
+        << QList<QByteArray>{"after"} << QStringLiteral("after\n");
+    // Shown as hex, the screen-clear line is still the clear.
+    QTest::newRow("shown as hex") << QList<QByteArray>{"OK\r", "\x1b[2J\rafter\r\n"} << true
+                                  << QList<QByteArray>{"after"}
+                                  << QStringLiteral("61 66 74 65 72 0D 0A\n");
+    QTest::newRow("split over reads") << QList<QByteArray>{"ONE\r\n\x1b", "[2", "J\r\n"} << false
+                                      << QList<QByteArray>{} << QString();
+    QTest::newRow("more than the sequence is a line")
+        << QList<QByteArray>{"ONE\r", "\x1b[2J.\r\n"} << false
+        << QList<QByteArray>{"ONE", "\x1b[2J."} << QStringLiteral(u"ONE\n\u238b[2J.\n");
+}
 
-    t.pty.device.write("\x1b[2J\r");
-    QTRY_COMPARE(t.Console.shownText(), QString());
-    QCOMPARE(t.Console.lines().characters(), 0);
-    // Among other lines, in one read, it clears all the same.
-    t.pty.device.write("hello\r\n\x1b[2J\rafter\r\n");
-    QTRY_COMPARE(receivedLines(t.Console), QList<QByteArray>{"after"});
+void tst_ConsoleController::screenClear() {
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(bool, hex);
+    QFETCH(QList<QByteArray>, kept);
+    QFETCH(QString, shown);
+    Terminal& t = *m_terminal;
+    for (const QByteArray& write : writes) {
+        const int before = t.receives;
+        t.pty.device.write(write);
+        QTRY_COMPARE(t.receives, before + 1);
+    }
+    QTRY_COMPARE(shownText(t.Console, {false, hex}), shown);
+    QCOMPARE(receivedLines(t.Console), kept);
+    // A line end held for the quiet time brings nothing back.
+    QTest::qWait(2 * int(LineGatherer::quietTime.count()));
+    QCOMPARE(shownText(t.Console, {false, hex}), shown);
 }
 
 // The device's lines are written one read apart, so the second and third come
@@ -154,7 +178,7 @@ void tst_ConsoleController::linesReadApartShowInOrder() {
     }
     // The last CR waits for the next byte, or for the quiet time.
     QTRY_COMPARE(receivedLines(t.Console), (QList<QByteArray>{"ONE", "TWO", "THREE"}));
-    QCOMPARE(t.Console.shownText(), QStringLiteral("ONE\nTWO\nTHREE\n"));
+    QCOMPARE(shownText(t.Console), QStringLiteral("ONE\nTWO\nTHREE\n"));
 }
 
 // Five lines written at once, taken in one read, are five lines of the console:
@@ -166,18 +190,6 @@ void tst_ConsoleController::burstOfLinesShowsAsLines() {
                  (QList<QByteArray>{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
     QCOMPARE(t.receives, 1);
     QCOMPARE(t.Console.lines().bytes(t.Console.lines().last() - 1), "FIVE\r\n");
-}
-
-void tst_ConsoleController::screenClearTakesTheEarlierLinesWithIt() {
-    Terminal& t = *m_terminal;
-    for (const char* line : {"ONE\r", "TWO\r", "\x1b[2J\r"}) {
-        const int before = t.receives;
-        t.pty.device.write(line);
-        QTRY_COMPARE(t.receives, before + 1);
-    }
-    QTRY_COMPARE(t.Console.shownText(), QString());
-    QTest::qWait(2 * int(ConsoleView::frameTime.count()));
-    QCOMPARE(t.Console.shownText(), QString());
 }
 
 // Far longer than a gathering may grow: the pieces cut for length go on with
@@ -222,18 +234,6 @@ void tst_ConsoleController::lineUnderWayEndsWithTheLink() {
     QTRY_COMPARE(receivedLines(t.Console), (QList<QByteArray>{"partial", "next"}));
 }
 
-// Shown as hex, the console still takes the screen-clear line as the clear.
-void tst_ConsoleController::screenClearClearsTheHexView() {
-    Terminal& t = *m_terminal;
-    t.Console.setForm({false, true});
-    // The form is remembered: the other tests find the text as it came.
-    const auto asItCame = qScopeGuard([&t] { t.Console.setForm({}); });
-    t.pty.device.write("OK\r");
-    QTRY_COMPARE(t.Console.shownText(), QStringLiteral("4F 4B 0D\n"));
-    t.pty.device.write("\x1b[2J\r");
-    QTRY_COMPARE(t.Console.shownText(), QString());
-}
-
 // The lines a wait takes are offered only while one is wanted, each once, whole,
 // a line under way when they became wanted included: the flood offers none.
 void tst_ConsoleController::endedLinesOnlyWhileWanted() {
@@ -242,7 +242,7 @@ void tst_ConsoleController::endedLinesOnlyWhileWanted() {
     connect(&t.controller, &ConsoleController::lineEnded, this,
             [&](QByteArrayView line) { offered.append(line.toByteArray()); });
     t.pty.device.write("before\r\nhal");
-    QTRY_COMPARE(t.Console.shownText(), QStringLiteral("before\nhal"));
+    QTRY_COMPARE(shownText(t.Console), QStringLiteral("before\nhal"));
     QVERIFY(offered.isEmpty());
 
     t.controller.setLinesWanted(true);

@@ -72,9 +72,8 @@ struct LoggedTerminal {
     LoggedTerminal() { controller.setLog(log); }
 
     PtyPort pty;
-    ConsoleView Console;
-    QLineEdit CommandeTx;
-    ConsoleController controller{pty.port, Console, CommandeTx};
+    ConsoleModel Console;
+    ConsoleController controller{pty.port, Console};
     ConsoleLog log;
 };
 

@@ -2,6 +2,7 @@
 #include "support/FileDialogInput.h"
 #include "support/ReceivedText.h"
 
+#include "app/ConsoleSaving.h"
 #include "terminal/ConsoleView.h"
 
 #include <QAbstractButton>
@@ -69,7 +70,6 @@ private slots:
     void init();
     void cleanup();
 
-    void findableByName();
     void readOfFiveLinesShowsFiveLines();
     void endShownAfterEveryChange();
     void typingGoesAtTheEnd();
@@ -86,7 +86,7 @@ private slots:
     void doubleClickSelectsAWord();
     void tripleClickSelectsTheLine();
     void mouseSelectionIsThePrimarySelection();
-    void timesAndHexAreCheckEntriesRemembered();
+    void timesAndHexAreCheckEntriesTold();
     void timeStandsAtTheLeftOfTheFirstRowOnly();
     void findSeesWhatIsShown_data();
     void findSeesWhatIsShown();
@@ -94,7 +94,6 @@ private slots:
     void selectAllAndCopy();
     void pasteGoesAtTheEnd();
     void wheelAndPageKeysScroll();
-    void contextMenuOffersTheTextActions();
     void saveAsAsksBeforeReplacing();
     void copyAndSaveAsGiveWhatIsShown_data();
     void copyAndSaveAsGiveWhatIsShown();
@@ -106,16 +105,19 @@ private slots:
     void accessibleText();
 
 private:
+    std::unique_ptr<ConsoleModel> m_model;
     std::unique_ptr<QWidget> m_window;
     ConsoleView* m_console = nullptr;
+    std::unique_ptr<ConsoleSaving> m_saving;
     QLineEdit* m_next = nullptr;
 };
 
+// The console as the window builds it, with its Save As.
 void tst_ConsoleView::init() {
+    m_model = std::make_unique<ConsoleModel>();
     m_window = std::make_unique<QWidget>();
-    m_console = new ConsoleView(m_window.get());
-    // The form is remembered: whatever an earlier test left, the text shows as it came.
-    m_console->setForm({});
+    m_console = new ConsoleView(*m_model, m_window.get());
+    m_saving = std::make_unique<ConsoleSaving>(*m_window, *m_console);
     // The size the window gives it.
     m_console->setGeometry(0, 0, 433, 275);
     m_next = new QLineEdit(m_window.get());
@@ -128,13 +130,10 @@ void tst_ConsoleView::init() {
     m_console->setFocus();
 }
 
-void tst_ConsoleView::cleanup() { m_window.reset(); }
-
-void tst_ConsoleView::findableByName() {
-    QCOMPARE(m_window->findChild<ConsoleView*>(QStringLiteral("Console")), m_console);
-    QCOMPARE(m_console->accessibleName(), QStringLiteral("Console"));
-    QCOMPARE(m_console->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(m_console->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+void tst_ConsoleView::cleanup() {
+    m_saving.reset();
+    m_window.reset();
+    m_model.reset();
 }
 
 void tst_ConsoleView::readOfFiveLinesShowsFiveLines() {
@@ -266,7 +265,8 @@ void tst_ConsoleView::changesWithinAFrameShowOnce() {
         QCoreApplication::processEvents();
     }
     const qint64 frames = clock.elapsed() / ConsoleView::frameTime.count() + 2;
-    QVERIFY2(frames < reads / 4, "the machine was too slow to tell");
+    if (frames >= reads / 4)
+        QSKIP("the machine was too slow to tell");
     QVERIFY2(refreshed.count() <= frames,
              qPrintable(QStringLiteral("%1 catch-ups for %2 reads in %3 frames")
                             .arg(refreshed.count())
@@ -344,7 +344,9 @@ void tst_ConsoleView::mouseSelectionIsThePrimarySelection() {
     QTRY_COMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("first"));
 }
 
-void tst_ConsoleView::timesAndHexAreCheckEntriesRemembered() {
+// Switched in the menu, the form is told for the window to remember; one
+// given by the window is shown by the entries and not told back.
+void tst_ConsoleView::timesAndHexAreCheckEntriesTold() {
     const auto entry = [&](const char* name) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                 m_console->viewport()->mapToGlobal(QPoint(5, 5)));
@@ -357,28 +359,35 @@ void tst_ConsoleView::timesAndHexAreCheckEntriesRemembered() {
         menu->close();
         return found;
     };
+    QSignalSpy chosen(m_console, &ConsoleView::formChosen);
+    const auto told = [&chosen] {
+        QList<ShownForm> forms;
+        for (const QList<QVariant>& signal : std::as_const(chosen))
+            forms << signal[0].value<ShownForm>();
+        chosen.clear();
+        return forms;
+    };
     QAction* times = entry("Timestamps");
     QVERIFY(times && times->isCheckable() && !times->isChecked());
     times->trigger();
     QCOMPARE(m_console->form(), (ShownForm{true, false}));
     entry("Hex")->trigger();
     QCOMPARE(m_console->form(), (ShownForm{true, true}));
-    {
-        ConsoleView later;
-        QCOMPARE(later.form(), (ShownForm{true, true}));
-    }
-    entry("Timestamps")->trigger();
+    QCOMPARE(told(), (QList<ShownForm>{{true, false}, {true, true}}));
+
+    m_console->showForm({false, true});
     QVERIFY(!entry("Timestamps")->isChecked());
     QVERIFY(entry("Hex")->isChecked());
+    QCOMPARE(told(), QList<ShownForm>{});
     entry("Hex")->trigger();
-    ConsoleView later;
-    QCOMPARE(later.form(), ShownForm{});
+    QCOMPARE(m_console->form(), ShownForm{});
+    QCOMPARE(told(), QList<ShownForm>{ShownForm{}});
 }
 
 // The time shows dimmer than the text, in the place that the rows going on
 // with the line leave blank; the text wraps after that place.
 void tst_ConsoleView::timeStandsAtTheLeftOfTheFirstRowOnly() {
-    m_console->setForm({true, false});
+    m_console->showForm({true, false});
     const qsizetype wrap = m_console->lines().wrap();
     receive(*m_console, QByteArray(wrap + 5, 'W') + "\r\n");
     const qint64 n = m_console->lines().first();
@@ -430,7 +439,7 @@ void tst_ConsoleView::findSeesWhatIsShown() {
     QFETCH(TextPosition, found);
     receive(*m_console, "five\r\r\n", at(QTime(12, 34, 56, 789)));
     receive(*m_console, "\x85z\rb\n", at(QTime(12, 34, 57, 1)));
-    m_console->setForm({times, hex});
+    m_console->showForm({times, hex});
     m_console->findField().setText(needle);
     const qint64 n = m_console->lines().first();
     QCOMPARE(m_console->findNext(), found != TextPosition{});
@@ -493,31 +502,6 @@ void tst_ConsoleView::wheelAndPageKeysScroll() {
     QCOMPARE(m_console->top().line, m_console->lines().first() + bar->maximum() / 2);
 }
 
-void tst_ConsoleView::contextMenuOffersTheTextActions() {
-    QAction added(QStringLiteral("Added"));
-    m_console->addMenuAction(&added);
-    receive(*m_console, "menu\r\n");
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            m_console->viewport()->mapToGlobal(QPoint(5, 5)));
-    QCoreApplication::sendEvent(m_console->viewport(), &event);
-    auto* menu = m_console->findChild<QMenu*>(QStringLiteral("ConsoleMenu"));
-    QVERIFY(menu);
-    QTRY_VERIFY(menu->isVisible());
-    QStringList captions;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            captions << action->text();
-    QCOMPARE(captions,
-             (QStringList{QStringLiteral("&Copy"), QStringLiteral("&Paste"),
-                          QStringLiteral("Select &All"), QStringLiteral(u"&Find\u2026"),
-                          QStringLiteral(u"&Save As\u2026"), QStringLiteral("&Timestamps"),
-                          QStringLiteral("&Hex"), QStringLiteral("Added")}));
-    QVERIFY(!menu->actions().constFirst()->isEnabled());
-    menu->actions()[2]->trigger();
-    QCOMPARE(m_console->selectedText(), QStringLiteral("menu\n"));
-    menu->close();
-}
-
 // The dialog opens and returns; a file that exists is replaced only once the
 // user says so, and the question opens and returns too.
 void tst_ConsoleView::saveAsAsksBeforeReplacing() {
@@ -527,7 +511,7 @@ void tst_ConsoleView::saveAsAsksBeforeReplacing() {
     writeFile(path, "keep me");
     const auto saveAs = [&] {
         QTest::keyClick(m_console, Qt::Key_S, Qt::ControlModifier);
-        auto* dialog = m_console->findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
+        auto* dialog = m_window->findChild<QFileDialog*>(QStringLiteral("SaveConsole"));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -537,7 +521,7 @@ void tst_ConsoleView::saveAsAsksBeforeReplacing() {
     const auto answer = [&](QMessageBox::StandardButton button) {
         QMessageBox* question = nullptr;
         QTRY_VERIFY(
-            (question = m_console->findChild<QMessageBox*>(QStringLiteral("ReplaceQuestion")))
+            (question = m_window->findChild<QMessageBox*>(QStringLiteral("ReplaceQuestion")))
             && question->isVisible());
         QVERIFY(question->text().contains(path));
         QTest::mouseClick(question->button(button), Qt::LeftButton);
@@ -579,26 +563,26 @@ void tst_ConsoleView::copyAndSaveAsGiveWhatIsShown() {
     receive(*m_console, "five\r\r\n", at(QTime(12, 34, 56, 789)));
     receive(*m_console, "\x85z\rb\n", at(QTime(12, 34, 57, 1)));
     receive(*m_console, "\r\n", at(QTime(23, 59, 59, 999)));
-    m_console->setForm({times, hex});
+    m_console->showForm({times, hex});
     m_console->selectAll();
     m_console->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     QCOMPARE(m_console->shownText(), copied);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("console.txt"));
-    m_console->saveTo(path);
+    m_saving->saveTo(path);
     QCOMPARE(readFile(path), saved);
     // Switched back, the text is the device's again.
-    m_console->setForm({});
+    m_console->showForm({});
     QCOMPARE(m_console->shownText(), QStringLiteral(u"five\n\ufffdz\nb\n\n"));
 }
 
 void tst_ConsoleView::saveFailureSaysWhyAndKeepsTheText() {
     receive(*m_console, "kept\r\n");
-    QSignalSpy failed(m_console, &ConsoleView::saveFailed);
+    QSignalSpy failed(m_saving.get(), &ConsoleSaving::failed);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/console.txt"));
-    m_console->saveTo(path);
+    m_saving->saveTo(path);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.first().first().toString(),
              QStringLiteral("%1 cannot be written: No such file or directory.").arg(path));
@@ -732,7 +716,7 @@ void tst_ConsoleView::accessibleText() {
     QCOMPARE(text->offsetAtPoint(cell.center()), 6);
 
     // The times shown are in the text a reader reads.
-    m_console->setForm({true, false});
+    m_console->showForm({true, false});
     QCOMPARE(text->characterCount(), 18 + 3 * 13);
     QCOMPARE(
         text->textAtOffset(13 + 6 + 13 + 2, QAccessible::LineBoundary, &start, &end).sliced(12),

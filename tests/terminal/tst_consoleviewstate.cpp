@@ -25,6 +25,8 @@ private slots:
     void scrolling();
     void rowsAndCellsWithTheTime_data();
     void rowsAndCellsWithTheTime();
+    void selectedCellsOfARow_data();
+    void selectedCellsOfARow();
     void selectionAcrossADropOfTheOldest();
     void scrollValueOfAFullRing();
     void formChangeKeepsTheEndInSight();
@@ -143,6 +145,54 @@ void tst_ConsoleViewState::rowsAndCellsWithTheTime() {
     QCOMPARE(state.cellOf(position), cell);
     state.scrollToTop();
     QCOMPARE(state.positionAt(row.index, cell), position);
+}
+
+// The cells a row paints as selected, with the time's 13 cells and 10 for the
+// text: "abc...y" (25) takes 3 rows, then "next". A line end selected takes a
+// cell after the line's last character.
+void tst_ConsoleViewState::selectedCellsOfARow_data() {
+    QTest::addColumn<TextPosition>("from");
+    QTest::addColumn<TextPosition>("to");
+    QTest::addColumn<TextPosition>("row");
+    QTest::addColumn<qsizetype>("first");
+    QTest::addColumn<qsizetype>("end");
+
+    QTest::newRow("within a row") << TextPosition{0, 15} << TextPosition{0, 18}
+                                  << TextPosition{0, 0} << qsizetype(15) << qsizetype(18);
+    QTest::newRow("within the second row") << TextPosition{0, 25} << TextPosition{0, 27}
+                                           << TextPosition{0, 1} << qsizetype(15) << qsizetype(17);
+    QTest::newRow("a row above the selection's start")
+        << TextPosition{0, 25} << TextPosition{0, 27} << TextPosition{0, 0} << qsizetype(23)
+        << qsizetype(23);
+    QTest::newRow("from the time on, the whole first row")
+        << TextPosition{0, 0} << TextPosition{1, 2} << TextPosition{0, 0} << qsizetype(0)
+        << qsizetype(23);
+    QTest::newRow("the last row: its characters and the line end")
+        << TextPosition{0, 0} << TextPosition{1, 2} << TextPosition{0, 2} << qsizetype(13)
+        << qsizetype(19);
+    QTest::newRow("into the next line's time")
+        << TextPosition{0, 0} << TextPosition{1, 2} << TextPosition{1, 0} << qsizetype(0)
+        << qsizetype(2);
+    QTest::newRow("a line the selection leaves out")
+        << TextPosition{0, 15} << TextPosition{0, 18} << TextPosition{1, 0} << qsizetype(0)
+        << qsizetype(0);
+    QTest::newRow("no selection") << TextPosition{0, 15} << TextPosition{0, 15}
+                                  << TextPosition{0, 0} << qsizetype(0) << qsizetype(0);
+}
+
+void tst_ConsoleViewState::selectedCellsOfARow() {
+    QFETCH(TextPosition, from);
+    QFETCH(TextPosition, to);
+    QFETCH(TextPosition, row);
+    QFETCH(qsizetype, first);
+    QFETCH(qsizetype, end);
+    LineStore store;
+    receive(store, "abcdefghijklmnopqrstuvwxy\r\nnext\r\n");
+    ConsoleViewState state(store);
+    state.setSize(23, 4);
+    state.setForm({true, false});
+    state.select(from, to);
+    QCOMPARE(state.selectedCells(row), (std::pair{first, end}));
 }
 
 // The selection is held by line number: the part of it still held stays
