@@ -1,8 +1,8 @@
 #include "app/AutoReconnect.h"
 
+#include "app/UserSettings.h"
 #include "serial/DetectCom.h"
 #include "serial/PortDetection.h"
-#include "terminal/UserSettings.h"
 
 #include <QMenu>
 #include <QSignalBlocker>

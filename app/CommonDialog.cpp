@@ -1,5 +1,5 @@
 #include "app/CommonDialog.h"
-#include "terminal/UserSettings.h"
+#include "app/UserSettings.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #include "app/ConsoleFormSetting.h"
 
-#include "terminal/UserSettings.h"
+#include "app/UserSettings.h"
 
 namespace {
 const QString timesKey = QStringLiteral("console/timestamps");

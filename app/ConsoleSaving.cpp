@@ -1,8 +1,8 @@
 #include "app/ConsoleSaving.h"
 
-#include "image/FileAccess.h"
+#include "base/FileAccess.h"
 #include "terminal/ConsoleText.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 ConsoleSaving::ConsoleSaving(QWidget& window, const ConsoleView& console)
     : m_console(console)

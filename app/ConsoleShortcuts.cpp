@@ -1,6 +1,6 @@
 #include "app/ConsoleShortcuts.h"
 
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -19,6 +19,8 @@
 #include "app/PictureFitting.h"
 #include "app/UploadBar.h"
 #include "app/UserMessage.h"
+#include "base/MainPlace.h"
+#include "base/Twips.h"
 #include "image/ImageUpload.h"
 #include "image/PixelWalk.h"
 #include "image/UploadProgress.h"
@@ -26,9 +28,7 @@
 #include "serial/Link.h"
 #include "serial/PortDetection.h"
 #include "terminal/ConsoleController.h"
-#include "terminal/ConsoleView.h"
-#include "terminal/MainPlace.h"
-#include "terminal/Twips.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QAccessible>
 #include <QCloseEvent>

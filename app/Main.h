@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/StartOptions.h"
 #include "serial/DetectCom.h"
 #include "serial/PortCom.h"
 #include "terminal/ConsoleModel.h"
+#include "terminal/StartOptions.h"
 
 #include <QByteArray>
 #include <QMainWindow>

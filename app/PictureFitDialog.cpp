@@ -1,7 +1,7 @@
 #include "app/PictureFitDialog.h"
 
 #include "app/UserMessage.h"
-#include "image/FileAccess.h"
+#include "base/FileAccess.h"
 #include "serial/Link.h"
 #include "terminal/Protocol.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/PictureFitDialog.h"
 #include "app/SavedFitOptions.h"
-#include "terminal/UserSettings.h"
+#include "app/UserSettings.h"
 
 #include <QDropEvent>
 #include <QMimeData>

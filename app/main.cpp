@@ -1,9 +1,9 @@
 #include "app/Main.h"
 #include "app/DisplayOpening.h"
 #include "app/ProgramEnd.h"
-#include "app/StartOptions.h"
+#include "base/EndingSignals.h"
 #include "serial/SysfsDeviceLister.h"
-#include "tools/EndingSignals.h"
+#include "terminal/StartOptions.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -14,8 +14,8 @@
 #include "support/WindowDriver.h"
 
 #include "sim/FloodLines.h"
-#include "terminal/ConsoleView.h"
 #include "terminal/Protocol.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -14,7 +14,7 @@
 #include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

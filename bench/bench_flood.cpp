@@ -34,7 +34,7 @@
 #include "serial/Link.h"
 #include "sim/FloodLines.h"
 #include "terminal/ConsoleLog.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QApplication>
 #include <QFile>

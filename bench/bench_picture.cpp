@@ -10,9 +10,9 @@
 
 #include "app/PictureFitDialog.h"
 #include "app/SavedFitOptions.h"
+#include "app/UserSettings.h"
 #include "image/PictureFile.h"
 #include "image/PictureFit.h"
-#include "terminal/UserSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -17,7 +17,7 @@
 
 #include "sim/FloodLines.h"
 #include "terminal/ConsoleLog.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "image/BitmapFile.h"
 
+#include "base/FileAccess.h"
 #include "image/BitmapText.h"
-#include "image/FileAccess.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,9 +1,9 @@
 #include "image/PictureFile.h"
 
+#include "base/FileAccess.h"
 #include "image/BitmapFile.h"
 #include "image/BitmapText.h"
 #include "image/DecoderWatch.h"
-#include "image/FileAccess.h"
 #include "image/ReadingSize.h"
 
 #include <QImageIOHandler>

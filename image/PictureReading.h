@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
 #include "image/PictureFit.h"
-#include "terminal/Result.h"
 
 #include <QFutureWatcher>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Result.h"
 #include "serial/PortDirectory.h"
 #include "serial/PortFailure.h"
-#include "terminal/Result.h"
 
 #include <QByteArray>
 #include <QObject>

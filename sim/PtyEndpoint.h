@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
 #include "sim/LineRatePacer.h"
-#include "terminal/Result.h"
 
 #include <QByteArray>
 #include <QObject>

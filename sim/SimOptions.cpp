@@ -1,8 +1,8 @@
 #include "sim/SimOptions.h"
 
+#include "base/EndingSignals.h"
 #include "sim/LineRatePacer.h"
 #include "sim/PortLink.h"
-#include "tools/EndingSignals.h"
 
 namespace {
 

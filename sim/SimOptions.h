@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal/Result.h"
-#include "tools/ProgramCommandLine.h"
+#include "base/ProgramCommandLine.h"
+#include "base/Result.h"
 
 #include <QString>
 #include <QStringList>

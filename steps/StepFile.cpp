@@ -1,6 +1,6 @@
 #include "steps/StepFile.h"
 
-#include "image/FileAccess.h"
+#include "base/FileAccess.h"
 #include "steps/StepLines.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
 #include "steps/SendStep.h"
-#include "terminal/Result.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ConsoleTally.h"
 
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 namespace {
 // Some 0.05 ms of looking.

@@ -1,6 +1,6 @@
 #include "FloodLogCheck.h"
 
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "support/ReceivedText.h"
 #include "support/RunUntil.h"
 #include "support/WindowDriver.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

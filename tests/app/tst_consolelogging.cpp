@@ -10,7 +10,7 @@
 #include "support/WindowDriver.h"
 
 #include "terminal/ConsoleLog.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -6,7 +6,7 @@
 #include "support/WindowDriver.h"
 
 #include "image/PictureFit.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "support/ReceivedText.h"
 #include "support/WindowDriver.h"
 
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QtTest>
 

@@ -6,7 +6,7 @@
 #include "support/WindowDriver.h"
 
 #include "serial/SysfsDeviceLister.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QApplication>
 #include <QProgressBar>

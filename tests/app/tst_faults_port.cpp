@@ -10,7 +10,7 @@
 
 #include "serial/SysfsDeviceLister.h"
 #include "serial/VirtualPortFolder.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QProgressBar>
 #include <QtTest>

@@ -1,9 +1,9 @@
+#include "app/UserSettings.h"
 #include "support/AtspiQuery.h"
 #include "support/AtspiSession.h"
 #include "support/FakeDeviceLister.h"
 #include "support/FileDrop.h"
 #include "support/WindowDriver.h"
-#include "terminal/UserSettings.h"
 
 #include <QComboBox>
 #include <QLabel>

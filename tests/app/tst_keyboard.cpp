@@ -2,7 +2,7 @@
 #include "support/Pty.h"
 #include "support/WindowDriver.h"
 
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 #include "app/PictureFitting.h"
 #include "app/SavedFitOptions.h"
 
+#include "app/UserSettings.h"
 #include "support/BmpFixture.h"
 #include "support/FileDialogInput.h"
 #include "support/LoaderRig.h"
-#include "terminal/UserSettings.h"
 
 #include <QAccessible>
 #include <QCheckBox>

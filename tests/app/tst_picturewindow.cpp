@@ -1,15 +1,15 @@
+#include "app/UserSettings.h"
 #include "support/BmpFixture.h"
 #include "support/FakeDeviceLister.h"
 #include "support/FileDialogInput.h"
 #include "support/FileDrop.h"
 #include "support/Pty.h"
 #include "support/WindowDriver.h"
-#include "terminal/UserSettings.h"
 
 #include "image/BmpLayout.h"
 #include "image/PictureFit.h"
-#include "terminal/ConsoleView.h"
 #include "terminal/Protocol.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QLabel>
 #include <QLineEdit>

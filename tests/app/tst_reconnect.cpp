@@ -7,9 +7,9 @@
 #include "support/RunUntil.h"
 #include "support/WindowDriver.h"
 
+#include "app/UserSettings.h"
 #include "serial/SysfsDeviceLister.h"
-#include "terminal/ConsoleView.h"
-#include "terminal/UserSettings.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QMenu>
 #include <QtTest>

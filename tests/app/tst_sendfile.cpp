@@ -8,9 +8,9 @@
 #include "support/WindowDriver.h"
 
 #include "app/UploadBar.h"
+#include "app/UserSettings.h"
 #include "serial/VirtualPortFolder.h"
 #include "sim/PortLink.h"
-#include "terminal/UserSettings.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -2,8 +2,8 @@
 #include "support/ReceivedText.h"
 #include "support/WindowDriver.h"
 
-#include "terminal/ConsoleView.h"
-#include "terminal/UserSettings.h"
+#include "app/UserSettings.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QGroupBox>
 #include <QLabel>

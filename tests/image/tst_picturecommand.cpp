@@ -1,6 +1,6 @@
-#include "image/PictureCommand.h"
 #include "image/PictureFit.h"
 #include "support/FailureText.h"
+#include "tools/picture/PictureCommand.h"
 
 #include "support/BmpFixture.h"
 #include "support/LoaderRig.h"

@@ -1,9 +1,9 @@
 #include "app/Main.h"
-#include "sim/DisplayView.h"
+#include "base/MainPlace.h"
 #include "sim/SimDevice.h"
 #include "sim/SimOptions.h"
+#include "sim/widgets/DisplayView.h"
 #include "support/FakeDeviceLister.h"
-#include "terminal/MainPlace.h"
 
 #include <QtTest>
 

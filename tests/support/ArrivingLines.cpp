@@ -1,6 +1,6 @@
 #include "ArrivingLines.h"
 
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <algorithm>
 #include <ctime>

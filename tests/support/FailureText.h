@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/ProgramCommandLine.h"
+#include "base/Result.h"
 #include "serial/PortFailure.h"
-#include "terminal/Result.h"
-#include "tools/ProgramCommandLine.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 
 #include "terminal/ConsoleModel.h"
 #include "terminal/ConsoleText.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 
 #include "serial/DeviceLister.h"
 #include "serial/SysfsDeviceLister.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QLabel>
 #include <QLineEdit>

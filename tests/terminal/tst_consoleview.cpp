@@ -3,7 +3,7 @@
 #include "support/ReceivedText.h"
 
 #include "app/ConsoleSaving.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

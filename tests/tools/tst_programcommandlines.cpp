@@ -1,10 +1,10 @@
 // The four programs' command lines side by side: each kind of mistake worded
 // alike in every one, and each default shown in the help as its table has it.
-#include "app/StartOptions.h"
-#include "image/PictureCommand.h"
 #include "serial/DetectCom.h"
 #include "sim/SimOptions.h"
 #include "support/FakeDeviceLister.h"
+#include "terminal/StartOptions.h"
+#include "tools/picture/PictureCommand.h"
 #include "tools/send/SendCommand.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "image/PictureCommand.h"
+#include "tools/picture/PictureCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

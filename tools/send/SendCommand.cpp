@@ -1,8 +1,8 @@
 #include "tools/send/SendCommand.h"
 
+#include "base/EndingSignals.h"
 #include "image/FitCommandLine.h"
 #include "terminal/Characters.h"
-#include "tools/EndingSignals.h"
 
 #include <csignal>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/ProgramCommandLine.h"
+#include "base/Result.h"
 #include "image/FitOptions.h"
 #include "steps/SendStep.h"
-#include "terminal/Result.h"
-#include "tools/ProgramCommandLine.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,13 +1,13 @@
 #include "tools/send/SendSession.h"
 
+#include "base/EndingSignals.h"
+#include "base/ProgramCommandLine.h"
 #include "image/UploadPicture.h"
 #include "image/UploadProgress.h"
 #include "serial/DetectCom.h"
 #include "serial/Link.h"
 #include "serial/PortNaming.h"
 #include "terminal/Protocol.h"
-#include "tools/EndingSignals.h"
-#include "tools/ProgramCommandLine.h"
 
 #include <algorithm>
 #include <array>

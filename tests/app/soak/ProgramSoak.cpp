@@ -5,7 +5,7 @@
 
 #include "support/BmpFixture.h"
 #include "support/DisplayCheck.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <csignal>
 

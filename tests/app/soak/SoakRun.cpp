@@ -9,7 +9,7 @@
 #include "support/ArrivingLines.h"
 #include "support/BmpFixture.h"
 #include "support/DisplayCheck.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QMessageBox>
 #include <QPushButton>

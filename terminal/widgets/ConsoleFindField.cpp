@@ -1,4 +1,4 @@
-#include "terminal/ConsoleFindField.h"
+#include "terminal/widgets/ConsoleFindField.h"
 
 #include <QKeyEvent>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/Twips.h"
+#include "base/Twips.h"
 
 #include <QMargins>
 #include <QPoint>

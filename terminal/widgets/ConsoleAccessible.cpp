@@ -1,7 +1,7 @@
-#include "terminal/ConsoleAccessible.h"
+#include "terminal/widgets/ConsoleAccessible.h"
 
 #include "terminal/ConsoleText.h"
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include <QAccessibleWidget>
 #include <QDBusArgument>

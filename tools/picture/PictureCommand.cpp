@@ -1,10 +1,10 @@
-#include "image/PictureCommand.h"
+#include "tools/picture/PictureCommand.h"
 
-#include "image/FileAccess.h"
+#include "base/FileAccess.h"
+#include "base/Result.h"
 #include "image/FitCommandLine.h"
 #include "image/PictureFile.h"
 #include "image/PictureFit.h"
-#include "terminal/Result.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "image/FileAccess.h"
+#include "base/FileAccess.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,13 +1,13 @@
+#include "base/EndingSignals.h"
+#include "base/ProgramCommandLine.h"
 #include "image/BitmapFile.h"
 #include "serial/VirtualPortFolder.h"
-#include "sim/DisplayView.h"
 #include "sim/ExitCounts.h"
 #include "sim/PngRecorder.h"
 #include "sim/PortLink.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/Simulator.h"
-#include "tools/EndingSignals.h"
-#include "tools/ProgramCommandLine.h"
+#include "sim/widgets/DisplayView.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "tools/EndingSignals.h"
+#include "base/EndingSignals.h"
 
 #include <QSocketNotifier>
 

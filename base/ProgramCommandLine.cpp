@@ -1,6 +1,6 @@
-#include "tools/ProgramCommandLine.h"
+#include "base/ProgramCommandLine.h"
 
-#include "tools/ProgramVersion.h"
+#include "base/ProgramVersion.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,10 +1,10 @@
-#include "terminal/ConsoleView.h"
+#include "terminal/widgets/ConsoleView.h"
 
 #include "terminal/Characters.h"
-#include "terminal/ConsoleAccessible.h"
-#include "terminal/ConsoleFindField.h"
 #include "terminal/ConsoleLines.h"
 #include "terminal/ConsoleText.h"
+#include "terminal/widgets/ConsoleAccessible.h"
+#include "terminal/widgets/ConsoleFindField.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/ProgramCommandLine.h"
+#include "base/Result.h"
 #include "image/FitOptions.h"
-#include "terminal/Result.h"
-#include "tools/ProgramCommandLine.h"
 
 #include <QString>
 #include <QStringList>

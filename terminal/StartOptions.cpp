@@ -1,9 +1,9 @@
-#include "app/StartOptions.h"
+#include "terminal/StartOptions.h"
 
+#include "base/EndingSignals.h"
 #include "serial/DetectCom.h"
 #include "serial/Link.h"
 #include "serial/PortNaming.h"
-#include "tools/EndingSignals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "sim/DisplayView.h"
+#include "sim/widgets/DisplayView.h"
 
+#include "base/MainPlace.h"
 #include "sim/DisplayPlace.h"
 #include "sim/SimOptions.h"
-#include "terminal/MainPlace.h"
 
 #include <QPainter>
 
