@@ -1,9 +1,9 @@
 #pragma once
 
 #include "serial/PortCom.h"
-#include "steps/EndedLines.h"
 #include "terminal/ConsoleLog.h"
 #include "terminal/ConsoleModel.h"
+#include "terminal/EndedLines.h"
 #include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "steps/EndedLines.h"
+#include "terminal/EndedLines.h"
 #include "terminal/TimedLineGatherer.h"
 
 #include <QByteArray>

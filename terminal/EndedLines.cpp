@@ -1,4 +1,4 @@
-#include "steps/EndedLines.h"
+#include "terminal/EndedLines.h"
 
 #include <utility>
 
