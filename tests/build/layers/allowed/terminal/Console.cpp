@@ -1,0 +1,3 @@
+#include "base/Result.h"
+#include "serial/PortCom.h"
+#include "terminal/LineStore.h"

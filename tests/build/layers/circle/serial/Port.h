@@ -1,0 +1,2 @@
+#include "base/Result.h"
+#include "terminal/Line.h"

@@ -1,0 +1,1 @@
+#include "serial/Port.h"

@@ -1,0 +1,2 @@
+#include "terminal/LineStore.h"
+#include "terminal/widgets/ConsoleView.h"
