@@ -1,8 +1,10 @@
 // A chatty device against the true limit. A writer floods a pty with random
 // lines of 1 to 80 printable characters, each ending CR LF, made before the
-// flood starts, so that it is not what sets the pace. Rounds of a bare read
-// loop and of the real window, each fed by that writer, take turns, all on
-// the same few CPUs; the figures are the medians of the rounds' ratios. The
+// flood starts, so that it is not what sets the pace. Pairs of rounds, one of
+// a bare read loop and one of the real window, each fed by that writer, run
+// on the same few CPUs, the loop first in one pair and the window in the
+// next, so that a machine whose speed drifts favours neither; the figures are
+// the medians of the pairs' ratios. The
 // writer must have been able to push a good margin more than the bare loop
 // took, else the ratio says nothing and is reported as invalid. Checks every
 // line into the console as it shows: each must be one whole device line, and
@@ -48,7 +50,10 @@ namespace {
 using namespace std::chrono_literals;
 using Seconds = std::chrono::duration<double>;
 
-constexpr int rounds = 3;
+// A pty's speed moves from one level to another within seconds, and the
+// median of three pairs is often one pair's. Rounds shorter than some seconds
+// count the window's last frame, which shows the round's last line, against it.
+constexpr int rounds = 5;
 // Two CPUs: the writer on one, the reader on the other, on a machine of two cores as on a large
 // one.
 constexpr int defaultCores = 2;
@@ -122,14 +127,12 @@ struct Windowed {
 };
 
 // The window takes a round of the flood; its time runs until its console holds the last line.
-// The log's check, when there is one, is the bench's work too.
 Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTally& tally,
-                     Seconds time, const FloodLogCheck* logCheck = nullptr) {
-    const auto checks = [&] { return tally.cost() + (logCheck ? logCheck->cost() : 0ns); };
+                     Seconds time) {
     const qint64 storeBefore = console.lines().last();
     const qint64 linesBefore = tally.lines();
     const qint64 bytesBefore = tally.bytes();
-    const auto tallyBefore = checks();
+    const auto tallyBefore = tally.cost();
     const auto cpuBefore = threadCpuTime();
     const auto waitBefore = threadRunQueueWait();
     const qint64 sleepsBefore = threadSleeps();
@@ -146,7 +149,7 @@ Windowed windowRound(FloodWriter& writer, const ConsoleView& console, ConsoleTal
     const qint64 sleeps = threadSleeps() - sleepsBefore;
     // The tally looks at the lines a few at a time, after they came. Its work
     // within the round is the bench's, not the window's.
-    const Seconds checking = checks() - tallyBefore;
+    const Seconds checking = tally.cost() - tallyBefore;
     runUntil([&] { return tally.lines() - linesBefore >= written.lines; }, 10s, 1ms);
     const qint64 lines = tally.lines() - linesBefore;
     const double own = (cpu - checking).count();
@@ -316,7 +319,7 @@ int main(int argc, char* argv[]) {
         auto* log = window.window().findChild<ConsoleLog*>();
         if (!log || !log->running())
             return fail("the log did not start");
-        logCheck.emplace(window.console());
+        logCheck.emplace(window.console(), tally);
     }
     if (variant == Variant::Hex)
         window.console().showForm({false, true});
@@ -337,14 +340,18 @@ int main(int argc, char* argv[]) {
     std::vector<Bare> bares;
     std::vector<Windowed> windows;
     for (int round = 0; round < rounds; ++round) {
-        const auto bare = bareRound(bareWriter, roundTime);
-        if (!bare)
+        const bool bareFirst = round % 2 == 0;
+        const auto bare = [&] {
+            const auto one = bareRound(bareWriter, roundTime);
+            if (one)
+                bares.push_back(*one);
+            return one.has_value();
+        };
+        if (bareFirst && !bare())
             return fail("cannot read the bare loop's pty");
-        bares.push_back(*bare);
         probe.start();
         keys.start();
-        windows.push_back(windowRound(windowWriter, window.console(), tally, roundTime,
-                                      logCheck ? &*logCheck : nullptr));
+        windows.push_back(windowRound(windowWriter, window.console(), tally, roundTime));
         keys.stop();
         probe.stop();
         // What is still queued is handled before the bare loop holds the thread.
@@ -355,6 +362,8 @@ int main(int argc, char* argv[]) {
                 return arrivals.size() >= keys.typed().size();
             },
             2s, 1ms);
+        if (!bareFirst && !bare())
+            return fail("cannot read the bare loop's pty");
     }
     const qint64 endResident = residentBytes() - lines.size();
 
@@ -378,7 +387,7 @@ int main(int argc, char* argv[]) {
         return shown.join(QStringLiteral(", "));
     };
     const QString made =
-        QStringLiteral("%1 rounds of %2 s, %3; the loop %4 MB/s, the window %5 MB/s")
+        QStringLiteral("%1 pairs of rounds of %2 s, %3; the loop %4 MB/s, the window %5 MB/s")
             .arg(rounds)
             .arg(seconds)
             .arg(*placement)

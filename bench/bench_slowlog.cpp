@@ -208,7 +208,7 @@ int main(int argc, char* argv[]) {
     auto* log = window.window().findChild<ConsoleLog*>();
     if (!log || !log->running())
         return fail("the log did not start");
-    const FloodLogCheck logCheck(window.console());
+    const FloodLogCheck logCheck(window.console(), tally);
     const qint64 unloggedLines = tally.lines();
     drain.start(drainRate);
 

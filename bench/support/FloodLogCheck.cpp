@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QHashFunctions>
 
 #include <cstring>
 #include <optional>
@@ -13,15 +12,6 @@ namespace {
 
 constexpr qsizetype timeLength = 24; // "YYYY-MM-DD HH:MM:SS.mmm "
 constexpr QByteArrayView markerStart("[glcdterm ");
-// Some 0.05 ms of digesting a turn, as the console's tally looks at its lines.
-constexpr qint64 digestedPerTurn = 2000;
-
-// The lines in order, each hashed with the digest so far for its seed: equal
-// digests, equal lines. Qt's hash goes many bytes at a time, for the window's sake.
-quint64 fold(quint64 digest, QByteArrayView line) {
-    return quint64(
-        qHashBits(line.data(), size_t(line.size()), size_t(digest) ^ size_t(line.size())));
-}
 
 bool hasTime(QByteArrayView line) {
     constexpr QByteArrayView shape("0000-00-00 00:00:00.000 ");
@@ -37,23 +27,14 @@ bool hasTime(QByteArrayView line) {
 
 } // namespace
 
-// The lines come in order, from the console's last at the start; those the
-// console dropped before they were shown are counted as missed.
-FloodLogCheck::FloodLogCheck(const ConsoleView& console)
-    : m_console(console)
+FloodLogCheck::FloodLogCheck(const ConsoleView& console, ConsoleTally& tally)
+    : m_tally(tally)
     , m_firstLine(console.lines().last())
-    , m_arriving(
-          console,
-          [this](QByteArrayView line) {
-              const qint64 number = m_firstLine + m_consoleLines + m_arriving.missed();
-              const qint64 arrival = m_console.lines().arrival(number);
-              if (m_times.empty() || m_times.back().arrival != arrival)
-                  m_times.push_back({m_consoleLines, arrival});
-              ++m_consoleLines;
-              m_consoleDigest = fold(m_consoleDigest, line);
-          },
-          digestedPerTurn) {}
+    , m_malformedBefore(tally.malformed()) {
+    tally.keepRuns();
+}
 
+// The file's device lines stand for the console's from the first on, in order.
 FloodLogCheck::Result FloodLogCheck::check(const QString& path) const {
     Result result;
     QFile file(path);
@@ -65,25 +46,26 @@ FloodLogCheck::Result FloodLogCheck::check(const QString& path) const {
         return result;
     result.readable = true;
     QByteArrayView rest(reinterpret_cast<const char*>(mapped), size);
-    quint64 digest = 0;
     QByteArrayView previousTime;
-    // The console's time of the line due next, as the log writes it: made
+    const std::vector<ConsoleTally::Run>& runs = m_tally.runs();
+    qint64 unlike = 0;
+    // The console's time of a run's lines, as the log writes it: made
     // independently of the program, from the ms the console keeps.
     size_t run = 0;
     std::optional<size_t> madeFor;
     QByteArray expectedTime;
-    const auto timeOfLine = [&](qint64 line) -> QByteArrayView {
-        if (m_times.empty())
-            return {};
-        while (run + 1 < m_times.size() && m_times[run + 1].fromLine <= line)
+    const auto runOf = [&](qint64 number) -> const ConsoleTally::Run* {
+        if (runs.empty() || number < runs.front().number || number >= m_tally.nextNumber())
+            return nullptr;
+        while (run + 1 < runs.size() && runs[run + 1].number <= number)
             ++run;
         if (madeFor != run) {
             madeFor = run;
-            expectedTime = QDateTime::fromMSecsSinceEpoch(m_times[run].arrival)
+            expectedTime = QDateTime::fromMSecsSinceEpoch(runs[run].arrival)
                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz "))
                                .toLatin1();
         }
-        return expectedTime;
+        return &runs[run];
     };
     while (!rest.isEmpty()) {
         const auto* end = static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
@@ -102,12 +84,21 @@ FloodLogCheck::Result FloodLogCheck::check(const QString& path) const {
         if (!previousTime.isEmpty() && time < previousTime)
             ++result.timesBack;
         previousTime = time;
-        if (time != timeOfLine(result.lines))
+        const qint64 number = m_firstLine + result.lines++;
+        const ConsoleTally::Run* shown = runOf(number);
+        if (!shown) {
+            ++unlike;
+            continue;
+        }
+        const QByteArrayView floodLine = m_tally.floodLineAt(*shown, number);
+        if (floodLine.isNull() || line.sliced(timeLength) != floodLine)
+            ++unlike;
+        if (time != QByteArrayView(expectedTime))
             ++result.timesWrong;
-        digest = fold(digest, line.sliced(timeLength));
-        ++result.lines;
     }
-    result.sameAsConsole =
-        result.lines == m_consoleLines && digest == m_consoleDigest && result.timesWrong == 0;
+    // Lines the console dropped before the tally saw them leave no run to check against.
+    result.sameAsConsole = unlike == 0 && result.timesWrong == 0
+                           && result.lines == m_tally.nextNumber() - m_firstLine
+                           && m_tally.malformed() == m_malformedBefore;
     return result;
 }

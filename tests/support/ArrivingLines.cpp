@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <ctime>
 
-ArrivingLines::ArrivingLines(const ConsoleView& console, std::function<void(QByteArrayView)> onLine,
+ArrivingLines::ArrivingLines(const ConsoleView& console,
+                             std::function<void(qint64, QByteArrayView)> onLine,
                              qint64 linesPerTurn)
     : m_console(console)
     , m_onLine(std::move(onLine))
@@ -34,7 +35,7 @@ void ArrivingLines::look() {
     const qint64 end =
         m_linesPerTurn > 0 ? std::min(lines.last(), m_next + m_linesPerTurn) : lines.last();
     for (; m_next < end; ++m_next)
-        m_onLine(lines.content(m_next));
+        m_onLine(m_next, lines.content(m_next));
     if (m_next < lines.last() && !m_more.isActive())
         m_more.start(0);
     m_lookingTime += threadTime() - begin;

@@ -218,8 +218,9 @@ void SoakRun::floodAfterReturn() {
                                       .arg(m_clock.elapsed() / 1000)
                                       .arg(line.left(100));
     };
-    const ArrivingLines arriving(m_driver->console(),
-                                 [&](QByteArrayView line) { check(QString::fromLatin1(line)); });
+    const ArrivingLines arriving(m_driver->console(), [&](qint64, QByteArrayView line) {
+        check(QString::fromLatin1(line));
+    });
     QElapsedTimer flood;
     flood.start();
     mark = sendMark();
