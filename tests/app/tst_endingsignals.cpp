@@ -115,6 +115,8 @@ private slots:
         QVERIFY(
             startHolding(QStringLiteral(GLCDTERM_PATH),
                          {QStringLiteral("--connect"), QStringLiteral("--log"), log, linkName}));
+        // Bytes that come before the window has cleared the driver's are dropped as not its own.
+        QVERIFY(runUntil([&] { return readFile(log).contains(") connected\n"); }, 10s));
         m_device->write("whole\r\n");
         QVERIFY(runUntil([&] { return readFile(log).contains("\nwhole\n"); }, 10s));
         m_device->write("open");

@@ -84,7 +84,12 @@ bool Pty::isExclusive() const {
 
 void Pty::clearExclusive() { ::ioctl(m_slave, TIOCNXCL); }
 
+// The count is the line discipline's alone: bytes just written may still be on
+// their way to it, in the kernel's worker, and count as read. A poll waits for
+// that worker first.
 int Pty::unreadByTheProgram() const {
+    pollfd slave{m_slave, POLLIN, 0};
+    ::poll(&slave, 1, 0);
     int waiting = 0;
     return ::ioctl(m_slave, FIONREAD, &waiting) == 0 ? waiting : -1;
 }
