@@ -303,6 +303,11 @@ private slots:
         for (const QByteArray& line : sent)
             all.append(line).append("\r\n");
         const DeviceFlood flood(*m_device, all);
+        // The stall time runs from the pipe's last take, and under the flood the
+        // log is soon behind it: from then on, not from the flood's start.
+        const auto* log = m_driver->window().findChild<ConsoleLog*>();
+        if (reader)
+            QVERIFY(runUntil([&] { return log->behind() || m_driver->message(); }, 30s));
         QVERIFY(runUntil([&] { return m_driver->message(); }, ConsoleLog::stallTime + 1s));
         const QString text = m_driver->message()->text();
         QVERIFY2(
