@@ -115,7 +115,12 @@ private slots:
         const QString slavePath = own->slavePath();
         ::close(slave);
         own.reset();
-        QCOMPARE(virtualPortLink(encoded), VirtualPortLink::NoDevice);
+        // The kernel gives the lowest free number out next: a test beside this one
+        // may have taken it already, and the link then leads to its pty.
+        const VirtualPortLink afterClose = virtualPortLink(encoded);
+        if (afterClose == VirtualPortLink::Stale && QFile::exists(slavePath))
+            QSKIP("another process took the pty's number as it was freed");
+        QCOMPARE(afterClose, VirtualPortLink::NoDevice);
 
         const auto stranger = ptyTakingOver(slavePath, link);
         if (!stranger)
