@@ -21,10 +21,6 @@ set(glcdterm_layers
     "sim/widgets widgets base serial image sim"
     "app widgets base serial terminal image steps terminal/widgets")
 
-# Includes let through against the order, each "file:included file".
-set(glcdterm_layer_exceptions
-)
-
 # Reads the table into glcdterm_layer_folders and, for each folder F,
 # glcdterm_layer_kind_F and glcdterm_layer_uses_F, in the caller's scope;
 # refuses a table whose folder names one below it or a core folder that names
@@ -53,7 +49,7 @@ macro(glcdterm_read_layers)
 endmacro()
 
 # The includes of the files directly in ROOT/FOLDER that name another folder,
-# each "file:included file", paths from ROOT; the exceptions left out.
+# each "file:included file", paths from ROOT.
 function(glcdterm_folder_includes root folder out)
     set(found)
     file(GLOB files LIST_DIRECTORIES false "${root}/${folder}/*.cpp" "${root}/${folder}/*.h"
@@ -64,8 +60,7 @@ function(glcdterm_folder_includes root folder out)
         foreach(line IN LISTS lines)
             string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
             get_filename_component(included_folder "${included}" DIRECTORY)
-            if(NOT included_folder STREQUAL folder
-               AND NOT "${name}:${included}" IN_LIST glcdterm_layer_exceptions)
+            if(NOT included_folder STREQUAL folder)
                 list(APPEND found "${name}:${included}")
             endif()
         endforeach()
